@@ -1,0 +1,25 @@
+// The 68000 side of the bus: every memory access of the 68000 runtime goes through these.
+// The board's memory map implements them on the current machine; the runtime's tests link a
+// flat 24-bit memory in their place. Addresses are 32-bit values of which bits 0-23 count.
+#pragma once
+
+#include <cstdint>
+
+struct m68k_context;
+
+// Reads. A word read ignores bit 0 of the address; a long read is two word reads, the high
+// word first, the second at address + 2 (computed in 32 bits, reduced to 24 by the map).
+uint8_t m68k_read8(uint32_t address);
+uint16_t m68k_read16(uint32_t address);
+uint32_t m68k_read32(uint32_t address);
+
+// Writes. A byte write stores into the byte lane of its address; a long write is two word
+// writes, the high word first.
+void m68k_write8(uint32_t address, uint8_t value);
+void m68k_write16(uint32_t address, uint16_t value);
+void m68k_write32(uint32_t address, uint32_t value);
+
+// Interrupt acknowledge: retires the request of the level being taken (ctx->irq_level AND 7),
+// recomputes ctx->irq_pending, irq_level and irq_vector from the requests that remain and
+// returns the vector number of the level taken (24 + level).
+uint8_t m68k_irq_ack(m68k_context* ctx);
