@@ -1,0 +1,52 @@
+// The translated 68000 program's dispatch: the table of members by address, its hash index,
+// and the run loop that executes the program one member at a time.
+#pragma once
+
+#include <cstdint>
+
+struct m68k_context;
+
+// A translated instruction: performs its instruction on the context, adds its cycles and
+// returns the 68000 address of the next instruction (unmasked, unchecked).
+using m68k_member = uint32_t (*)(m68k_context*);
+
+// One row of the dispatch table: the instruction's address (even, below 0x1000000) and its
+// member.
+struct m68k_dispatch_entry {
+    uint64_t pc;
+    m68k_member function;
+};
+
+// The translated program's table, in ascending order of address, and its number of rows.
+// Both are defined by the generated program (or by a test that stands in for it); a defining
+// unit includes this header so that the definitions have external linkage.
+extern const m68k_dispatch_entry m68k_dispatch_table[];
+extern const uint32_t m68k_dispatch_count;
+
+// Result of m68k_dispatch when no member exists for the address.
+inline constexpr uint32_t m68k_no_member = 0xFFFFFFFFu;
+
+// Slot of the index where the search for pc starts (below 2^18).
+uint32_t m68k_pc_hash(uint32_t pc);
+
+// Fills the index from the table; does nothing after the first call.
+void m68k_dispatch_build();
+
+// Calls the member for pc and returns the next PC it returns, or m68k_no_member (context
+// untouched) when pc has no member. The index must have been built.
+uint32_t m68k_dispatch(m68k_context* context, uint32_t pc);
+
+// 1 when a member exists for pc, else 0; builds the index first when needed.
+int m68k_has_code(uint32_t pc);
+
+// Number of rows of the dispatch table.
+uint32_t m68k_code_count();
+
+// Runs members until context->cycles reaches target (absolute); takes pending interrupts
+// between members. Returns 0, or -1 when the program reached an address without a member
+// (pc is left at that address and a report goes to the standard error stream).
+int m68k_run(m68k_context* context, uint64_t target);
+
+// The address of the last miss, and the number of misses since the program started.
+uint32_t m68k_missing_pc();
+uint64_t m68k_miss_count();
