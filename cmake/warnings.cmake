@@ -8,9 +8,11 @@ if(GORLUND_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-# gorlund_sources(VAR DIR): the C++ sources directly in DIR.
+# gorlund_sources(VAR DIR): the C++ sources directly in DIR. A main.cpp is a program's entry,
+# never part of the folder's library.
 function(gorlund_sources var dir)
   file(GLOB found CONFIGURE_DEPENDS ${dir}/*.cpp)
+  list(FILTER found EXCLUDE REGEX "/main\\.cpp$")
   set(${var} ${found} PARENT_SCOPE)
 endfunction()
 
