@@ -1,0 +1,33 @@
+// The log, path helpers and whole-file reads and writes. Every frontend file access goes
+// through here (the ROM archive and input movies excepted).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct fe_dir_entry;
+
+void fe_log_open(const char* path);
+void fe_log_close();
+void fe_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// folder + '/' + name (no second separator when the folder ends in one). False when cut.
+bool fe_path_join(char* out, std::size_t size, const char* folder, const char* name);
+const char* fe_path_basename(const char* path);
+void fe_path_parent(const char* path, char* out, std::size_t size);
+
+bool fe_is_file(const char* path);
+bool fe_is_dir(const char* path);
+// True when something exists at the path, whatever it is (a file we cannot read still counts).
+bool fe_path_exists(const char* path);
+bool fe_mkdir_p(const char* path);
+
+// The whole of a regular file plus a terminating NUL byte, or null. The caller frees it.
+std::uint8_t* fe_read_file(const char* path, std::uint64_t* length);
+// Writes the whole file under "<path>.tmp", syncs it and renames it over the target.
+bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length);
+
+bool fe_home_dir(char* out, std::size_t size);
+int fe_list_dir(const char* folder, fe_dir_entry** out);
+int fe_dir_entry_compare(const fe_dir_entry* a, const fe_dir_entry* b);
+int fe_locations_list(fe_dir_entry** out);

@@ -1,0 +1,53 @@
+#include "frontend/game.h"
+
+#include "frontend/app.h"
+#include "frontend/rom.h"
+#include "frontend/state.h"
+
+void fe_game_start() {
+  if (!g_app.rom_loaded) return;
+  const adapter* d = g_app.desc;
+  fe_movie_stop();
+  if (d->set_dips) d->set_dips(g_app.settings.dsw);
+  if (d->reset) d->reset();
+  g_app.running = 1;
+  g_app.paused = 0;
+  g_app.total_frames = 0;
+  fe_inputs_release();
+  g_app.input_state.ignore_until_released = 1;
+  fe_audio_flush();
+  fe_rewind_reset();
+  g_app.pacing_acc_ms = 0;
+}
+
+void fe_game_stop(int autosave) {
+  fe_nvram_save();
+  if (autosave && g_app.running && g_app.feature_on[FE_FEATURE_SAVE_STATES]) fe_state_save_slot(0);
+  fe_movie_stop();
+  g_app.running = 0;
+  fe_inputs_release();
+  fe_audio_flush();
+}
+
+void fe_menu_open(int screen) {
+  fe_screen_stack& s = g_app.screens;
+  g_app.menu_open = 1;
+  s.screens[0] = screen;
+  s.depth = 1;
+  s.opened = fe_now();
+  s.highlight = -1;
+  if (screen == FE_SCREEN_SAVE_STATE || screen == FE_SCREEN_LOAD_STATE) g_app.slots_dirty = 1;
+  fe_inputs_release();
+  fe_audio_flush();
+  if (g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 1);
+}
+
+void fe_menu_close() {
+  g_app.menu_open = 0;
+  g_app.screens.depth = 0;
+  g_app.input_state.ignore_until_released = 1;
+  fe_inputs_release();
+  g_app.pacing_acc_ms = 0;
+  g_app.last_tick = fe_now();
+  if (g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 0);
+}

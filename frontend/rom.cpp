@@ -1,0 +1,144 @@
+#include "frontend/rom.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/app.h"
+#include "frontend/files.h"
+#include "frontend/game.h"
+#include "frontend/settings.h"
+
+namespace {
+
+void leave_screen() {
+  fe_screen_stack& s = g_app.screens;
+  if (s.depth > 0) --s.depth;
+  s.opened = fe_now();
+  s.highlight = -1;
+}
+
+void restore_nvram() {
+  const adapter* d = g_app.desc;
+  if (!d->nvram_set) return;
+  char path[FE_PATH_SIZE];
+  fe_nvram_path(path, sizeof path);
+  std::uint64_t length = 0;
+  std::uint8_t* data = fe_read_file(path, &length);
+  if (!data) {
+    if (fe_path_exists(path)) {
+      // Keep the user's EEPROM contents: never replace a file we could not read.
+      fe_log("NVRAM file %s cannot be read; it will not be written during this run", path);
+      g_app.nvram_locked = 1;
+    }
+    return;
+  }
+  if (d->nvram_set(data, length))
+    fe_log("NVRAM restored from %s", path);
+  else
+    fe_log("NVRAM file %s ignored (unexpected size %zu)", path, static_cast<std::size_t>(length));
+  std::free(data);
+}
+
+}  // namespace
+
+void fe_nvram_path(char* out, std::size_t size) {
+  const adapter* d = g_app.desc;
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-%08X.nv", d->id ? d->id : "", d->fingerprint ? d->fingerprint() : 0u);
+  fe_path_join(out, size, g_app.nvram_dir, name);
+}
+
+void fe_nvram_save() {
+  const adapter* d = g_app.desc;
+  if (!d->nvram_get || !g_app.rom_loaded || g_app.nvram_locked) return;
+  char path[FE_PATH_SIZE];
+  fe_nvram_path(path, sizeof path);
+  // A failed save is retried even when the EEPROM has not changed since: nvram_get has already
+  // cleared the adapter's change flag.
+  if (fe_is_file(path) && !g_app.nvram_retry && !(d->nvram_dirty && d->nvram_dirty())) return;
+  enum { capacity = 65536 };
+  auto* image = static_cast<std::uint8_t*>(std::malloc(capacity));
+  if (!image) return;
+  std::size_t length = d->nvram_get(image, capacity);
+  if (length > 0) {
+    if (fe_write_atomic(path, image, length)) {
+      g_app.nvram_retry = 0;
+    } else {
+      fe_log("NVRAM save failed: %s", path);
+      g_app.nvram_retry = 1;
+    }
+  }
+  std::free(image);
+}
+
+int fe_rom_load(const char* path_in) {
+  char path[FE_PATH_SIZE];
+  std::snprintf(path, sizeof path, "%s", path_in ? path_in : "");
+  if (g_app.running) g_app.running = 0;
+
+  fe_nvram_save();
+  if (g_app.desc->unload) g_app.desc->unload();
+  g_app.rom_loaded = 0;
+  g_app.nvram_locked = 0;
+  g_app.nvram_retry = 0;
+
+  if (!path[0]) {
+    std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "No ROM selected.");
+    return 0;
+  }
+  char message[512] = "";
+  if (!g_app.desc->load_rom || !g_app.desc->load_rom(path, message, sizeof message)) {
+    std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "%s", message);
+    fe_log("ROM %s rejected: %s", path, message);
+    return 0;
+  }
+  std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", path);
+  g_app.rom_loaded = 1;
+  g_app.rom_status[0] = '\0';
+  restore_nvram();
+  g_app.slots_dirty = 1;
+  fe_log("ROM loaded: %s (fingerprint %08X)", path,
+         g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0u);
+  return 1;
+}
+
+void fe_rom_switch(const char* path) {
+  const adapter* d = g_app.desc;
+  const char* name = fe_path_basename(path);
+  char message[512] = "";
+  if (d->check_rom && !d->check_rom(path, message, sizeof message)) {
+    fe_message_box("ROM not usable", "%s\n\n%s\n\nExpected: %s (complete set, unmodified).", name, message,
+                   d->rom_archive);
+    return;
+  }
+  if (g_app.running) {
+    std::snprintf(g_app.pending_rom, sizeof g_app.pending_rom, "%s", path);
+    fe_confirm(FE_CONFIRM_SWITCH_ROM, 0, "Switch to %s? The current game will end.", name);
+    return;
+  }
+  if (fe_rom_load(path)) {
+    fe_settings_save();
+    fe_toast("ROM ready: %s", name);
+    leave_screen();
+  } else {
+    fe_message_box("ROM not usable", "%s", g_app.rom_status);
+  }
+}
+
+void fe_rom_switch_confirmed() {
+  char path[FE_PATH_SIZE];
+  std::snprintf(path, sizeof path, "%s", g_app.pending_rom);
+  fe_game_stop(g_app.settings.autosave_menu);
+  if (fe_rom_load(path)) {
+    fe_settings_save();
+    fe_toast("ROM ready: %s", fe_path_basename(path));
+    fe_screen_stack& s = g_app.screens;
+    s.screens[0] = FE_SCREEN_MAIN_MENU;
+    s.depth = 1;
+    s.opened = fe_now();
+    s.highlight = -1;
+  } else {
+    fe_message_box("ROM not usable", "%s", g_app.rom_status);
+  }
+}

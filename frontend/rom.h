@@ -1,0 +1,11 @@
+// Loading and switching ROM archives, and the EEPROM file of each game and ROM set.
+#pragma once
+
+#include <cstddef>
+
+int fe_rom_load(const char* path);
+void fe_rom_switch(const char* path);
+// The confirmed switch (the switch_rom action): ends the game and loads the pending archive.
+void fe_rom_switch_confirmed();
+void fe_nvram_path(char* out, std::size_t size);
+void fe_nvram_save();

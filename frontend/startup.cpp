@@ -1,0 +1,517 @@
+#include "frontend/startup.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+#include "frontend/files.h"
+#include "frontend/game.h"
+#include "frontend/ini.h"
+#include "frontend/profile.h"
+#include "frontend/rom.h"
+#include "frontend/settings.h"
+#include "frontend/state.h"
+
+namespace {
+
+constexpr int scale_min = 1, scale_max = 8;  // the window_scale setting's range
+
+int parse_int(const char* text) {
+  long v = std::strtol(text, nullptr, 10);
+  if (v > INT_MAX) return INT_MAX;
+  if (v < INT_MIN) return INT_MIN;
+  return static_cast<int>(v);
+}
+
+void copy(char* out, std::size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+
+// Takes an SDL-allocated string (or none) into a buffer and releases it.
+void take_sdl_string(char* out, std::size_t size, char* sdl_text) {
+  copy(out, size, sdl_text);
+  if (sdl_text) SDL_free(sdl_text);
+}
+
+void load_profile(const fe_options& options) {
+  const adapter* d = g_app.desc;
+  const char* stem = d->profile_stem ? d->profile_stem : d->id;
+  char base[FE_PATH_SIZE];
+  take_sdl_string(base, sizeof base, SDL_GetBasePath());
+  char path[FE_PATH_SIZE];
+  if (!fe_profile_find(path, sizeof path, options.profile, g_app.data_dir, base, d)) {
+    fe_log("profile: none found for '%s' (using adapter defaults)", stem);
+    return;
+  }
+  fe_profile& p = g_app.profile;
+  if (!fe_profile_load(&p, path)) {
+    fe_log("profile %s rejected: %s (using adapter defaults)", path, p.error);
+    std::memset(&p, 0, sizeof p);
+    g_app.feature_summary[0] = '\0';
+    return;
+  }
+  fe_log("profile: %s", path);
+  if (p.id[0] && std::strcmp(p.id, d->id) != 0) {
+    fe_log("profile id '%s' does not match game '%s'; ignoring it", p.id, d->id);
+    std::memset(&p, 0, sizeof p);
+    g_app.feature_summary[0] = '\0';
+    return;
+  }
+  adapter& c = g_app.desc_copy;
+  if (p.title[0]) c.title = p.title;
+  if (p.subtitle[0]) c.subtitle = p.subtitle;
+  if (p.rom_hint[0]) c.rom_archive = p.rom_hint;
+  if (p.aspect > 0) c.aspect = p.aspect;
+  if (p.players > 0 && p.players != d->player_count)
+    fe_log("profile asks for %d players; the adapter defines %d (adapter wins)", p.players, d->player_count);
+  if (p.rotation > 0) fe_log("profile rotation %d is not supported by this frontend build; ignored", p.rotation);
+}
+
+void load_state_file(const char* path) {
+  char reason[200] = "";
+  std::uint64_t length = 0;
+  std::uint8_t* data = fe_read_file(path, &length);
+  bool ok = false;
+  if (!data) {
+    copy(reason, sizeof reason, "cannot read file");
+  } else {
+    std::uint64_t blob_length = 0;
+    const std::uint8_t* blob = fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
+    ok = blob && g_app.desc->load_state && g_app.desc->load_state(blob, blob_length, reason, sizeof reason);
+  }
+  std::free(data);
+  if (!ok) {
+    fe_log("--state %s rejected: %s", path, reason);
+    return;
+  }
+  g_app.running = 1;
+  fe_picture_fetch();
+  fe_video_upload();
+}
+
+// Frees what start-up allocated, without saving anything: the failure path.
+void release_buffers() {
+  std::free(g_app.frame32);
+  std::free(g_app.frame16);
+  std::free(g_app.frame_out);
+  std::free(g_app.audio_buffer);
+  g_app.frame32 = nullptr;
+  g_app.frame16 = nullptr;
+  g_app.frame_out = nullptr;
+  g_app.audio_buffer = nullptr;
+  std::free(g_app.browse_entries);
+  g_app.browse_entries = nullptr;
+  g_app.browse_count = 0;
+}
+
+bool fail_after_window() {
+  release_buffers();
+  fe_ini_free(&g_app.ini);
+  fe_log_close();
+  SDL_Quit();
+  return false;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+void fe_parse_args(fe_options* o, int argc, char** argv) {
+  std::memset(o, 0, sizeof *o);
+  o->fullscreen = -1;
+  for (int i = 1; i < argc; ++i) {
+    const char* a = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    auto takes = [&](const char* name) {
+      if (std::strcmp(a, name) != 0) return false;
+      if (value) ++i;
+      return true;
+    };
+    if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
+      o->help = 1;
+      return;
+    }
+    if (std::strcmp(a, "--fullscreen") == 0) {
+      o->fullscreen = 1;
+    } else if (std::strcmp(a, "--windowed") == 0) {
+      o->fullscreen = 0;
+    } else if (std::strcmp(a, "--portable") == 0) {
+      o->portable = 1;
+    } else if (std::strcmp(a, "--no-menu") == 0) {
+      o->no_menu = 1;
+    } else if (takes("--rom")) {
+      if (value) {
+        copy(o->rom, sizeof o->rom, value);
+        o->rom_named = 1;
+      }
+    } else if (takes("--scale")) {
+      if (value) {
+        // Kept within the window_scale setting's range: a huge multiple would overflow the
+        // window size arithmetic.
+        int n = parse_int(value);
+        if (n > 0) o->scale = n > scale_max ? scale_max : n;
+      }
+    } else if (takes("--window")) {
+      if (value) {
+        int w = 0, h = 0;
+        if (std::sscanf(value, "%dx%d", &w, &h) != 2) w = h = 0;
+        o->window_w = w;
+        o->window_h = h;
+      }
+    } else if (takes("--profile")) {
+      if (value) copy(o->profile, sizeof o->profile, value);
+    } else if (takes("--state")) {
+      if (value) copy(o->state, sizeof o->state, value);
+    } else if (takes("--frames")) {
+      if (value) o->frames = parse_int(value);
+    } else if (takes("--screenshot")) {
+      if (value) copy(o->screenshot, sizeof o->screenshot, value);
+    } else if (a[0] != '-') {
+      if (!o->rom_named) {
+        copy(o->rom, sizeof o->rom, a);
+        o->rom_named = 1;
+      }
+    }
+  }
+}
+
+void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive) {
+  std::fprintf(out, "%s\n", argv0);
+  std::fprintf(out, "  --rom PATH        ROM archive (%s)\n", rom_archive);
+  std::fputs("  --fullscreen      start fullscreen\n"
+             "  --windowed        start in a window\n"
+             "  --scale N         window size multiple\n"
+             "  --window WxH      exact window size (e.g. 1280x800 to preview Steam Deck)\n"
+             "  --portable        keep settings and saves beside the executable\n"
+             "  --state FILE      load a save-state file at start\n"
+             "  --no-menu         start the game immediately\n"
+             "  --frames N        quit after N frames (automated checks)\n"
+             "  --screenshot FILE write a PNG of the last frame at exit\n"
+             "  --profile FILE    use this game profile (JSON) instead of profiles/<id>.json\n",
+             out);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Decisions
+
+void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,
+                        const char* pref_path) {
+  char marker[FE_PATH_SIZE];
+  bool marked = base[0] && std::snprintf(marker, sizeof marker, "%s%s", base, "portable.txt") < FE_PATH_SIZE &&
+                fe_is_file(marker);
+  if ((portable_arg || marked) && base[0] && !appimage)
+    copy(out, size, base);
+  else
+    copy(out, size, pref_path && pref_path[0] ? pref_path : base);
+}
+
+bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir, const char* base,
+                     const adapter* d) {
+  const char* stem = d->profile_stem ? d->profile_stem : d->id;
+  char name[96];
+  std::snprintf(name, sizeof name, "%s.json", stem);
+  char folder[FE_PATH_SIZE];
+
+  if (requested && requested[0] && fe_is_file(requested)) {
+    copy(out, size, requested);
+    return true;
+  }
+  fe_path_join(folder, sizeof folder, data_dir, "profiles");
+  if (fe_path_join(out, size, folder, name) && fe_is_file(out)) return true;
+  if (base[0]) {
+    fe_path_join(folder, sizeof folder, base, "profiles");
+    if (fe_path_join(out, size, folder, name) && fe_is_file(out)) return true;
+    std::snprintf(folder, sizeof folder, "%s../share/%s/profiles", base, d->id);
+    if (fe_path_join(out, size, folder, name) && fe_is_file(out)) return true;
+  }
+  out[0] = '\0';
+  return false;
+}
+
+void fe_features_decide(const adapter* d, const fe_profile* p, std::int32_t on[FE_FEATURE_COUNT], char* summary,
+                        std::size_t summary_size) {
+  bool states = d->save_state && d->check_state && d->load_state;
+  bool nvram = d->nvram_get && d->nvram_set;
+  summary[0] = '\0';
+  for (int i = 0; i < FE_FEATURE_COUNT; ++i) {
+    int requested = p && p->ok ? p->features[i] : -1;
+    bool supported;
+    switch (i) {
+      case FE_FEATURE_SAVE_STATES:
+      case FE_FEATURE_REWIND:
+      case FE_FEATURE_INPUT_MOVIES: supported = states; break;
+      case FE_FEATURE_NVRAM: supported = nvram; break;
+      case FE_FEATURE_WIDESCREEN: supported = false; break;
+      default: supported = true; break;
+    }
+    bool enabled = requested != 0 && supported;
+    on[i] = enabled ? 1 : 0;
+    const char* outcome = enabled ? "on" : supported ? "off" : requested == 1 ? "unsupported" : "n/a";
+    fe_log("feature %-14s requested=%s supported=%s -> %s", fe_feature_name(i),
+           requested < 0 ? "-" : requested ? "yes" : "no", supported ? "yes" : "no", outcome);
+    std::size_t used = std::strlen(summary);
+    if (i == 0)
+      std::snprintf(summary, summary_size, "%s%s: %s", "", fe_feature_name(i), outcome);
+    else if (used <= 359)
+      std::snprintf(summary + used, summary_size - used, "%s%s: %s", ",  ", fe_feature_name(i), outcome);
+  }
+}
+
+void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h, int req_w, int req_h,
+                    int* w, int* h) {
+  auto compute = [&] {
+    *h = *scale * native_h;
+    *w = static_cast<int>(*h * aspect + 0.5);
+  };
+  compute();
+  if (desktop_w > 0 && desktop_h > 0) {
+    while (*scale > 1 && (*w > desktop_w - 40 || *h > desktop_h - 80)) {
+      --*scale;
+      compute();
+    }
+  }
+  if (req_w >= 320 && req_h >= 240) {
+    *w = req_w;
+    *h = req_h;
+  }
+}
+
+bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base, const char* data_dir) {
+  char folder[FE_PATH_SIZE];
+  char home[FE_PATH_SIZE];
+  auto found = [&](const char* dir) {
+    return fe_path_join(out, size, dir, name) && fe_is_file(out);
+  };
+  if (base[0] && found(base)) return true;
+  if (found(data_dir)) return true;
+  fe_path_join(folder, sizeof folder, data_dir, "roms");
+  if (found(folder)) return true;
+  if (fe_home_dir(home, sizeof home)) {
+    fe_path_join(folder, sizeof folder, home, "Downloads");
+    if (found(folder)) return true;
+    fe_path_join(folder, sizeof folder, home, "roms");
+    if (found(folder)) return true;
+  }
+  if (fe_is_file(name)) {
+    copy(out, size, name);
+    return true;
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
+  std::memset(&g_app, 0, sizeof g_app);
+  g_app.desc_copy = *desc;
+  g_app.desc = &g_app.desc_copy;
+  *status = 1;
+
+  fe_options options;
+  fe_parse_args(&options, argc, argv);
+  if (options.help) {
+    fe_print_usage(stdout, argc > 0 ? argv[0] : "", desc->rom_archive);
+    *status = 0;
+    return false;
+  }
+
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+  SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_APP_NAME, desc->title);
+  if (SDL_Init(SDL_INIT_TIMER | SDL_INIT_AUDIO | SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "SDL_Init failed: %s\n", SDL_GetError());
+    return false;
+  }
+  g_app.clock = SDL_GetPerformanceCounter;
+
+  // Data folder and its paths.
+  char base[FE_PATH_SIZE];
+  take_sdl_string(base, sizeof base, SDL_GetBasePath());
+  char pref[FE_PATH_SIZE];
+  take_sdl_string(pref, sizeof pref, SDL_GetPrefPath("Quorvane", desc->title));
+  fe_choose_data_dir(g_app.data_dir, sizeof g_app.data_dir, base, options.portable, std::getenv("APPIMAGE"), pref);
+  fe_mkdir_p(g_app.data_dir);
+  fe_path_join(g_app.settings_path, FE_PATH_SIZE, g_app.data_dir, "settings.ini");
+  fe_path_join(g_app.states_dir, FE_PATH_SIZE, g_app.data_dir, "states");
+  fe_path_join(g_app.screenshots_dir, FE_PATH_SIZE, g_app.data_dir, "screenshots");
+  fe_path_join(g_app.nvram_dir, FE_PATH_SIZE, g_app.data_dir, "nvram");
+  fe_path_join(g_app.movies_dir, FE_PATH_SIZE, g_app.data_dir, "movies");
+  fe_path_join(g_app.log_path, FE_PATH_SIZE, g_app.data_dir, "frontend.log");
+  fe_mkdir_p(g_app.states_dir);
+  fe_mkdir_p(g_app.screenshots_dir);
+  fe_mkdir_p(g_app.movies_dir);
+  if (desc->nvram_get) fe_mkdir_p(g_app.nvram_dir);
+
+  fe_log_open(g_app.log_path);
+  fe_log("%s starting; data folder %s", desc->title, g_app.data_dir);
+
+  // Settings.
+  fe_settings_defaults();
+  fe_bindings_defaults();
+  g_app.current_slot = 1;
+  if (fe_ini_load(&g_app.ini, g_app.settings_path)) {
+    fe_settings_load();
+  } else if (fe_path_exists(g_app.settings_path)) {
+    // Never replace a settings file we could not read with defaults.
+    fe_log("settings file %s cannot be read; using defaults and leaving it untouched", g_app.settings_path);
+    g_app.settings_locked = 1;
+  }
+
+  load_profile(options);
+
+  fe_features_decide(g_app.desc, g_app.profile.ok ? &g_app.profile : nullptr, g_app.feature_on,
+                     g_app.feature_summary, sizeof g_app.feature_summary);
+  if (!g_app.feature_on[FE_FEATURE_REWIND]) g_app.settings.rewind = 0;
+
+  // The command line over the settings.
+  if (g_app.current_slot < 1 || g_app.current_slot > 10) g_app.current_slot = 1;
+  if (options.fullscreen >= 0) g_app.settings.fullscreen = options.fullscreen;
+  if (options.scale > 0) g_app.settings.window_scale = options.scale;
+  g_app.exit_after_frames = options.frames;
+  copy(g_app.exit_screenshot, sizeof g_app.exit_screenshot, options.screenshot);
+
+  g_app.perf_freq = SDL_GetPerformanceFrequency();
+  g_app.lut_dirty = 1;
+
+  // Window and renderer.
+  const adapter& d = g_app.desc_copy;
+  SDL_DisplayMode desktop;
+  int dw = 0, dh = 0;
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    dw = desktop.w;
+    dh = desktop.h;
+  }
+  int w = 0, h = 0;
+  fe_window_size(&g_app.settings.window_scale, d.height, d.aspect, dw, dh, options.window_w, options.window_h, &w, &h);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (g_app.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  g_app.window = SDL_CreateWindow(d.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  if (!g_app.window) {
+    fe_log("SDL_CreateWindow failed: %s", SDL_GetError());
+    return fail_after_window();
+  }
+  SDL_SetWindowMinimumSize(g_app.window, 320, 240);
+  Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
+  if (g_app.settings.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
+  g_app.renderer = SDL_CreateRenderer(g_app.window, -1, rflags);
+  if (!g_app.renderer) g_app.renderer = SDL_CreateRenderer(g_app.window, -1, SDL_RENDERER_SOFTWARE);
+  if (!g_app.renderer) {
+    fe_log("SDL_CreateRenderer failed: %s", SDL_GetError());
+    return fail_after_window();
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(g_app.renderer, &info) == 0) fe_log("renderer: %s", info.name);
+  if (!ui_font_create()) fe_log("font atlas failed to initialise");
+
+  // Picture and sound buffers.
+  std::size_t pixels = static_cast<std::size_t>(d.width > 0 ? d.width : 0) * static_cast<std::size_t>(d.height > 0 ? d.height : 0);
+  std::size_t samples = static_cast<std::size_t>(d.max_audio_frames > 0 ? d.max_audio_frames : 0) * 2 + 16;
+  g_app.game_texture = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+  g_app.frame32 = static_cast<std::uint32_t*>(std::calloc(pixels, sizeof(std::uint32_t)));
+  g_app.frame16 = static_cast<std::uint16_t*>(std::calloc(pixels, sizeof(std::uint16_t)));
+  g_app.frame_out = static_cast<std::uint32_t*>(std::calloc(pixels, sizeof(std::uint32_t)));
+  g_app.audio_buffer = static_cast<std::int16_t*>(std::calloc(samples, sizeof(std::int16_t)));
+  if (!g_app.game_texture || !g_app.frame32 || !g_app.frame16 || !g_app.frame_out || !g_app.audio_buffer) {
+    fe_log("out of memory");
+    return fail_after_window();
+  }
+  SDL_SetTextureScaleMode(g_app.game_texture, g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  fe_scan_controllers();
+  fe_audio_open();
+
+  // ROM set.
+  const char* rom_name = d.rom_archive;
+  if (options.rom_named) copy(g_app.rom_path, sizeof g_app.rom_path, options.rom);
+  if (!g_app.rom_path[0] || !fe_is_file(g_app.rom_path)) {
+    char found[FE_PATH_SIZE];
+    char exe_dir[FE_PATH_SIZE];
+    take_sdl_string(exe_dir, sizeof exe_dir, SDL_GetBasePath());
+    if (fe_rom_search(found, sizeof found, rom_name, exe_dir, g_app.data_dir)) {
+      copy(g_app.rom_path, sizeof g_app.rom_path, found);
+      fe_log("found ROM at %s", g_app.rom_path);
+    }
+  }
+  if (g_app.rom_path[0])
+    fe_rom_load(g_app.rom_path);
+  else
+    std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "No ROM selected. Choose ROM Selection and pick %s.",
+                  rom_name);
+  if (g_app.rom_loaded) fe_settings_save();
+  fe_video_upload();
+
+  if (g_app.rom_loaded && options.state[0]) load_state_file(options.state);
+
+  // First screen.
+  if (!g_app.running && options.no_menu && g_app.rom_loaded) fe_game_start();
+  if (!g_app.running) fe_menu_open(FE_SCREEN_MAIN_MENU);
+  if (g_app.rom_loaded) fe_slots_scan();
+
+  g_app.last_tick = g_app.fps_window_start = fe_now();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Shut-down
+
+int fe_shutdown() {
+  const adapter* d = g_app.desc;
+  if (g_app.exit_screenshot[0]) {
+    std::size_t pixels = static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->height);
+    auto* rgb = static_cast<std::uint8_t*>(std::malloc(pixels * 3));
+    if (rgb) {
+      for (std::size_t i = 0; i < pixels; ++i) {
+        std::uint32_t p = g_app.frame32[i];
+        rgb[i * 3] = static_cast<std::uint8_t>(p >> 16);
+        rgb[i * 3 + 1] = static_cast<std::uint8_t>(p >> 8);
+        rgb[i * 3 + 2] = static_cast<std::uint8_t>(p);
+      }
+      if (!fe_png_write(g_app.exit_screenshot, rgb, d->width, d->height))
+        fe_log("screenshot failed: %s", g_app.exit_screenshot);
+      std::free(rgb);
+    }
+  }
+  fe_log("exit: %llu frames, %d audio underruns, %d drops", static_cast<unsigned long long>(g_app.total_frames),
+         g_app.audio_out.underruns, g_app.audio_out.drops);
+  fe_settings_save();
+  fe_nvram_save();
+  fe_movie_stop();
+  g_app.status_line[0] = '\0';
+  fe_rewind_free();
+  for (fe_slot_info& s : g_app.slots) {
+    if (s.thumbnail) SDL_DestroyTexture(s.thumbnail);
+    s.thumbnail = nullptr;
+  }
+  if (g_app.audio_out.device) SDL_CloseAudioDevice(g_app.audio_out.device);
+  if (g_app.audio_out.stream) SDL_FreeAudioStream(g_app.audio_out.stream);
+  g_app.audio_out.device = 0;
+  g_app.audio_out.stream = nullptr;
+  for (int i = 0; i < g_app.pad_count; ++i)
+    if (g_app.pads[i]) SDL_GameControllerClose(g_app.pads[i]);
+  g_app.pad_count = 0;
+  if (d->unload) d->unload();
+  g_app.rom_loaded = 0;
+  ui_font_destroy();
+  for (SDL_Texture** t : {&g_app.mask_texture, &g_app.scanline_texture, &g_app.glow_texture, &g_app.game_texture}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
+  if (g_app.renderer) SDL_DestroyRenderer(g_app.renderer);
+  if (g_app.window) SDL_DestroyWindow(g_app.window);
+  g_app.renderer = nullptr;
+  g_app.window = nullptr;
+  release_buffers();
+  fe_ini_free(&g_app.ini);
+  fe_log_close();
+  SDL_Quit();
+  return 0;
+}
+
+int fe_main(const adapter* desc, int argc, char** argv) {
+  int status = 0;
+  if (!fe_startup(desc, argc, argv, &status)) return status;
+  while (!g_app.quit) fe_loop_pass();
+  return fe_shutdown();
+}

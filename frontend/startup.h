@@ -1,0 +1,47 @@
+// Start-up and shut-down pieces that tests call directly: the command line, the usage text,
+// the data folder, the profile search, the feature decision, the window size and the ROM search.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+#include "frontend/app.h"
+
+struct fe_options {
+  char rom[FE_PATH_SIZE];  // --rom or a bare argument; empty when none
+  int rom_named;           // --rom or a bare argument named the ROM
+  int fullscreen;          // -1 not given, 0 --windowed, 1 --fullscreen
+  int scale;               // 0 not given, else 1-8
+  int window_w, window_h;  // --window, 0 when not read
+  int portable;
+  char profile[FE_PATH_SIZE];
+  char state[FE_PATH_SIZE];
+  int no_menu;
+  int frames;
+  char screenshot[FE_PATH_SIZE];
+  int help;
+};
+
+void fe_parse_args(fe_options* options, int argc, char** argv);
+void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive);
+
+// The data folder: base when portable mode applies, else the per-user folder (or base when
+// there is none).
+void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,
+                        const char* pref_path);
+
+// Finds the profile file; false when none is a regular file.
+bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir, const char* base,
+                     const adapter* desc);
+
+// Decides and logs the eight features from the accepted profile (or none) and the adapter's entries.
+void fe_features_decide(const adapter* desc, const fe_profile* profile, std::int32_t on[FE_FEATURE_COUNT],
+                        char* summary, std::size_t summary_size);
+
+// The window size for a scale, shrinking the scale while the window would not fit the desktop
+// (desktop_w 0: unknown). A requested size of at least 320 x 240 wins.
+void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h, int req_w, int req_h,
+                    int* w, int* h);
+
+// The first of the usual places holding the archive `name`; false when none does.
+bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base, const char* data_dir);

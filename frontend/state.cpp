@@ -1,0 +1,263 @@
+#include "frontend/state.h"
+
+#include <zlib.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "frontend/app.h"
+#include "frontend/files.h"
+
+namespace {
+
+const char magic[8] = {'F', 'E', 'S', 'T', 'A', 'T', 'E', '1'};
+
+void put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void put32(std::uint8_t* p, std::uint32_t v) {
+  put16(p, v);
+  put16(p + 2, v >> 16);
+}
+void put64(std::uint8_t* p, std::uint64_t v) {
+  put32(p, static_cast<std::uint32_t>(v));
+  put32(p + 4, static_cast<std::uint32_t>(v >> 32));
+}
+std::uint32_t get16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
+std::uint32_t get32(const std::uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
+std::uint64_t get64(const std::uint8_t* p) { return get32(p) | static_cast<std::uint64_t>(get32(p + 4)) << 32; }
+
+std::uint32_t crc_of(const std::uint8_t* data, std::uint64_t length) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  while (length > 0) {
+    uInt part = length > 0x40000000u ? 0x40000000u : static_cast<uInt>(length);
+    crc = crc32(crc, data, part);
+    data += part;
+    length -= part;
+  }
+  return static_cast<std::uint32_t>(crc);
+}
+
+std::uint32_t current_fingerprint() { return g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0; }
+
+void fail(char* msg, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void fail(char* msg, std::size_t size, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(msg, size, format, args);
+  va_end(args);
+}
+
+void set_thumbnail(fe_slot_info* slot, const std::uint8_t* pixels, int tw, int th) {
+  if (slot->thumbnail) SDL_DestroyTexture(slot->thumbnail);
+  slot->thumbnail = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC, tw, th);
+  if (!slot->thumbnail) return;
+  // The container's pixels are little-endian; SDL's RGB565 is host order, which is the same here.
+  SDL_UpdateTexture(slot->thumbnail, nullptr, pixels, tw * 2);
+}
+
+}  // namespace
+
+std::uint8_t* fe_state_build(std::uint64_t* length) {
+  const adapter* d = g_app.desc;
+  if (!d->save_state) return nullptr;
+  std::size_t blob_length = 0;
+  std::uint8_t* blob = d->save_state(&blob_length);
+  if (!blob) return nullptr;
+  std::uint32_t tw = static_cast<std::uint32_t>(d->width / 2);
+  std::uint32_t th = static_cast<std::uint32_t>(d->height / 2);
+  std::uint64_t t = static_cast<std::uint64_t>(tw) * th * 2;
+  std::uint64_t total = FE_STATE_OVERHEAD + t + blob_length;
+  if (blob_length > 0xFFFFFFFFu) {
+    std::free(blob);
+    return nullptr;
+  }
+  auto* out = static_cast<std::uint8_t*>(std::calloc(1, total));
+  if (!out) {
+    std::free(blob);
+    return nullptr;
+  }
+  std::memcpy(out, magic, 8);
+  put32(out + 8, 1);
+  std::snprintf(reinterpret_cast<char*>(out + 12), 16, "%s", d->id ? d->id : "");
+  std::snprintf(reinterpret_cast<char*>(out + 28), 32, "%s", d->version ? d->version : "");
+  put32(out + 60, current_fingerprint());
+  put64(out + 64, static_cast<std::uint64_t>(static_cast<std::int64_t>(std::time(nullptr))));
+  put32(out + 72, static_cast<std::uint32_t>(g_app.total_frames));
+  put16(out + 76, tw);
+  put16(out + 78, th);
+  std::uint8_t* thumb = out + FE_STATE_HEADER_SIZE;
+  for (std::uint32_t y = 0; y < th; ++y) {
+    for (std::uint32_t x = 0; x < tw; ++x) {
+      std::uint32_t p = g_app.frame32 ? g_app.frame32[(2 * y) * static_cast<std::uint32_t>(d->width) + 2 * x] : 0;
+      put16(thumb + (y * tw + x) * 2, ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+    }
+  }
+  std::uint8_t* tail = thumb + t;
+  put32(tail, static_cast<std::uint32_t>(blob_length));
+  std::memcpy(tail + 4, blob, blob_length);
+  std::free(blob);
+  put32(tail + 4 + blob_length, crc_of(out, total - 4));
+  *length = total;
+  return out;
+}
+
+const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length, fe_slot_info* slot,
+                                  std::uint64_t* blob_length, char* msg, std::size_t msg_size) {
+  const adapter* d = g_app.desc;
+  if (length <= 87) {
+    fail(msg, msg_size, "file is truncated");
+    return nullptr;
+  }
+  if (std::memcmp(data, magic, 8) != 0) {
+    fail(msg, msg_size, "not a save state");
+    return nullptr;
+  }
+  if (get32(data + length - 4) != crc_of(data, length - 4)) {
+    fail(msg, msg_size, "file is damaged (checksum mismatch)");
+    return nullptr;
+  }
+  std::uint32_t version = get32(data + 8);
+  if (version != 1) {
+    fail(msg, msg_size, "unsupported container version %u", version);
+    return nullptr;
+  }
+  char id[17];
+  std::memcpy(id, data + 12, 16);
+  id[16] = '\0';
+  if (std::strcmp(id, d->id ? d->id : "") != 0) {
+    fail(msg, msg_size, "state belongs to another game (%s)", id);
+    return nullptr;
+  }
+  if (d->fingerprint && get32(data + 60) != d->fingerprint()) {
+    fail(msg, msg_size, "state was made with a different ROM revision");
+    return nullptr;
+  }
+  std::uint32_t tw = get16(data + 76), th = get16(data + 78);
+  std::uint64_t t = static_cast<std::uint64_t>(tw) * th * 2;
+  if (tw == 0 || th == 0 || tw > 1024 || th > 1024 || 84 + t > length - 4) {
+    fail(msg, msg_size, "file is damaged (thumbnail)");
+    return nullptr;
+  }
+  if (slot) {
+    slot->saved_at = static_cast<std::int64_t>(get64(data + 64));
+    slot->frames = get32(data + 72);
+    slot->thumb_width = static_cast<std::int32_t>(tw);
+    slot->thumb_height = static_cast<std::int32_t>(th);
+  }
+  std::uint64_t blob_len = get32(data + FE_STATE_HEADER_SIZE + t);
+  if (FE_STATE_OVERHEAD + t + blob_len != length) {
+    fail(msg, msg_size, "file is damaged (size mismatch)");
+    return nullptr;
+  }
+  if (slot && g_app.renderer) set_thumbnail(slot, data + FE_STATE_HEADER_SIZE, static_cast<int>(tw), static_cast<int>(th));
+  const std::uint8_t* blob = data + FE_STATE_HEADER_SIZE + t + 4;
+  if (d->check_state && !d->check_state(blob, blob_len, msg, msg_size)) return nullptr;
+  *blob_length = blob_len;
+  return blob;
+}
+
+void fe_slot_path(int slot, char* out, std::size_t size) {
+  char name[64];
+  std::snprintf(name, sizeof name, "%s-%08X", g_app.desc->id ? g_app.desc->id : "", current_fingerprint());
+  char folder[FE_PATH_SIZE];
+  fe_path_join(folder, sizeof folder, g_app.states_dir, name);
+  fe_mkdir_p(folder);
+  char file[32];
+  if (slot == 0)
+    std::snprintf(file, sizeof file, "autosave.fest");
+  else
+    std::snprintf(file, sizeof file, "slot%02d.fest", slot);
+  fe_path_join(out, size, folder, file);
+}
+
+void fe_slots_scan() {
+  for (int i = 0; i < FE_SLOT_COUNT; ++i) {
+    fe_slot_info& s = g_app.slots[i];
+    s.exists = 0;
+    s.valid = 0;
+    s.error[0] = '\0';
+    char path[FE_PATH_SIZE];
+    fe_slot_path(i, path, sizeof path);
+    std::uint64_t length = 0;
+    std::uint8_t* data = fe_read_file(path, &length);
+    if (data) {
+      s.exists = 1;
+      std::uint64_t blob_length = 0;
+      s.valid = fe_state_read(data, length, &s, &blob_length, s.error, sizeof s.error) ? 1 : 0;
+      std::free(data);
+    } else if (s.thumbnail) {
+      SDL_DestroyTexture(s.thumbnail);
+      s.thumbnail = nullptr;
+    }
+  }
+  g_app.slots_dirty = 0;
+}
+
+void fe_state_save_slot(int slot) {
+  std::uint64_t length = 0;
+  std::uint8_t* data = fe_state_build(&length);
+  if (!data) {
+    fe_toast("Save failed: could not serialize the game state");
+    return;
+  }
+  char path[FE_PATH_SIZE];
+  fe_slot_path(slot, path, sizeof path);
+  bool ok = fe_write_atomic(path, data, length);
+  std::free(data);
+  g_app.slots_dirty = 1;
+  if (!ok)
+    fe_toast("Save failed: cannot write %s", path);
+  else if (slot > 0)
+    fe_toast("Saved to slot %d", slot);
+  else
+    fe_log("autosaved to %s", path);
+}
+
+int fe_state_load_slot(int slot) {
+  char path[FE_PATH_SIZE];
+  fe_slot_path(slot, path, sizeof path);
+  std::uint64_t length = 0;
+  std::uint8_t* data = fe_read_file(path, &length);
+  if (!data) {
+    if (slot > 0)
+      fe_toast("Slot %d is empty", slot);
+    else
+      fe_toast("No autosave yet");
+    return 0;
+  }
+  char reason[200] = "";
+  std::uint64_t blob_length = 0;
+  const std::uint8_t* blob = fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
+  bool ok = blob != nullptr;
+  if (ok) {
+    if (g_app.desc->load_state)
+      ok = g_app.desc->load_state(blob, blob_length, reason, sizeof reason) != 0;
+    else
+      ok = false;
+  }
+  std::free(data);
+  if (!ok) {
+    char number[16] = "";
+    if (slot > 0) std::snprintf(number, sizeof number, "%d", slot);
+    fe_message_box("Cannot load state", "%s %s could not be loaded:\n%s\n\nThe running game was not changed.",
+                   slot > 0 ? "Slot" : "The autosave", number, reason);
+    return 0;
+  }
+  g_app.running = 1;
+  fe_inputs_release();
+  g_app.input_state.ignore_until_released = 1;
+  fe_audio_flush();
+  fe_picture_fetch();
+  fe_video_upload();
+  g_app.pacing_acc_ms = 0;
+  if (slot > 0)
+    fe_toast("Loaded slot %d", slot);
+  else
+    fe_toast("Continued from autosave");
+  return 1;
+}

@@ -1,0 +1,22 @@
+// Save-state containers (FESTATE1) around the adapter's state blob, and the eleven slots.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct fe_slot_info;
+
+enum : std::uint32_t {
+  FE_STATE_HEADER_SIZE = 80,  // magic, version, id, adapter version, fingerprint, time, frames, tw, th
+  FE_STATE_OVERHEAD = 88,     // header + blob length + CRC-32
+};
+
+// A complete container of the running game in a new heap buffer, or null. The caller frees it.
+std::uint8_t* fe_state_build(std::uint64_t* length);
+// Validates a container; the blob inside it (valid while `data` is) or null with the reason.
+const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length, fe_slot_info* slot,
+                                  std::uint64_t* blob_length, char* msg, std::size_t msg_size);
+void fe_slot_path(int slot, char* out, std::size_t size);
+void fe_slots_scan();
+void fe_state_save_slot(int slot);
+int fe_state_load_slot(int slot);

@@ -1,0 +1,55 @@
+// Placeholders for the font, notifications, confirmations and message boxes until the menus
+// land: texts are stored and logged, the dialog screens are pushed, nothing is drawn.
+#include <cstdarg>
+#include <cstdio>
+
+#include "frontend/app.h"
+#include "frontend/files.h"
+#include "frontend/game.h"
+
+namespace {
+
+void push(int screen) {
+  fe_screen_stack& s = g_app.screens;
+  if (s.depth <= FE_STACK_MAX - 1) s.screens[s.depth++] = screen;
+  s.opened = fe_now();
+  s.highlight = -1;
+}
+
+}  // namespace
+
+bool ui_font_create() { return true; }
+void ui_font_destroy() {}
+
+void fe_toast(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.toast.text, sizeof g_app.toast.text, format, args);
+  va_end(args);
+  g_app.toast.expires = fe_now() + 2 * g_app.perf_freq;
+  fe_log("%s", g_app.toast.text);
+}
+
+void fe_confirm(int action, int argument, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.confirm.question, sizeof g_app.confirm.question, format, args);
+  va_end(args);
+  g_app.confirm.action = action;
+  g_app.confirm.argument = argument;
+  g_app.screens.selected[FE_SCREEN_CONFIRM] = 1;
+  push(FE_SCREEN_CONFIRM);
+}
+
+void fe_message_box(const char* title, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.message.text, sizeof g_app.message.text, format, args);
+  va_end(args);
+  std::snprintf(g_app.message.title, sizeof g_app.message.title, "%s", title);
+  fe_log("%s: %s", g_app.message.title, g_app.message.text);
+  if (!g_app.menu_open)
+    fe_menu_open(FE_SCREEN_MESSAGE);
+  else
+    push(FE_SCREEN_MESSAGE);
+}
