@@ -13,17 +13,17 @@ inline constexpr uint32_t SONETTE_RAM_WORDS = 0x2000;  // 16 KB
 inline constexpr uint32_t SONETTE_RAM_BYTES = SONETTE_RAM_WORDS * 2;
 
 // Channel registers at 0x20 x channel + offset.
-inline constexpr uint32_t SONETTE_CH_PITCH = 0x00;         // 24-bit LE, 16.16 units per sample
-inline constexpr uint32_t SONETTE_CH_VOLUME = 0x03;        // attenuation 0-255, 0 loudest
-inline constexpr uint32_t SONETTE_CH_REVERB_VOLUME = 0x04; // extra attenuation of the send
+inline constexpr uint32_t SONETTE_CH_PITCH = 0x00;          // 24-bit LE, 16.16 units per sample
+inline constexpr uint32_t SONETTE_CH_VOLUME = 0x03;         // attenuation 0-255, 0 loudest
+inline constexpr uint32_t SONETTE_CH_REVERB_VOLUME = 0x04;  // extra attenuation of the send
 inline constexpr uint32_t SONETTE_CH_PAN = 0x05;
 inline constexpr uint32_t SONETTE_CH_REVERB_DELAY = 0x06;  // 16-bit LE, words = delay / 8
 inline constexpr uint32_t SONETTE_CH_LOOP = 0x08;          // 24-bit LE loop address
 inline constexpr uint32_t SONETTE_CH_START = 0x0C;         // 24-bit LE start / current address
 
 // Global registers.
-inline constexpr uint32_t SONETTE_REG_MODE = 0x200;        // + 2 x channel: type bits 2-3, reverse bit 5
-inline constexpr uint32_t SONETTE_REG_LOOP_ENABLE = 0x201; // + 2 x channel: bit 0 loop
+inline constexpr uint32_t SONETTE_REG_MODE = 0x200;  // + 2 x channel: type bits 2-3, reverse bit 5
+inline constexpr uint32_t SONETTE_REG_LOOP_ENABLE = 0x201;  // + 2 x channel: bit 0 loop
 inline constexpr uint32_t SONETTE_REG_KEY_ON = 0x214;
 inline constexpr uint32_t SONETTE_REG_KEY_OFF = 0x215;
 inline constexpr uint32_t SONETTE_REG_TIMER = 0x227;
@@ -46,28 +46,28 @@ inline constexpr uint32_t SONETTE_TIMER_RATE_BASE = 38;
 
 // Where one channel is in its sample.
 struct sonette_channel {
-    int32_t position;   // address of the unit fetched last (24-bit, kept modulo 2^24)
-    uint32_t fraction;  // phase towards the next fetch, 16.16, below 0x10000 between samples
-    int32_t last;       // current output sample
-    int32_t previous;   // the sample before it
+  int32_t position;   // address of the unit fetched last (24-bit, kept modulo 2^24)
+  uint32_t fraction;  // phase towards the next fetch, 16.16, below 0x10000 between samples
+  int32_t last;       // current output sample
+  int32_t previous;   // the sample before it
 };
 
 // One chip. Field order and widths are part of the save-state format.
 struct sonette_state {
-    uint8_t registers[SONETTE_REGISTER_COUNT];
-    uint8_t start_shadow[SONETTE_CHANNELS][3];  // latched start address: low, middle, high
-    int16_t ram[SONETTE_RAM_WORDS];             // reverb ring (words) and data-port target (bytes)
-    sonette_channel channels[SONETTE_CHANNELS];
-    uint32_t reverb_pos;   // word index 0-0x1FFF of the reverb tap
-    uint32_t port_pos;     // data-port byte position, below port_size
-    uint32_t port_size;    // 0x4000 when port_bank is 0x80, else 0x20000
-    uint32_t port_bank;    // 0x80: chip RAM; otherwise a 128 KB sound ROM bank
-    float gain[SONETTE_CHANNELS];
-    uint8_t options;       // bit 2: start addresses latched until key-on
-    uint8_t timer_out;     // 0 or 1
-    uint8_t timer_on;      // 1 once the timer register has been written
-    uint32_t timer_rate;   // increment per sample: register value + 38
-    uint32_t timer_count;  // accumulator 0-7199
+  uint8_t registers[SONETTE_REGISTER_COUNT];
+  uint8_t start_shadow[SONETTE_CHANNELS][3];  // latched start address: low, middle, high
+  int16_t ram[SONETTE_RAM_WORDS];             // reverb ring (words) and data-port target (bytes)
+  sonette_channel channels[SONETTE_CHANNELS];
+  uint32_t reverb_pos;  // word index 0-0x1FFF of the reverb tap
+  uint32_t port_pos;    // data-port byte position, below port_size
+  uint32_t port_size;   // 0x4000 when port_bank is 0x80, else 0x20000
+  uint32_t port_bank;   // 0x80: chip RAM; otherwise a 128 KB sound ROM bank
+  float gain[SONETTE_CHANNELS];
+  uint8_t options;       // bit 2: start addresses latched until key-on
+  uint8_t timer_out;     // 0 or 1
+  uint8_t timer_on;      // 1 once the timer register has been written
+  uint32_t timer_rate;   // increment per sample: register value + 38
+  uint32_t timer_count;  // accumulator 0-7199
 };
 
 // Process-wide tables and the sound ROM the data ports read; never saved.
