@@ -113,3 +113,12 @@ struct video_graphics {
 // graphics the picture is black. Uses process-wide working storage: one call at a time.
 void video_render(const machine* m, uint32_t* pixels);
 void video_render_frame(const video_state* v, const video_graphics* gfx, uint32_t* pixels);
+
+// ---- Diagnostics -------------------------------------------------------------------------
+
+// The register dump that GR_VDUMP switches on, as text; returns its length (a buffer of
+// VIDEO_DUMP_SIZE bytes always holds it whole).
+inline constexpr size_t VIDEO_DUMP_SIZE = 1024;
+size_t video_format_dump(const video_state* v, char* buf, size_t size);
+// Level 0-255 of a 6-bit blend code: 0 is not drawn, 255 is opaque.
+uint32_t video_blend_level(uint32_t code);

@@ -1,0 +1,142 @@
+// Tessel tile layers: vertical scroll, horizontal scroll per line, per band or per layer,
+// pages of the 4 x 4 grid, flips and colours from the cell's attribute byte.
+#include <algorithm>
+
+#include "video/render_internal.h"
+
+namespace {
+
+// Subtracted from every horizontal scroll value of the layer.
+constexpr uint32_t kLayerOffset[4] = {static_cast<uint32_t>(-1), 1, 3, 4};
+
+// The attribute byte decoded for one split mode and one layer's flip enables.
+struct attr_table {
+    uint8_t colour[256];  // colour code 0-15
+    uint8_t xflip[256];   // 0 or 7, XORed into the pixel column
+    uint8_t yflip[256];   // 0 or 7, XORed into the pixel row
+};
+
+void build_attr_table(attr_table* t, unsigned split, bool x_enable, bool y_enable) {
+    // Bit positions of the x and y flips, per split mode.
+    static constexpr unsigned kXFlipBit[4] = {6, 4, 2, 0};
+    static constexpr unsigned kYFlipBit[4] = {7, 5, 3, 1};
+    for (unsigned a = 0; a < 256; a++) {
+        unsigned colour;
+        switch (split) {
+        case 0: colour = (a >> 2) & 15; break;
+        case 1: colour = ((a >> 4) & 0xC) | ((a >> 2) & 3); break;
+        default: colour = (a >> 4) & 15; break;
+        }
+        t->colour[a] = static_cast<uint8_t>(colour);
+        t->xflip[a] = (x_enable && ((a >> kXFlipBit[split]) & 1)) ? 7 : 0;
+        t->yflip[a] = (y_enable && ((a >> kYFlipBit[split]) & 1)) ? 7 : 0;
+    }
+}
+
+struct layer_ctx {
+    const video_state* v;
+    const uint8_t* tiles;
+    uint32_t tile_count;
+    const uint32_t* palette;  // the layer's palette bank, 1024 colours
+    const attr_table* attr;
+    uint32_t alpha;
+    int layer;
+};
+
+bool page_drawn(const video_state* v, int layer, int page) {
+    if (!v->page_enable[page]) return false;
+    return v->association ? v->page_layer[page] == layer : v->page_layer[page] != -1;
+}
+
+// Screen columns x0..x1-1 of one row, from one page: cell row `cells`, pixel row py, the
+// band's scroll u. Whole tiles at a time.
+template <bool Blend>
+void draw_span(const layer_ctx& c, uint32_t* row, const uint16_t* cells, uint32_t py, uint32_t u,
+               int x0, int x1) {
+    int x = x0;
+    while (x < x1) {
+        const uint32_t col = u + static_cast<uint32_t>(x);
+        const uint32_t tc = (col >> 3) & 63;
+        const uint32_t px = col & 7;
+        const int n = std::min(static_cast<int>(8 - px), x1 - x);
+        const uint32_t attr = cells[2 * tc] & 0xFF;
+        uint32_t tile = cells[2 * tc + 1];
+        if (tile >= c.tile_count) tile %= c.tile_count;
+        const uint8_t* src = c.tiles + 64 * tile + 8 * (py ^ c.attr->yflip[attr]);
+        const uint32_t xf = c.attr->xflip[attr];
+        const uint32_t* pal = c.palette + 16 * c.attr->colour[attr];
+        uint32_t* dst = row + x;
+        for (int i = 0; i < n; i++) {
+            const uint32_t pen = src[(px + static_cast<uint32_t>(i)) ^ xf];
+            if (!pen) continue;
+            dst[i] = Blend ? render_blend(pal[pen], dst[i], c.alpha) : pal[pen];
+        }
+        x += n;
+    }
+}
+
+template <bool Blend>
+void draw_layer(render_work* w, const layer_ctx& c) {
+    const video_state* v = c.v;
+    const int L = c.layer;
+    const int lx = v->layer_x[L] & 3, ly = v->layer_y[L] & 3;
+    const int lw = v->layer_w[L] & 3, lh = v->layer_h[L] & 3;
+    const uint32_t W = static_cast<uint32_t>(lw + 1) * 512;
+    const uint32_t H = static_cast<uint32_t>(lh + 1) * 256;
+    const unsigned mode = (v->tessel_regs[5] >> (2 * L)) & 3;
+    const uint32_t r24 = v->tessel_regs[24];
+    const uint16_t* line_scroll =
+        v->vram + ((r24 & 3) | ((r24 >> 1) & 0xC)) * VIDEO_PAGE_WORDS + L * 1024;
+    const uint32_t whole_scroll = static_cast<uint32_t>(v->scroll_x[L]) & 0xFFFF;
+    // With one page row the line-scroll entry follows the unreduced scroll, so it can reach
+    // entries 256-511; otherwise it follows the layer row.
+    const uint32_t band_mask = mode == 2 ? ~7u : ~0u;
+
+    uint32_t y = (static_cast<uint32_t>(v->scroll_y[L]) % H + RENDER_TOP) % H;
+    for (int r = RENDER_TOP; r < RENDER_BOTTOM; r++, y = (y + 1 == H) ? 0 : y + 1) {
+        uint32_t scroll = whole_scroll;
+        if (mode == 0 || mode == 2) {
+            const uint32_t row_no = lh > 0 ? y : static_cast<uint32_t>(v->scroll_y[L] + r);
+            const uint32_t e = (row_no & band_mask) & 511;
+            scroll = static_cast<uint32_t>(line_scroll[2 * e]) << 16 | line_scroll[2 * e + 1];
+        }
+        const uint32_t u = scroll - kLayerOffset[L];
+        const int page_row = static_cast<int>(((static_cast<uint32_t>(ly) + (y >> 8)) & 3) * 4);
+        const uint32_t cell_row = ((y & 255) >> 3) * 128;
+        const uint32_t py = y & 7;
+        uint32_t* row = w->frame[r];
+
+        if (lw == 0) {
+            const int page = page_row + lx;
+            if (page_drawn(v, L, page)) {
+                draw_span<Blend>(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u,
+                                 RENDER_LEFT, RENDER_RIGHT);
+            }
+            continue;
+        }
+        const int32_t X = static_cast<int32_t>(u & (static_cast<uint32_t>(lw) * 512 + 511));
+        for (int k = 0; k <= lw; k++) {
+            const int32_t S = (k == 0 && X > lw * 512) ? X - static_cast<int32_t>(W) : X;
+            if (!(k * 512 - 512 < S && S < k * 512 + 512)) continue;
+            const int x0 = std::max({k * 512 - S, 0, RENDER_LEFT});
+            const int x1 = std::min({k * 512 - S + 512, 512, RENDER_RIGHT});
+            if (x0 >= x1) continue;
+            const int page = page_row + ((lx + k) & 3);
+            if (!page_drawn(v, L, page)) continue;
+            draw_span<Blend>(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u, x0, x1);
+        }
+    }
+}
+
+}  // namespace
+
+void render_layer(render_work* w, const video_state* v, const video_graphics* gfx, int layer,
+                  uint32_t alpha) {
+    attr_table attr;
+    const unsigned flips = v->tessel_regs[1] >> (2 * layer);
+    build_attr_table(&attr, (v->tessel_regs[3] >> 6) & 3, flips & 1, flips & 2);
+    const layer_ctx c{v,      gfx->tiles, gfx->tile_count, w->palette + (v->priorel_regs[23 + layer] & 3) * 256,
+                      &attr, alpha,      layer};
+    if (alpha >= 255) draw_layer<false>(w, c);
+    else draw_layer<true>(w, c);
+}
