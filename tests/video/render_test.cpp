@@ -1,0 +1,136 @@
+// The renderer's frame: colours, the gate, the output crop, the register dump, and pictures
+// that cannot be drawn.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/video/scene.h"
+
+namespace {
+
+bool all_pixels(const scene& s, uint32_t rgb) {
+    for (uint32_t p : s.picture) {
+        if (p != rgb) return false;
+    }
+    return true;
+}
+
+TEST(RenderFrame, PaletteAndBackgroundColours) {
+    scene s;
+    s.v->palette[2] = 0xFFAB;
+    s.v->palette[3] = 0xCDEF;
+    s.blnd(0, 0x12FF);
+    s.blnd(1, 0x3456);
+    s.prl(45, 0x10);
+    s.sprite(0, {0x8000, 0x0000, 1001 - 120, 112 - 962 + 1024, 64, 64, 0x0000});  // cell 0, palette part 0
+    s.render();
+    EXPECT_EQ(s.at(0, 0), 0x00FF3456u);
+    // Cell 0's top-left quarter is pen 1 (column 0): colour 1 of the sprite's bank.
+    EXPECT_EQ(s.at(112 - 8 - 40 + 2, 120 - 8 - 16 + 2), 0x00ABCDEFu);
+    EXPECT_EQ(s.at(112 - 40 + 2, 120 - 8 - 16 + 2), scene_colour(9));  // top-right quarter: pen 9
+}
+
+TEST(RenderFrame, ClosedGateShowsOnlyTheBackground) {
+    for (int gate = 0; gate < 2; gate++) {
+        scene s;
+        s.background(0x123456);
+        s.layout(0, 0, 0, 1, 1);
+        s.fill_page(0, 0, 5);
+        s.sprite(0, {0x8000, 0, 0x100, 0x100, 64, 64, 0});
+        if (gate == 0) s.prl(45, 0);
+        else s.blnd(15, 0x20);
+        s.render();
+        EXPECT_TRUE(all_pixels(s, 0x123456)) << gate;
+    }
+}
+
+TEST(RenderFrame, WithoutDecodedGraphicsThePictureIsBlack) {
+    scene s;
+    s.background(0x123456);
+    std::vector<uint32_t> pixels(VIDEO_WIDTH * VIDEO_HEIGHT, 0xDEADBEEF);
+    const video_graphics none{nullptr, 0, nullptr, 0};
+    video_render_frame(s.v.get(), &none, pixels.data());
+    for (uint32_t p : pixels) ASSERT_EQ(p, 0u);
+    pixels.assign(pixels.size(), 1);
+    video_render_frame(s.v.get(), nullptr, pixels.data());
+    for (uint32_t p : pixels) ASSERT_EQ(p, 0u);
+    video_graphics half = *scene_graphics();
+    half.sprite_count = 0;
+    video_render_frame(s.v.get(), &half, pixels.data());
+    for (uint32_t p : pixels) ASSERT_EQ(p, 0u);
+}
+
+TEST(RenderFrame, DumpAfterResetReadsExactly) {
+    video_state* v = new video_state;
+    video_reset(v);
+    char text[VIDEO_DUMP_SIZE];
+    const size_t n = video_format_dump(v, text, sizeof text);
+    const std::string expect =
+        "tessel: 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000"
+        " 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000\n"
+        "regsb: 0000 0000 0000 0000 assoc=1\n"
+        "prl: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00"
+        " 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n"
+        "blnd: 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000 0000\n"
+        "pages: 3/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1 -1/1\n";
+    EXPECT_EQ(std::string(text), expect);
+    EXPECT_EQ(n, expect.size());
+    delete v;
+}
+
+TEST(RenderFrame, DumpGoesToStandardErrorOnlyWithGrVdump) {
+    scene s;
+    s.v->tessel_regs[31] = 0xBEEF;
+    s.v->priorel_regs[47] = 0x5A;
+    ::unsetenv("GR_VDUMP");
+    ::testing::internal::CaptureStderr();
+    s.render();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    ::setenv("GR_VDUMP", "", 1);
+    ::testing::internal::CaptureStderr();
+    s.render();
+    const std::string out = ::testing::internal::GetCapturedStderr();
+    ::unsetenv("GR_VDUMP");
+    char text[VIDEO_DUMP_SIZE];
+    video_format_dump(s.v.get(), text, sizeof text);
+    EXPECT_EQ(out, text);
+    EXPECT_NE(out.find(" BEEF\nregsb:"), std::string::npos);
+    EXPECT_NE(out.find(" 5A\nblnd: 0000"), std::string::npos);
+}
+
+TEST(RenderFrame, DumpOfAnyStateFitsItsBuffer) {
+    scene s;
+    for (int p = 0; p < 16; p++) {
+        s.v->page_layer[p] = -1;
+        s.v->page_enable[p] = 0x80000000u;
+    }
+    s.v->association = 0xFFFFFFFFu;
+    char text[VIDEO_DUMP_SIZE];
+    const size_t n = video_format_dump(s.v.get(), text, sizeof text);
+    EXPECT_LT(n, sizeof text);
+    EXPECT_EQ(std::string(text).size(), n);
+}
+
+TEST(RenderFrame, TwoCallsGiveTheSamePicture) {
+    scene s;
+    s.layout(0, 0, 0, 2, 1);
+    s.fill_page(0, 0x0004, 3);
+    s.fill_page(1, 0x0008, 4);
+    s.sprite(3, {0x8F00, 0x0040, 0x180, 0x120, 48, 80, 0x0C02});
+    s.blnd(5, 0x40);
+    s.render();
+    const std::vector<uint32_t> first = s.picture;
+    s.render();
+    EXPECT_EQ(s.picture, first);
+}
+
+TEST(BlendLevel, CodesGiveTheirLevels) {
+    struct Case { uint32_t code, level; };
+    for (const Case c : {Case{0x00, 255}, Case{0x1F, 0}, Case{0x10, 123}, Case{0x20, 255},
+                         Case{0x25, 132}, Case{0x3F, 0}, Case{0x01, 247}, Case{0x3E, 132}}) {
+        EXPECT_EQ(video_blend_level(c.code), c.level) << std::hex << c.code;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,141 @@
+#include "tests/video/scene.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/testrom_gen/graphics.h"
+
+namespace {
+
+struct decoded_graphics {
+    std::vector<uint8_t> tiles, sprites;
+    video_graphics gfx{};
+    decoded_graphics() {
+        std::vector<uint8_t> rom(VIDEO_TILE_ROM_SIZE);
+        graphics_make_tile_groups(rom.data(), GRAPHICS_TILES, true);
+        tiles.resize(size_t{VIDEO_TILE_COUNT} * 64);
+        video_decode_tiles(rom.data(), VIDEO_TILE_COUNT, tiles.data());
+        rom.assign(VIDEO_SPRITE_ROM_SIZE, 0);
+        graphics_make_sprite_groups(rom.data(), GRAPHICS_CELLS);
+        sprites.resize(size_t{VIDEO_SPRITE_COUNT} * 256);
+        video_decode_sprites(rom.data(), VIDEO_SPRITE_COUNT, sprites.data());
+        gfx = {tiles.data(), VIDEO_TILE_COUNT, sprites.data(), VIDEO_SPRITE_COUNT};
+    }
+};
+
+void put_be32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 3; i >= 0; i--) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void put_chunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uint8_t>& body) {
+    put_be32(out, static_cast<uint32_t>(body.size()));
+    const size_t start = out.size();
+    out.insert(out.end(), tag, tag + 4);
+    out.insert(out.end(), body.begin(), body.end());
+    put_be32(out, static_cast<uint32_t>(crc32(0, out.data() + start, static_cast<uInt>(out.size() - start))));
+}
+
+}  // namespace
+
+const video_graphics* scene_graphics() {
+    static const decoded_graphics g;
+    return &g.gfx;
+}
+
+uint32_t scene_colour(uint32_t n) { return (0x10 + 0x20 * (n >> 8)) << 16 | (n & 0xFF) << 8 | 0x40; }
+
+int scene_colour_index(uint32_t pixel) {
+    const uint32_t r = pixel >> 16;
+    if ((pixel & 0xFF) != 0x40 || r < 0x10 || (r - 0x10) % 0x20 != 0) return -1;
+    return static_cast<int>((r - 0x10) / 0x20 * 256 + ((pixel >> 8) & 0xFF));
+}
+
+scene::scene() : v(std::make_unique<video_state>()), picture(VIDEO_WIDTH * VIDEO_HEIGHT) {
+    video_reset(v.get());
+    for (uint32_t n = 0; n < 2048; n++) {
+        const uint32_t c = scene_colour(n);
+        v->palette[2 * n] = static_cast<uint16_t>(0xA500 | (c >> 16));  // high byte is ignored
+        v->palette[2 * n + 1] = static_cast<uint16_t>(c);
+    }
+    blnd(15, 1);
+    prl(45, 0x1F);
+}
+
+void scene::background(uint32_t rgb) {
+    blnd(0, static_cast<uint16_t>(rgb >> 16));
+    blnd(1, static_cast<uint16_t>(rgb));
+}
+
+void scene::layout(int layer, int x, int y, int w, int h) {
+    reg(8 + layer, static_cast<uint16_t>(y << 3 | (h - 1)));
+    reg(12 + layer, static_cast<uint16_t>(x << 3 | (w - 1)));
+}
+
+void scene::cell(int page, int row, int column, uint16_t attr, uint16_t code) {
+    uint16_t* c = &v->vram[page * VIDEO_PAGE_WORDS + 2 * (row * 64 + column)];
+    c[0] = attr;
+    c[1] = code;
+}
+
+void scene::fill_page(int page, uint16_t attr, uint16_t code) {
+    for (int r = 0; r < 32; r++) {
+        for (int c = 0; c < 64; c++) cell(page, r, c, attr, code);
+    }
+}
+
+void scene::sprite(int s, std::initializer_list<uint16_t> words) {
+    int i = 0;
+    for (uint16_t w : words) v->sprite_ram[8 * s + i++] = w;
+}
+
+const std::vector<uint32_t>& scene::render() {
+    video_render_frame(v.get(), scene_graphics(), picture.data());
+    return picture;
+}
+
+uint32_t scene::crc() const {
+    return static_cast<uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(picture.data()), static_cast<uInt>(picture.size() * 4)));
+}
+
+void scene::save_png(const std::string& name) const {
+    const char* dir = std::getenv("GORLUND_VIDEO_PNG");
+    if (!dir) return;
+    const std::string path = std::string(dir) + "/" + name + ".png";
+    EXPECT_TRUE(scene_write_png(path, picture.data(), VIDEO_WIDTH, VIDEO_HEIGHT)) << path;
+}
+
+bool scene_write_png(const std::string& path, const uint32_t* pixels, int width, int height) {
+    std::vector<uint8_t> raw;
+    raw.reserve(static_cast<size_t>(height) * (1 + 3 * width));
+    for (int y = 0; y < height; y++) {
+        raw.push_back(0);
+        for (int x = 0; x < width; x++) {
+            const uint32_t p = pixels[static_cast<size_t>(y) * width + x];
+            raw.push_back(static_cast<uint8_t>(p >> 16));
+            raw.push_back(static_cast<uint8_t>(p >> 8));
+            raw.push_back(static_cast<uint8_t>(p));
+        }
+    }
+    uLongf packed_size = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<uint8_t> packed(packed_size);
+    if (compress(packed.data(), &packed_size, raw.data(), static_cast<uLong>(raw.size())) != Z_OK) return false;
+    packed.resize(packed_size);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    put_be32(header, static_cast<uint32_t>(width));
+    put_be32(header, static_cast<uint32_t>(height));
+    header.insert(header.end(), {8, 2, 0, 0, 0});
+    put_chunk(png, "IHDR", header);
+    put_chunk(png, "IDAT", packed);
+    put_chunk(png, "IEND", {});
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(png.data(), 1, png.size(), f) == png.size();
+    return std::fclose(f) == 0 && ok;
+}
