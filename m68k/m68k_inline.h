@@ -69,6 +69,26 @@ inline void m68k_set_flags(m68k_context* ctx, uint32_t which, uint32_t flags)
     ctx->sr = uint16_t((ctx->sr & ~which) | (flags & which));
 }
 
+inline constexpr uint32_t M68K_SR_NZVC = 0x0F;
+
+// X as 0 or 1.
+inline uint32_t m68k_x_bit(const m68k_context* ctx)
+{
+    return (ctx->sr & M68K_SR_X) ? 1u : 0u;
+}
+
+// Z of the extended and decimal operations: cleared by a non-zero result, otherwise kept, so
+// that a chain over a multi-word number leaves Z set only when every word was 0.
+inline uint32_t m68k_sticky_z(const m68k_context* ctx, uint32_t r)
+{
+    return r != 0 ? 0u : (ctx->sr & M68K_SR_Z);
+}
+
+constexpr uint32_t m68k_sext16(uint32_t x)
+{
+    return uint32_t(int32_t(int16_t(uint16_t(x))));
+}
+
 // N and Z of a result already reduced to the size.
 constexpr uint32_t m68k_nz(uint32_t r, int size)
 {
