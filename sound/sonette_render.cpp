@@ -184,7 +184,7 @@ void sonette_render(sonette_state* chip, const uint8_t* rom_data, uint32_t rom_s
   if (!(chip->registers[SONETTE_REG_CONTROL] & SONETTE_CONTROL_ENABLE) || count < 1) {
     return;
   }
-  sonette_build_tables();
+  if (!sonette_tables_built) sonette_build_tables();
   const sample_rom rom = make_rom(rom_data, rom_size);
   for (int32_t i = 0; i < count; i++) {
     uint32_t tap = chip->reverb_pos & (SONETTE_RAM_WORDS - 1);
