@@ -30,8 +30,11 @@ void append_cut(char* list, const char* text) {
 
 bool holds(const archive* ar, const char* name) { return archive_locate(ar, name) >= 0; }
 
-// Places a member's bytes into the machine's buffers. `size` never exceeds the row's size.
-void place(machine* m, int row, const std::uint8_t* d, std::size_t size) {
+}  // namespace
+
+void romset_place(machine* m, int row, const std::uint8_t* d, std::size_t size) {
+  if (row < 0 || row >= ROMSET_FILE_COUNT) return;
+  if (size > romset_members[row].size) size = romset_members[row].size;
   switch (row) {
     case ROMSET_PROG_ODD:
     case ROMSET_PROG_EVEN: {
@@ -72,8 +75,6 @@ void place(machine* m, int row, const std::uint8_t* d, std::size_t size) {
       break;
   }
 }
-
-}  // namespace
 
 int romset_verify(const archive* ar, char* err, std::size_t err_size) {
   if (!holds(ar, romset_file[ROMSET_PROG_ODD].name)) {
@@ -172,7 +173,7 @@ int romset_load(machine* m, const char* path) {
       archive_close(&ar);
       return 0;
     }
-    place(m, row, data, size < romset_file[row].size ? size : romset_file[row].size);
+    romset_place(m, row, data, size);
     std::free(data);
   }
   archive_close(&ar);

@@ -26,6 +26,10 @@ int romset_check_archive(const char* path, char* err, std::size_t err_size);
 // table order, then the missing members. Returns 1 or 0 with the reason in `err`.
 int romset_verify(const archive* ar, char* err, std::size_t err_size);
 
+// Places the bytes of member `row` into the machine's ROM buffers or default EEPROM image, in
+// that member's interleave. Never writes past the row's size; rows 3-8 take whole byte pairs.
+void romset_place(machine* m, int row, const std::uint8_t* data, std::size_t size);
+
 // Clears the record, checks and extracts the set at `path` into the record's ROM buffers and
 // default EEPROM image, decodes the graphics, initialises the EEPROM and resets the machine.
 // Returns 1, or 0 with the reason in the record's error_text and no ROM buffer held.
