@@ -177,6 +177,49 @@ uint32_t advance_dpcm(sonette_state* chip, int c, const channel_setup& s, const 
   return (n & 1) * 0x8000 + j / 2;
 }
 
+// Advances channel c by one output sample and adds its share to the two sums and the reverb ring.
+void render_channel(sonette_state* chip, int c, const sample_rom& rom, uint32_t tap,
+                    double* left_sum, double* right_sum) {
+  const channel_setup s = read_setup(chip, c);
+  sonette_channel ch = chip->channels[c];
+  if (uint32_t(ch.position) != s.start) {
+    ch = {int32_t(s.start), 0, 0, 0};  // a new start
+  }
+  uint32_t address = s.start;
+  if (s.type == TYPE_DPCM) {
+    ch.fraction = advance_dpcm(chip, c, s, rom, &ch, &address);
+  } else if (s.type != TYPE_HOLD) {
+    ch.fraction = advance_pcm(chip, c, s, rom, &ch, &address);
+  }
+  ch.position = int32_t(address);
+  chip->channels[c] = ch;
+
+  const uint8_t* regs = chip->registers + 0x20 * c;
+  uint8_t volume = regs[SONETTE_CH_VOLUME];
+  uint8_t pan = PAN_POSITION[regs[SONETTE_CH_PAN]];
+  double sample = ch.last;
+  double gain = chip->gain[c];
+  double level = gain * sonette_volume_table[volume];
+  *left_sum += sample * std::min(MAX_FACTOR, level * sonette_pan_table[14 - pan]);
+  *right_sum += sample * std::min(MAX_FACTOR, level * sonette_pan_table[pan]);
+
+  uint32_t send_volume = std::min<uint32_t>(volume + regs[SONETTE_CH_REVERB_VOLUME], 255);
+  double send_factor = std::min(MAX_FACTOR, sonette_volume_table[send_volume] * gain * 0.5);
+  int32_t send = to_int32(sample * send_factor);
+  uint32_t delay =
+      (regs[SONETTE_CH_REVERB_DELAY] | uint32_t(regs[SONETTE_CH_REVERB_DELAY + 1]) << 8) / 8;
+  int16_t* word = &chip->ram[(tap + delay) & (SONETTE_RAM_WORDS - 1)];
+  *word = int16_t(uint16_t(uint32_t(uint16_t(*word)) + uint32_t(send)));
+
+  // The sound program reads the current address back from the start registers.
+  if (!(chip->registers[SONETTE_REG_CONTROL] & SONETTE_CONTROL_FREEZE)) {
+    uint8_t* start = chip->registers + 0x20 * c + SONETTE_CH_START;
+    start[0] = uint8_t(address);
+    start[1] = uint8_t(address >> 8);
+    start[2] = uint8_t(address >> 16);
+  }
+}
+
 }  // namespace
 
 void sonette_render(sonette_state* chip, const uint8_t* rom_data, uint32_t rom_size, int32_t* right,
@@ -187,52 +230,15 @@ void sonette_render(sonette_state* chip, const uint8_t* rom_data, uint32_t rom_s
   if (!sonette_tables_built) sonette_build_tables();
   const sample_rom rom = make_rom(rom_data, rom_size);
   for (int32_t i = 0; i < count; i++) {
+    // The tap is read and cleared before the channels send into the ring.
     uint32_t tap = chip->reverb_pos & (SONETTE_RAM_WORDS - 1);
     double left_sum = chip->ram[tap];
     double right_sum = left_sum;
     chip->ram[tap] = 0;
     for (int c = 0; c < SONETTE_CHANNELS; c++) {
-      if (!(chip->registers[SONETTE_REG_ACTIVE] & (1u << c))) {
-        continue;
-      }
-      sonette_channel* ch = &chip->channels[c];
-      const channel_setup s = read_setup(chip, c);
-      if (uint32_t(ch->position) != s.start) {
-        ch->position = int32_t(s.start);
-        ch->fraction = 0;
-        ch->last = 0;
-        ch->previous = 0;
-      }
-      uint32_t address = s.start;
-      if (s.type == TYPE_DPCM) {
-        ch->fraction = advance_dpcm(chip, c, s, rom, ch, &address);
-      } else if (s.type != TYPE_HOLD) {
-        ch->fraction = advance_pcm(chip, c, s, rom, ch, &address);
-      }
-
-      const uint8_t* regs = chip->registers + 0x20 * c;
-      uint8_t volume = regs[SONETTE_CH_VOLUME];
-      uint8_t pan = PAN_POSITION[regs[SONETTE_CH_PAN]];
-      double sample = ch->last;
-      double gain = chip->gain[c];
-      double level = gain * sonette_volume_table[volume];
-      left_sum += sample * std::min(MAX_FACTOR, level * sonette_pan_table[14 - pan]);
-      right_sum += sample * std::min(MAX_FACTOR, level * sonette_pan_table[pan]);
-
-      uint32_t send_volume = std::min<uint32_t>(volume + regs[SONETTE_CH_REVERB_VOLUME], 255);
-      double send_factor = std::min(MAX_FACTOR, sonette_volume_table[send_volume] * gain * 0.5);
-      int32_t send = to_int32(sample * send_factor);
-      uint32_t delay =
-          (regs[SONETTE_CH_REVERB_DELAY] | uint32_t(regs[SONETTE_CH_REVERB_DELAY + 1]) << 8) / 8;
-      int16_t* word = &chip->ram[(tap + delay) & (SONETTE_RAM_WORDS - 1)];
-      *word = int16_t(uint16_t(uint32_t(uint16_t(*word)) + uint32_t(send)));
-
-      ch->position = int32_t(address);
-      if (!(chip->registers[SONETTE_REG_CONTROL] & SONETTE_CONTROL_FREEZE)) {
-        uint8_t* start = chip->registers + 0x20 * c + SONETTE_CH_START;
-        start[0] = uint8_t(address);
-        start[1] = uint8_t(address >> 8);
-        start[2] = uint8_t(address >> 16);
+      // Read again for each channel: a channel that ends clears its own bit.
+      if (chip->registers[SONETTE_REG_ACTIVE] & (1u << c)) {
+        render_channel(chip, c, rom, tap, &left_sum, &right_sum);
       }
     }
     chip->reverb_pos = (tap + 1) & (SONETTE_RAM_WORDS - 1);
