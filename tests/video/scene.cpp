@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,12 +47,14 @@ const video_graphics* scene_graphics() {
     return &g.gfx;
 }
 
-uint32_t scene_colour(uint32_t n) { return (0x10 + 0x20 * (n >> 8)) << 16 | (n & 0xFF) << 8 | 0x40; }
+uint32_t scene_colour(uint32_t n) {
+    return (0x08 + 0x10 * ((n >> 7) & 15)) << 16 | (0x08 + 0x10 * ((n >> 3) & 15)) << 8 | (0x10 + 0x20 * (n & 7));
+}
 
 int scene_colour_index(uint32_t pixel) {
-    const uint32_t r = pixel >> 16;
-    if ((pixel & 0xFF) != 0x40 || r < 0x10 || (r - 0x10) % 0x20 != 0) return -1;
-    return static_cast<int>((r - 0x10) / 0x20 * 256 + ((pixel >> 8) & 0xFF));
+    const uint32_t r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    if (pixel >> 24 || (r & 15) != 8 || (g & 15) != 8 || (b & 31) != 0x10) return -1;
+    return static_cast<int>((r >> 4) << 7 | (g >> 4) << 3 | b >> 5);
 }
 
 scene::scene() : v(std::make_unique<video_state>()), picture(VIDEO_WIDTH * VIDEO_HEIGHT) {
@@ -106,7 +109,16 @@ void scene::save_png(const std::string& name) const {
     const char* dir = std::getenv("GORLUND_VIDEO_PNG");
     if (!dir) return;
     const std::string path = std::string(dir) + "/" + name + ".png";
-    EXPECT_TRUE(scene_write_png(path, picture.data(), VIDEO_WIDTH, VIDEO_HEIGHT)) << path;
+    // GORLUND_VIDEO_PNG_SCALE enlarges the picture for a closer look.
+    const char* scale_text = std::getenv("GORLUND_VIDEO_PNG_SCALE");
+    const int scale = scale_text ? std::clamp(std::atoi(scale_text), 1, 8) : 1;
+    std::vector<uint32_t> big(picture.size() * scale * scale);
+    for (int y = 0; y < VIDEO_HEIGHT * scale; y++) {
+        for (int x = 0; x < VIDEO_WIDTH * scale; x++) {
+            big[static_cast<size_t>(y) * VIDEO_WIDTH * scale + x] = at(x / scale, y / scale);
+        }
+    }
+    EXPECT_TRUE(scene_write_png(path, big.data(), VIDEO_WIDTH * scale, VIDEO_HEIGHT * scale)) << path;
 }
 
 bool scene_write_png(const std::string& path, const uint32_t* pixels, int width, int height) {

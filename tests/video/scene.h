@@ -13,8 +13,9 @@
 // The decoded test graphics: tiles with the fifth plane, sprite cells, at the real counts.
 const video_graphics* scene_graphics();
 
-// Palette fixture: colour n is red 0x10 + 0x20 x (n >> 8), green n AND 0xFF, blue 0x40, so a
-// pixel tells its colour index (scene_colour_index).
+// Palette fixture: colour n is red 0x08 + 0x10 x bits 7-10 of n, green 0x08 + 0x10 x bits
+// 3-6, blue 0x10 + 0x20 x bits 0-2, so a pixel tells its colour index (scene_colour_index)
+// and neighbouring pens look different.
 uint32_t scene_colour(uint32_t n);
 int scene_colour_index(uint32_t pixel);  // -1 when the pixel is no palette fixture colour
 
