@@ -4,6 +4,9 @@
 
 #include "m68k/m68k.h"
 
+// Operand access is folded into every operation that uses it, never called out of line.
+#define M68K_ALWAYS_INLINE inline __attribute__((always_inline))
+
 // ---- Sizes and descriptor fields ---------------------------------------------------------------
 
 // Every size other than 1 and 2 is a long.
@@ -26,7 +29,7 @@ constexpr int m68k_op_reg(m68k_operand op) { return int((op.ea >> 8) & 7); }
 constexpr uint32_t m68k_op_disp(m68k_operand op) { return uint32_t(op.ea >> 32); }
 
 // The value the index register of modes 6 and 8 contributes.
-inline uint32_t m68k_op_index(const m68k_context* ctx, m68k_operand op)
+M68K_ALWAYS_INLINE uint32_t m68k_op_index(const m68k_context* ctx, m68k_operand op)
 {
     uint32_t x = ctx->regs[(op.ea >> 16) & 15];
     if (op.ea & (uint64_t(1) << 20))
@@ -42,7 +45,7 @@ constexpr uint32_t m68k_op_step(int reg, int size)
 
 // ---- Bus access by size ------------------------------------------------------------------------
 
-inline uint32_t m68k_bus_read(uint32_t address, int size)
+M68K_ALWAYS_INLINE uint32_t m68k_bus_read(uint32_t address, int size)
 {
     if (size == 1)
         return m68k_read8(address);
@@ -51,7 +54,7 @@ inline uint32_t m68k_bus_read(uint32_t address, int size)
     return m68k_read32(address);
 }
 
-inline void m68k_bus_write(uint32_t address, int size, uint32_t value)
+M68K_ALWAYS_INLINE void m68k_bus_write(uint32_t address, int size, uint32_t value)
 {
     if (size == 1)
         m68k_write8(address, uint8_t(value));
@@ -64,7 +67,7 @@ inline void m68k_bus_write(uint32_t address, int size, uint32_t value)
 // ---- Condition codes ---------------------------------------------------------------------------
 
 // Replaces the condition codes named in `which` with those of `flags`; the rest of sr stays.
-inline void m68k_set_flags(m68k_context* ctx, uint32_t which, uint32_t flags)
+M68K_ALWAYS_INLINE void m68k_set_flags(m68k_context* ctx, uint32_t which, uint32_t flags)
 {
     ctx->sr = uint16_t((ctx->sr & ~which) | (flags & which));
 }
@@ -97,7 +100,7 @@ constexpr uint32_t m68k_nz(uint32_t r, int size)
 
 // ---- Operand access ----------------------------------------------------------------------------
 
-inline uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operand op)
+M68K_ALWAYS_INLINE uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operand op)
 {
     const int reg = m68k_op_reg(op);
     switch (m68k_op_mode(op)) {
@@ -115,7 +118,7 @@ inline uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operand op)
     }
 }
 
-inline uint32_t m68k_read_operand(m68k_context* ctx, m68k_operand op, int size)
+M68K_ALWAYS_INLINE uint32_t m68k_read_operand(m68k_context* ctx, m68k_operand op, int size)
 {
     const int reg = m68k_op_reg(op);
     uint32_t* an = &ctx->regs[8 + reg];
@@ -140,7 +143,7 @@ inline uint32_t m68k_read_operand(m68k_context* ctx, m68k_operand op, int size)
     }
 }
 
-inline void m68k_write_operand(m68k_context* ctx, m68k_operand op, int size, uint32_t value)
+M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, int size, uint32_t value)
 {
     const int reg = m68k_op_reg(op);
     uint32_t* an = &ctx->regs[8 + reg];
@@ -171,7 +174,7 @@ inline void m68k_write_operand(m68k_context* ctx, m68k_operand op, int size, uin
     }
 }
 
-inline m68k_operand m68k_resolve_dst(m68k_context* ctx, m68k_operand op, int size)
+M68K_ALWAYS_INLINE m68k_operand m68k_resolve_dst(m68k_context* ctx, m68k_operand op, int size)
 {
     const int reg = m68k_op_reg(op);
     uint32_t* an = &ctx->regs[8 + reg];
