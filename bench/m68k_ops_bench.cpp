@@ -5,18 +5,9 @@
 
 #include "m68k/m68k.h"
 #include "tests/m68k/flatbus/flat_bus.h"
+#include "tests/m68k/flatbus/operands.h"
 
 namespace {
-
-constexpr m68k_operand D(int n) { return m68k_make_operand(M68K_MODE_DREG, n); }
-constexpr m68k_operand A(int n) { return m68k_make_operand(M68K_MODE_AREG, n); }
-constexpr m68k_operand Ind(int n) { return m68k_make_operand(M68K_MODE_IND, n); }
-constexpr m68k_operand PostInc(int n) { return m68k_make_operand(M68K_MODE_POSTINC, n); }
-constexpr m68k_operand PreDec(int n) { return m68k_make_operand(M68K_MODE_PREDEC, n); }
-constexpr m68k_operand Disp(int n, int32_t d) { return m68k_make_operand(M68K_MODE_DISP, n, 0, false, d); }
-constexpr m68k_operand Index(int n, int x, int32_t d) { return m68k_make_operand(M68K_MODE_INDEX, n, x, false, d); }
-constexpr m68k_operand Abs(uint32_t a) { return m68k_make_operand(M68K_MODE_ABS, 0, 0, false, 0, a); }
-constexpr m68k_operand Imm(uint32_t v) { return m68k_make_operand(M68K_MODE_IMM, 0, 0, false, 0, v); }
 
 constexpr uint32_t RAM = 0x200000;
 
@@ -43,16 +34,16 @@ void BM_RegisterMix(benchmark::State& state)
     m68k_context ctx = fresh_context();
     m68k_context* c = &ctx;
     for (auto _ : state) {
-        c->cycles += 4; m68k_move(c, D(0), D(1), 4);
-        c->cycles += 4; m68k_add(c, D(2), D(3), 2, 0);
+        c->cycles += 4; m68k_move(c, Dn(0), Dn(1), 4);
+        c->cycles += 4; m68k_add(c, Dn(2), Dn(3), 2, 0);
         c->cycles += 4; m68k_moveq(c, 0x12, 4);
-        c->cycles += 8; m68k_cmpi(c, 0xFFFFFF89, D(0), 1);
-        c->cycles += 4; m68k_tst(c, D(5), 2);
-        c->cycles += 8; m68k_andi(c, 0xFF, D(6), 2);
-        c->cycles += 8; m68k_shift(c, M68K_LSL, 2, D(7), 2);
-        c->cycles += 10; m68k_bitop(c, M68K_BTST, 3, D(2));
-        c->cycles += 4; m68k_addq(c, 1, D(4), 2);
-        c->cycles += 8; m68k_subi(c, 1, D(0), 2);
+        c->cycles += 8; m68k_cmpi(c, 0xFFFFFF89, Dn(0), 1);
+        c->cycles += 4; m68k_tst(c, Dn(5), 2);
+        c->cycles += 8; m68k_andi(c, 0xFF, Dn(6), 2);
+        c->cycles += 8; m68k_shift(c, M68K_LSL, 2, Dn(7), 2);
+        c->cycles += 10; m68k_bitop(c, M68K_BTST, 3, Dn(2));
+        c->cycles += 4; m68k_addq(c, 1, Dn(4), 2);
+        c->cycles += 8; m68k_subi(c, 1, Dn(0), 2);
         c->cycles += 4; m68k_swap(c, 3);
         c->cycles += 4; m68k_ext(c, 1, 2);
         benchmark::DoNotOptimize(ctx);
@@ -69,12 +60,12 @@ void BM_MemoryMix(benchmark::State& state)
         c->regs[8] = RAM + 0x100;
         c->regs[9] = RAM + 0x200;
         c->regs[15] = RAM + 0x8000;
-        c->cycles += 8; m68k_move(c, PostInc(0), D(1), 2);
-        c->cycles += 12; m68k_move(c, D(1), PreDec(7), 4);
-        c->cycles += 12; m68k_move(c, Disp(1, 4), D(2), 2);
+        c->cycles += 8; m68k_move(c, PostInc(0), Dn(1), 2);
+        c->cycles += 12; m68k_move(c, Dn(1), PreDec(7), 4);
+        c->cycles += 12; m68k_move(c, Disp(1, 4), Dn(2), 2);
         c->cycles += 20; m68k_move(c, Imm(0x08), Abs(RAM + 0x300), 1);
-        c->cycles += 16; m68k_add(c, D(3), Ind(1), 2, 0);
-        c->cycles += 14; m68k_movea(c, Index(1, 0, 0), 2, 4);
+        c->cycles += 16; m68k_add(c, Dn(3), Ind(1), 2, 0);
+        c->cycles += 14; m68k_movea(c, Index(1, 0, false, 0), 2, 4);
         c->cycles += 12; m68k_cmpi(c, 3, Disp(1, 2), 1);
         c->cycles += 12; m68k_tst(c, Abs(RAM + 0x400), 2);
         c->cycles += 12; m68k_clr(c, PostInc(1), 2);
@@ -92,7 +83,7 @@ void BM_MoveRegToReg(benchmark::State& state)
     m68k_context ctx = fresh_context();
     for (auto _ : state) {
         ctx.cycles += 4;
-        m68k_move(&ctx, D(0), D(1), 4);
+        m68k_move(&ctx, Dn(0), Dn(1), 4);
         benchmark::DoNotOptimize(ctx);
     }
     report(state, 1);
@@ -104,7 +95,7 @@ void BM_MoveRamToReg(benchmark::State& state)
     m68k_context ctx = fresh_context();
     for (auto _ : state) {
         ctx.cycles += 12;
-        m68k_move(&ctx, Disp(0, 8), D(1), 2);
+        m68k_move(&ctx, Disp(0, 8), Dn(1), 2);
         benchmark::DoNotOptimize(ctx);
     }
     report(state, 1);
@@ -117,7 +108,7 @@ void BM_MulDiv(benchmark::State& state)
     for (auto _ : state) {
         ctx.regs[0] = 0x00123456;
         m68k_mulu(&ctx, Imm(0x60), 1);
-        m68k_muls(&ctx, D(2), 3);
+        m68k_muls(&ctx, Dn(2), 3);
         m68k_divu(&ctx, Imm(0x1234), 0);
         m68k_divs(&ctx, Imm(0xFFF0), 4);
         benchmark::DoNotOptimize(ctx);
