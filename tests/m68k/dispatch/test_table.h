@@ -1,0 +1,14 @@
+// The stand-in program of the dispatch tests.
+//
+// 0x000400-0x000404 a straight run of three members (4 cycles each; 0x000400 counts its calls)
+// that falls through to 0x000406, which has no member; 0x000500 a loop of 10 cycles on itself;
+// 0x000600 returns 0xFFFFFFFF (16 cycles); 0x002000, 0x187550 and 0x41AB64 share one start
+// slot of the index. The level 7 autovector points at 0x000800, which has no member.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr uint32_t colliding_pcs[] = {0x002000, 0x187550, 0x41AB64};
+inline constexpr uint32_t colliding_absent_pc = 0x2248C0;  // same slot, no member
+
+extern int calls_of_0x400;
