@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "board/archive.h"
 #include "board/romset_table.h"
@@ -37,7 +40,8 @@ inline const std::vector<testrom_zip_entry>& translated_set_members() {
 // A file in the test's temporary folder, removed when the fixture goes.
 class temp_file {
  public:
-  explicit temp_file(const std::string& name) : path_(testing::TempDir() + "gorlund_" + name) {}
+  explicit temp_file(const std::string& name)
+      : path_(testing::TempDir() + "gorlund_" + std::to_string(getpid()) + "_" + name) {}
   ~temp_file() { std::remove(path_.c_str()); }
   temp_file(const temp_file&) = delete;
   temp_file& operator=(const temp_file&) = delete;
