@@ -169,13 +169,14 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length) {
 }
 
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length) {
+  // Temporary names are kept within 2046 characters; a cut one could be the target itself or
+  // another file, so a target too long for its ".tmp" name is refused.
   char tmp[FE_PATH_SIZE];
-  int n = std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-  if (n < 0 || static_cast<std::size_t>(n) >= sizeof tmp) {
-    // A cut temporary name could be the target itself or another file: refuse.
+  if (std::strlen(path) + 4 > FE_PATH_SIZE - 2) {
     fe_log("cannot write %s: path too long", path);
     return false;
   }
+  std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
   std::FILE* f = std::fopen(tmp, "wb");
   if (!f) return false;
   std::size_t written = length ? std::fwrite(bytes, 1, length, f) : 0;

@@ -152,7 +152,7 @@ void fe_settings_load() {
 
   for (const int_key& k : int_keys) s.*k.field = fe_ini_get_int(ini, k.section, k.key, s.*k.field);
   g_app.current_slot = fe_ini_get_int(ini, "ui", "slot", 1);
-  char key[16];
+  char key[32];
   for (int p = 0; p < FE_PLAYER_SLOTS; ++p) {
     std::snprintf(key, sizeof key, "p%d_controller", p + 1);
     s.controller[p] = fe_ini_get_int(ini, "input", key, s.controller[p]);
@@ -190,7 +190,7 @@ int fe_settings_save() {
   fe_ini_set_int(ini, "ui", "slot", g_app.current_slot);
   fe_ini_set_int(ini, "input", "deadzone", s.deadzone);
   fe_ini_set_int(ini, "input", "menu_combo", s.menu_combo);
-  char key[16], text[64];
+  char key[32], text[64];
   for (int p = 0; p < FE_PLAYER_SLOTS; ++p) {
     std::snprintf(key, sizeof key, "p%d_controller", p + 1);
     fe_ini_set_int(ini, "input", key, s.controller[p]);

@@ -300,6 +300,20 @@ bool fe_rom_search(char* out, std::size_t size, const char* name, const char* ba
   return false;
 }
 
+void fe_data_paths() {
+  fe_mkdir_p(g_app.data_dir);
+  fe_path_join(g_app.settings_path, FE_PATH_SIZE, g_app.data_dir, "settings.ini");
+  fe_path_join(g_app.states_dir, FE_PATH_SIZE, g_app.data_dir, "states");
+  fe_path_join(g_app.screenshots_dir, FE_PATH_SIZE, g_app.data_dir, "screenshots");
+  fe_path_join(g_app.nvram_dir, FE_PATH_SIZE, g_app.data_dir, "nvram");
+  fe_path_join(g_app.movies_dir, FE_PATH_SIZE, g_app.data_dir, "movies");
+  fe_path_join(g_app.log_path, FE_PATH_SIZE, g_app.data_dir, "frontend.log");
+  fe_mkdir_p(g_app.states_dir);
+  fe_mkdir_p(g_app.screenshots_dir);
+  fe_mkdir_p(g_app.movies_dir);
+  if (g_app.desc->nvram_get) fe_mkdir_p(g_app.nvram_dir);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
@@ -333,17 +347,7 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   char pref[FE_PATH_SIZE];
   take_sdl_string(pref, sizeof pref, SDL_GetPrefPath("Quorvane", desc->title));
   fe_choose_data_dir(g_app.data_dir, sizeof g_app.data_dir, base, options.portable, std::getenv("APPIMAGE"), pref);
-  fe_mkdir_p(g_app.data_dir);
-  fe_path_join(g_app.settings_path, FE_PATH_SIZE, g_app.data_dir, "settings.ini");
-  fe_path_join(g_app.states_dir, FE_PATH_SIZE, g_app.data_dir, "states");
-  fe_path_join(g_app.screenshots_dir, FE_PATH_SIZE, g_app.data_dir, "screenshots");
-  fe_path_join(g_app.nvram_dir, FE_PATH_SIZE, g_app.data_dir, "nvram");
-  fe_path_join(g_app.movies_dir, FE_PATH_SIZE, g_app.data_dir, "movies");
-  fe_path_join(g_app.log_path, FE_PATH_SIZE, g_app.data_dir, "frontend.log");
-  fe_mkdir_p(g_app.states_dir);
-  fe_mkdir_p(g_app.screenshots_dir);
-  fe_mkdir_p(g_app.movies_dir);
-  if (desc->nvram_get) fe_mkdir_p(g_app.nvram_dir);
+  fe_data_paths();
 
   fe_log_open(g_app.log_path);
   fe_log("%s starting; data folder %s", desc->title, g_app.data_dir);

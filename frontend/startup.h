@@ -30,6 +30,9 @@ void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive);
 void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,
                         const char* pref_path);
 
+// Creates g_app.data_dir, builds the paths of its files and folders and creates the folders.
+void fe_data_paths();
+
 // Finds the profile file; false when none is a regular file.
 bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir, const char* base,
                      const adapter* desc);

@@ -1,0 +1,210 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "frontend/files.h"
+#include "tests/frontend/frontend_test.h"
+
+using FilesTest = FrontendTest;
+
+TEST(PathJoin, JoinsWithOneSeparatorAndReportsCuts) {
+  struct row {
+    const char* folder;
+    const char* name;
+    const char* want;
+  };
+  const row rows[] = {{"", "x", "/x"}, {"a/", "x", "a/x"}, {"a\\", "x", "a\\x"}, {"a", "x", "a/x"}};
+  for (const row& r : rows) {
+    char out[64];
+    EXPECT_TRUE(fe_path_join(out, sizeof out, r.folder, r.name));
+    EXPECT_STREQ(out, r.want) << r.folder;
+  }
+  char small[6];
+  EXPECT_FALSE(fe_path_join(small, sizeof small, "abc", "def"));
+  EXPECT_STREQ(small, "abc/d");
+  EXPECT_TRUE(fe_path_join(small, sizeof small, "ab", "cd"));  // exactly fits
+}
+
+TEST(PathParent, TableOfCases) {
+  struct row {
+    const char* path;
+    const char* want;
+  };
+  const row rows[] = {{"/", "/"}, {"/a", "/"}, {"a", ""}, {"D:\\a", "D:\\"}, {"ab/c", "ab"},
+                      {"/a/b/", "/a/b"}, {"/a/b", "/a"}, {"", ""}, {"a\\b", "a"}};
+  for (const row& r : rows) {
+    char out[64];
+    fe_path_parent(r.path, out, sizeof out);
+    EXPECT_STREQ(out, r.want) << r.path;
+  }
+}
+
+TEST(PathBasename, TableOfCases) {
+  EXPECT_STREQ(fe_path_basename("/a/b.zip"), "b.zip");
+  EXPECT_STREQ(fe_path_basename("b.zip"), "b.zip");
+  EXPECT_STREQ(fe_path_basename("/a/"), "");
+  EXPECT_STREQ(fe_path_basename("C:\\roms\\x.zip"), "x.zip");
+}
+
+TEST_F(FilesTest, MkdirCreatesParentsAndFailsOnAFile) {
+  std::string target = path("x/y/");
+  EXPECT_TRUE(fe_mkdir_p(target.c_str()));
+  EXPECT_TRUE(fe_is_dir(path("x").c_str()));
+  EXPECT_TRUE(fe_is_dir(path("x/y").c_str()));
+  EXPECT_TRUE(fe_mkdir_p(target.c_str()));  // already there
+  write_text(path("file"), "data");
+  EXPECT_FALSE(fe_mkdir_p(path("file").c_str()));
+  EXPECT_FALSE(fe_mkdir_p(path("file/below").c_str()));
+  EXPECT_TRUE(fe_is_file(path("file").c_str()));
+  EXPECT_FALSE(fe_is_dir(path("file").c_str()));
+  EXPECT_FALSE(fe_is_file(path("x").c_str()));
+}
+
+TEST_F(FilesTest, ReadFileGivesContentAndTerminator) {
+  write_text(path("f"), std::string("ab\0cd", 5));
+  std::uint64_t length = 99;
+  std::uint8_t* data = fe_read_file(path("f").c_str(), &length);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(length, 5u);
+  EXPECT_EQ(std::memcmp(data, "ab\0cd", 6), 0);  // includes the added NUL
+  std::free(data);
+
+  write_text(path("empty"), "");
+  data = fe_read_file(path("empty").c_str(), &length);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(length, 0u);
+  EXPECT_EQ(data[0], 0);
+  std::free(data);
+}
+
+TEST_F(FilesTest, ReadFileRefusesMissingFoldersFifosAndUnreadable) {
+  std::uint64_t length = 0;
+  EXPECT_EQ(fe_read_file(path("missing").c_str(), &length), nullptr);
+  EXPECT_EQ(fe_read_file(dir.c_str(), &length), nullptr);
+  // A FIFO with no writer would block a plain open or read forever.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  EXPECT_EQ(fe_read_file(path("fifo").c_str(), &length), nullptr);
+  EXPECT_EQ(fe_read_file("/dev/zero", &length), nullptr);
+  if (geteuid() != 0) {
+    write_text(path("secret"), "x");
+    chmod(path("secret").c_str(), 0);
+    EXPECT_EQ(fe_read_file(path("secret").c_str(), &length), nullptr);
+    EXPECT_TRUE(fe_path_exists(path("secret").c_str()));
+  }
+}
+
+TEST_F(FilesTest, WriteAtomicReplacesTheTarget) {
+  std::string target = path("out.bin");
+  write_text(target, "old contents");
+  ASSERT_TRUE(fe_write_atomic(target.c_str(), "new", 3));
+  EXPECT_EQ(read_text(target), "new");
+  EXPECT_FALSE(exists(target + ".tmp"));
+  ASSERT_TRUE(fe_write_atomic(target.c_str(), "", 0));
+  EXPECT_EQ(read_text(target), "");
+}
+
+TEST_F(FilesTest, WriteAtomicFailuresLeaveNothingBehind) {
+  // Missing folder: nothing created.
+  EXPECT_FALSE(fe_write_atomic(path("nofolder/x").c_str(), "a", 1));
+  EXPECT_FALSE(exists(path("nofolder")));
+  // Target is a folder: the rename fails, the temporary file is removed.
+  ASSERT_TRUE(fe_mkdir_p(path("adir").c_str()));
+  EXPECT_FALSE(fe_write_atomic(path("adir").c_str(), "a", 1));
+  EXPECT_FALSE(exists(path("adir.tmp")));
+  EXPECT_TRUE(fe_is_dir(path("adir").c_str()));
+}
+
+TEST_F(FilesTest, WriteAtomicRefusesATargetWhoseTemporaryNameWouldBeCut) {
+  // Folders of 200 characters so that every name stays within the file system's limit.
+  std::string folder = dir;
+  while (folder.size() < 1800) folder += "/" + std::string(200, 'd');
+  ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+  std::string longest = folder + "/" + std::string(2042 - folder.size() - 1, 'n');
+  ASSERT_EQ(longest.size(), 2042u);  // + ".tmp" = 2046 characters: fits
+  EXPECT_TRUE(fe_write_atomic(longest.c_str(), "a", 1));
+  EXPECT_EQ(read_text(longest), "a");
+
+  // 2043 characters: "<target>.tmp" would be cut to 2047 characters, which is the target
+  // itself; the write must be refused and the existing file left alone.
+  std::string target = folder + "/" + std::string(2043 - folder.size() - 1, 'n');
+  ASSERT_EQ(target.size(), 2043u);
+  write_text(target, "keep");
+  EXPECT_FALSE(fe_write_atomic(target.c_str(), "new", 3));
+  EXPECT_EQ(read_text(target), "keep");
+}
+
+TEST_F(FilesTest, ListDirSortsFoldersFirstWithoutCaseAndSkipsDotNames) {
+  ASSERT_TRUE(fe_mkdir_p(path("l/b").c_str()));
+  ASSERT_TRUE(fe_mkdir_p(path("l/A").c_str()));
+  write_text(path("l/c.zip"), "z");
+  write_text(path("l/.hidden"), "h");
+  write_text(path("l/B.txt"), "t");
+  ASSERT_EQ(symlink("nowhere", path("l/broken").c_str()), 0);
+  fe_dir_entry* entries = nullptr;
+  int n = fe_list_dir(path("l").c_str(), &entries);
+  ASSERT_EQ(n, 4);
+  EXPECT_STREQ(entries[0].name, "A");
+  EXPECT_EQ(entries[0].is_dir, 1);
+  EXPECT_STREQ(entries[1].name, "b");
+  EXPECT_STREQ(entries[2].name, "B.txt");
+  EXPECT_EQ(entries[2].is_dir, 0);
+  EXPECT_STREQ(entries[3].name, "c.zip");
+  std::free(entries);
+
+  EXPECT_EQ(fe_list_dir(path("missing").c_str(), &entries), -1);
+  ASSERT_TRUE(fe_mkdir_p(path("empty").c_str()));
+  EXPECT_EQ(fe_list_dir((path("empty") + "/").c_str(), &entries), 0);
+  std::free(entries);
+}
+
+TEST_F(FilesTest, ListDirKeepsGrowingPastSixtyFourEntries) {
+  ASSERT_TRUE(fe_mkdir_p(path("many").c_str()));
+  for (int i = 0; i < 150; ++i) write_text(path("many/f" + std::to_string(1000 + i)), "");
+  fe_dir_entry* entries = nullptr;
+  ASSERT_EQ(fe_list_dir(path("many").c_str(), &entries), 150);
+  EXPECT_STREQ(entries[0].name, "f1000");
+  EXPECT_STREQ(entries[149].name, "f1149");
+  std::free(entries);
+}
+
+TEST_F(FilesTest, LocationsStartWithHome) {
+  fe_dir_entry* entries = nullptr;
+  int n = fe_locations_list(&entries);
+  ASSERT_GE(n, 2);
+  EXPECT_EQ(std::string(entries[0].name), dir);
+  EXPECT_STREQ(entries[1].name, "/");
+  for (int i = 0; i < n; ++i) EXPECT_EQ(entries[i].is_dir, 1);
+  std::free(entries);
+
+  unsetenv("HOME");
+  n = fe_locations_list(&entries);
+  EXPECT_STREQ(entries[0].name, "/");
+  std::free(entries);
+  char home[16];
+  EXPECT_FALSE(fe_home_dir(home, sizeof home));
+}
+
+TEST_F(FilesTest, LogWritesStampedLinesAndCutsLongMessages) {
+  fe_log_open(path("log.txt").c_str());
+  fe_log("hello %d", 42);
+  std::string long_message(3000, 'q');
+  fe_log("%s", long_message.c_str());
+  fe_log_close();
+  fe_log("only on stderr");
+  std::string text = read_text(path("log.txt"));
+  ASSERT_GE(text.size(), 11u);
+  EXPECT_EQ(text[0], '[');
+  EXPECT_EQ(text[3], ':');
+  EXPECT_EQ(text[6], ':');
+  EXPECT_EQ(text.substr(9, 11), "] hello 42\n");
+  auto lines = log_lines(path("log.txt"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], std::string(2047, 'q'));
+  // Reopening truncates.
+  fe_log_open(path("log.txt").c_str());
+  fe_log_close();
+  EXPECT_EQ(read_text(path("log.txt")), "");
+}

@@ -1,0 +1,146 @@
+#include <cstdlib>
+#include <string>
+
+#include "frontend/ini.h"
+#include "tests/frontend/frontend_test.h"
+
+namespace {
+
+class IniTest : public FrontendTest {
+ protected:
+  void TearDown() override {
+    fe_ini_free(&ini);
+    FrontendTest::TearDown();
+  }
+  bool load(const std::string& text) {
+    write_text(path("s.ini"), text);
+    return fe_ini_load(&ini, path("s.ini").c_str()) == 1;
+  }
+  std::string get(const char* section, const char* key) {
+    const char* v = fe_ini_get(&ini, section, key);
+    return v ? v : "<none>";
+  }
+  fe_ini ini{};
+};
+
+}  // namespace
+
+TEST_F(IniTest, SyntaxTable) {
+  ASSERT_TRUE(load("top = 1\r\n"
+                   "# comment\r\n"
+                   "  ; another\r\n"
+                   "\r\n"
+                   "[display]  trailing\r\n"
+                   "  \t window_scale \t=  4  \r\n"
+                   "eq = a=b=c\r\n"
+                   "semi = 3 ; note\r\n"
+                   "hash = x # y\r\n"
+                   "noequals\r\n"
+                   "[broken\r\n"
+                   "= empty key\r\n"
+                   "[ spaced ]\n"
+                   "k=v"));
+  EXPECT_EQ(get("", "top"), "1");
+  EXPECT_EQ(get("display", "window_scale"), "4");
+  EXPECT_EQ(get("display", "eq"), "a=b=c");
+  EXPECT_EQ(get("display", "semi"), "3 ; note");
+  EXPECT_EQ(get("display", "hash"), "x # y");
+  EXPECT_EQ(get("display", "noequals"), "<none>");
+  EXPECT_EQ(get("display", ""), "empty key");  // "[broken" kept the section
+  EXPECT_EQ(get(" spaced ", "k"), "v");        // section names are not trimmed
+  EXPECT_EQ(get("Display", "window_scale"), "<none>");
+  EXPECT_EQ(ini.count, 7);
+}
+
+TEST_F(IniTest, WindowsLineEndsLoadLikeUnixOnes) {
+  ASSERT_TRUE(load("[a]\r\nx = 1\r\ny = two\r\n"));
+  fe_ini unix_ini{};
+  write_text(path("u.ini"), "[a]\nx = 1\ny = two\n");
+  ASSERT_EQ(fe_ini_load(&unix_ini, path("u.ini").c_str()), 1);
+  ASSERT_EQ(ini.count, unix_ini.count);
+  for (int i = 0; i < ini.count; ++i) {
+    EXPECT_STREQ(ini.entries[i].section, unix_ini.entries[i].section);
+    EXPECT_STREQ(ini.entries[i].key, unix_ini.entries[i].key);
+    EXPECT_STREQ(ini.entries[i].value, unix_ini.entries[i].value);
+  }
+  fe_ini_free(&unix_ini);
+}
+
+TEST_F(IniTest, GetIntTable) {
+  ASSERT_TRUE(load("[n]\nhex = 0x10\noct = 010\nneg = -3\nabc = abc\nempty =\nsemi = 12 ;x\nbig = 4294967297\n"
+                   "space =   7\n"));
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "hex", 99), 16);
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "oct", 99), 8);
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "neg", 99), -3);
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "abc", 99), 99);
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "empty", 99), 99);
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "semi", 99), 12);
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "big", 99), 1);  // low 32 bits
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "missing", 99), 99);
+  EXPECT_EQ(fe_ini_get_int(&ini, "n", "space", 99), 7);
+}
+
+TEST_F(IniTest, RepeatedKeysAndSectionsKeepFirstPositions) {
+  ASSERT_TRUE(load("[a]\nx = 1\ny = 2\n[b]\nz = 3\n[a]\nx = 9\nw = 4\n"));
+  ASSERT_EQ(ini.count, 4);
+  EXPECT_STREQ(ini.entries[0].key, "x");
+  EXPECT_STREQ(ini.entries[0].value, "9");
+  std::size_t length = 0;
+  char* text = fe_ini_format(&ini, &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(std::string(text, length),
+            "# Settings written by the frontend. Safe to edit while the game is closed.\n"
+            "\n[a]\nx = 9\ny = 2\nw = 4\n"
+            "\n[b]\nz = 3\n");
+  std::free(text);
+}
+
+TEST_F(IniTest, SaveLoadSaveGivesTheSameBytes) {
+  ASSERT_TRUE(load("lonely = 1\n[display]\nscale = 3\n[audio]\ndevice = My Device = 2\n"));
+  ASSERT_EQ(fe_ini_save(&ini, path("one.ini").c_str()), 1);
+  fe_ini again{};
+  ASSERT_EQ(fe_ini_load(&again, path("one.ini").c_str()), 1);
+  ASSERT_EQ(fe_ini_save(&again, path("two.ini").c_str()), 1);
+  EXPECT_EQ(read_text(path("one.ini")), read_text(path("two.ini")));
+  EXPECT_NE(read_text(path("one.ini")).find("\n[]\nlonely = 1\n"), std::string::npos);
+  fe_ini_free(&again);
+}
+
+TEST_F(IniTest, LongTextsAreCut) {
+  std::string value(3000, 'v');
+  std::string key(100, 'k');
+  std::string section(60, 's');
+  ASSERT_TRUE(load("[" + section + "]\n" + key + " = " + value + "\n"));
+  ASSERT_EQ(ini.count, 1);
+  EXPECT_EQ(std::string(ini.entries[0].section), std::string(47, 's'));
+  EXPECT_EQ(std::string(ini.entries[0].key), std::string(63, 'k'));
+  EXPECT_EQ(std::string(ini.entries[0].value), std::string(2047, 'v'));
+  EXPECT_EQ(fe_ini_set(&ini, "s", "k", value.c_str()), 1);
+  EXPECT_EQ(std::string(fe_ini_get(&ini, "s", "k")).size(), 2047u);
+}
+
+TEST_F(IniTest, GrowsPastItsFirstCapacityAndSavesLongValues) {
+  for (int i = 0; i < 200; ++i) {
+    std::string key = "k" + std::to_string(i);
+    ASSERT_EQ(fe_ini_set(&ini, i % 2 ? "odd" : "even", key.c_str(), std::string(2000, 'x').c_str()), 1);
+  }
+  EXPECT_EQ(ini.count, 200);
+  EXPECT_EQ(ini.capacity, 256);
+  ASSERT_EQ(fe_ini_save(&ini, path("big.ini").c_str()), 1);
+  fe_ini back{};
+  ASSERT_EQ(fe_ini_load(&back, path("big.ini").c_str()), 1);
+  EXPECT_EQ(back.count, 200);
+  EXPECT_EQ(std::string(fe_ini_get(&back, "odd", "k199")), std::string(2000, 'x'));
+  fe_ini_free(&back);
+}
+
+TEST_F(IniTest, MissingFileLeavesTheStoreAlone) {
+  fe_ini_set_int(&ini, "a", "b", -7);
+  EXPECT_EQ(fe_ini_load(&ini, path("missing.ini").c_str()), 0);
+  EXPECT_EQ(ini.count, 1);
+  EXPECT_STREQ(fe_ini_get(&ini, "a", "b"), "-7");
+  EXPECT_EQ(fe_ini_save(&ini, path("nofolder/x.ini").c_str()), 0);
+  fe_ini_free(&ini);
+  EXPECT_EQ(ini.entries, nullptr);
+  EXPECT_EQ(ini.capacity, 0);
+}

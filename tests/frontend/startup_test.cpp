@@ -1,0 +1,480 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/files.h"
+#include "frontend/game.h"
+#include "frontend/ini.h"
+#include "frontend/startup.h"
+#include "frontend/state.h"
+#include "tests/frontend/frontend_test.h"
+
+namespace {
+
+fe_options parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "gorlund");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  fe_options o;
+  fe_parse_args(&o, static_cast<int>(argv.size()), argv.data());
+  return o;
+}
+
+}  // namespace
+
+TEST(CommandLine, Table) {
+  EXPECT_STREQ(parse({"--rom", "a.zip", "--rom", "b.zip"}).rom, "b.zip");  // later wins
+  EXPECT_STREQ(parse({"--rom"}).rom, "");                                  // missing value: ignored
+  EXPECT_STREQ(parse({"x.zip", "--rom"}).rom, "x.zip");
+  EXPECT_STREQ(parse({"--rom", "A", "bare.zip"}).rom, "A");  // a bare argument does not replace --rom
+  EXPECT_STREQ(parse({"bare.zip", "--rom", "B"}).rom, "B");
+  EXPECT_STREQ(parse({"one.zip", "two.zip"}).rom, "one.zip");
+  EXPECT_STREQ(parse({"--rom", "-odd.zip"}).rom, "-odd.zip");  // values may start with "-"
+  EXPECT_STREQ(parse({"--state", "--no-menu"}).state, "--no-menu");
+  EXPECT_EQ(parse({"--state", "--no-menu"}).no_menu, 0);
+  EXPECT_EQ(parse({"-help"}).help, 0);  // names no option: ignored
+  EXPECT_EQ(parse({"-h"}).help, 1);
+  EXPECT_EQ(parse({"--help"}).help, 1);
+  EXPECT_EQ(parse({"--fullscreen"}).fullscreen, 1);
+  EXPECT_EQ(parse({"--fullscreen", "--windowed"}).fullscreen, 0);
+  EXPECT_EQ(parse({}).fullscreen, -1);
+  EXPECT_EQ(parse({"--scale", "4"}).scale, 4);
+  EXPECT_EQ(parse({"--scale", "0"}).scale, 0);
+  EXPECT_EQ(parse({"--scale", "-3"}).scale, 0);
+  EXPECT_EQ(parse({"--scale", "99999999999999999999"}).scale, 8);  // clamped to the setting's range
+  EXPECT_EQ(parse({"--scale", "2000000000"}).scale, 8);
+  EXPECT_EQ(parse({"--scale", "5", "--scale"}).scale, 5);
+  fe_options w = parse({"--window", "1280x800"});
+  EXPECT_EQ(w.window_w, 1280);
+  EXPECT_EQ(w.window_h, 800);
+  w = parse({"--window", "big"});
+  EXPECT_EQ(w.window_w, 0);
+  EXPECT_EQ(w.window_h, 0);
+  w = parse({"--window", "640x"});
+  EXPECT_EQ(w.window_w, 0);
+  EXPECT_EQ(parse({"--frames", "130"}).frames, 130);
+  EXPECT_EQ(parse({"--frames", "-5"}).frames, -5);
+  EXPECT_EQ(parse({"--portable"}).portable, 1);
+  EXPECT_EQ(parse({"--unknown", "--no-menu"}).no_menu, 1);
+  EXPECT_STREQ(parse({"--profile", "p.json"}).profile, "p.json");
+  EXPECT_STREQ(parse({"--screenshot", "s.png"}).screenshot, "s.png");
+  EXPECT_EQ(std::strlen(parse({"--screenshot", std::string(3000, 's')}).screenshot), 2047u);
+}
+
+TEST(CommandLine, UsageText) {
+  testing::internal::CaptureStdout();
+  fe_print_usage(stdout, "./gorlund", "gorlundz.zip");
+  std::fflush(stdout);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "./gorlund\n"
+            "  --rom PATH        ROM archive (gorlundz.zip)\n"
+            "  --fullscreen      start fullscreen\n"
+            "  --windowed        start in a window\n"
+            "  --scale N         window size multiple\n"
+            "  --window WxH      exact window size (e.g. 1280x800 to preview Steam Deck)\n"
+            "  --portable        keep settings and saves beside the executable\n"
+            "  --state FILE      load a save-state file at start\n"
+            "  --no-menu         start the game immediately\n"
+            "  --frames N        quit after N frames (automated checks)\n"
+            "  --screenshot FILE write a PNG of the last frame at exit\n"
+            "  --profile FILE    use this game profile (JSON) instead of profiles/<id>.json\n");
+}
+
+TEST(WindowSize, ScaleShrinksToTheDesktop) {
+  struct row {
+    int scale, dw, dh, req_w, req_h;
+    int want_scale, want_w, want_h;
+  };
+  const row rows[] = {
+      {3, 0, 0, 0, 0, 3, 896, 672},           // no desktop known
+      {4, 1280, 800, 0, 0, 3, 896, 672},      // 1195 x 896 does not fit
+      {3, 1920, 1080, 0, 0, 3, 896, 672},
+      {8, 640, 480, 0, 0, 1, 299, 224},       // stops at 1
+      {3, 1280, 800, 1280, 800, 3, 1280, 800},
+      {3, 1280, 800, 300, 200, 3, 896, 672},  // too small: ignored
+      {3, 1280, 800, 320, 240, 3, 320, 240},
+  };
+  for (const row& r : rows) {
+    int scale = r.scale, w = 0, h = 0;
+    fe_window_size(&scale, 224, 4.0 / 3.0, r.dw, r.dh, r.req_w, r.req_h, &w, &h);
+    EXPECT_EQ(scale, r.want_scale) << r.scale << " on " << r.dw;
+    EXPECT_EQ(w, r.want_w);
+    EXPECT_EQ(h, r.want_h);
+  }
+}
+
+using StartupTest = FrontendTest;
+
+TEST_F(StartupTest, DataFolderChoice) {
+  std::string base = dir + "/exe/";
+  ASSERT_TRUE(fe_mkdir_p(base.c_str()));
+  const std::string pref = dir + "/pref/";
+  char out[FE_PATH_SIZE];
+  fe_choose_data_dir(out, sizeof out, base.c_str(), false, false, pref.c_str());
+  EXPECT_EQ(std::string(out), pref);
+  fe_choose_data_dir(out, sizeof out, base.c_str(), true, false, pref.c_str());
+  EXPECT_EQ(std::string(out), base);
+  fe_choose_data_dir(out, sizeof out, base.c_str(), true, true, pref.c_str());  // APPIMAGE wins
+  EXPECT_EQ(std::string(out), pref);
+  fe_choose_data_dir(out, sizeof out, "", true, false, pref.c_str());  // no executable folder
+  EXPECT_EQ(std::string(out), pref);
+  fe_choose_data_dir(out, sizeof out, base.c_str(), false, false, nullptr);  // no per-user folder
+  EXPECT_EQ(std::string(out), base);
+
+  write_text(base + "portable.txt", "");
+  fe_choose_data_dir(out, sizeof out, base.c_str(), false, false, pref.c_str());
+  EXPECT_EQ(std::string(out), base);
+  fe_choose_data_dir(out, sizeof out, base.c_str(), false, true, pref.c_str());
+  EXPECT_EQ(std::string(out), pref);
+  // Only a regular file marks portable mode.
+  std::remove((base + "portable.txt").c_str());
+  ASSERT_TRUE(fe_mkdir_p((base + "portable.txt").c_str()));
+  fe_choose_data_dir(out, sizeof out, base.c_str(), false, false, pref.c_str());
+  EXPECT_EQ(std::string(out), pref);
+}
+
+TEST_F(StartupTest, FeaturesWithoutAProfile) {
+  use_fake_app();
+  std::int32_t on[8];
+  char summary[400];
+  fe_features_decide(&fake_adapter, nullptr, on, summary, sizeof summary);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(on[i], 1) << i;
+  EXPECT_EQ(on[FE_FEATURE_WIDESCREEN], 0);
+  EXPECT_STREQ(summary,
+               "save_states: on,  rewind: on,  nvram: on,  input_movies: on,  gadgets: on,  input_display: on,  "
+               "screenshots: on,  widescreen: n/a");
+  EXPECT_TRUE(log_has(g_app.log_path, "feature save_states    requested=- supported=yes -> on"));
+  EXPECT_TRUE(log_has(g_app.log_path, "feature widescreen     requested=- supported=no -> n/a"));
+}
+
+TEST_F(StartupTest, FeaturesFromAProfileAndMissingEntries) {
+  use_fake_app();
+  fe_profile p{};
+  p.ok = 1;
+  for (auto& f : p.features) f = -1;
+  p.features[FE_FEATURE_REWIND] = 0;
+  p.features[FE_FEATURE_WIDESCREEN] = 1;
+  p.features[FE_FEATURE_NVRAM] = 1;
+  adapter d = fake_adapter;
+  d.nvram_set = nullptr;
+  d.load_state = nullptr;
+  std::int32_t on[8];
+  char summary[400];
+  fe_features_decide(&d, &p, on, summary, sizeof summary);
+  EXPECT_EQ(on[FE_FEATURE_SAVE_STATES], 0);
+  EXPECT_EQ(on[FE_FEATURE_REWIND], 0);
+  EXPECT_EQ(on[FE_FEATURE_NVRAM], 0);
+  EXPECT_EQ(on[FE_FEATURE_GADGETS], 1);
+  EXPECT_TRUE(log_has(g_app.log_path, "feature save_states    requested=- supported=no -> n/a"));
+  EXPECT_TRUE(log_has(g_app.log_path, "feature rewind         requested=no supported=no -> n/a"));
+  EXPECT_TRUE(log_has(g_app.log_path, "feature nvram          requested=yes supported=no -> unsupported"));
+  EXPECT_TRUE(log_has(g_app.log_path, "feature widescreen     requested=yes supported=no -> unsupported"));
+
+  d = fake_adapter;
+  fe_features_decide(&d, &p, on, summary, sizeof summary);
+  EXPECT_TRUE(log_has(g_app.log_path, "feature rewind         requested=no supported=yes -> off"));
+}
+
+TEST_F(StartupTest, SummaryStopsAppendingPastItsLimit) {
+  use_fake_app();
+  adapter d = fake_adapter;
+  std::int32_t on[8];
+  char summary[400];
+  // A small buffer shows the cut; the 359-byte rule keeps the full one from overflowing.
+  fe_features_decide(&d, nullptr, on, summary, 40);
+  EXPECT_EQ(std::strlen(summary), 39u);
+}
+
+TEST_F(StartupTest, RomSearchOrder) {
+  std::string base = dir + "/exe/";
+  std::string data_dir = dir + "/data";
+  ASSERT_TRUE(fe_mkdir_p(base.c_str()));
+  ASSERT_TRUE(fe_mkdir_p((data_dir + "/roms").c_str()));
+  ASSERT_TRUE(fe_mkdir_p((dir + "/Downloads").c_str()));
+  ASSERT_TRUE(fe_mkdir_p((dir + "/roms").c_str()));
+  char out[FE_PATH_SIZE];
+  EXPECT_FALSE(fe_rom_search(out, sizeof out, "g.zip", base.c_str(), data_dir.c_str()));
+  const std::string places[] = {dir + "/g.zip", dir + "/roms/g.zip", dir + "/Downloads/g.zip",
+                                data_dir + "/roms/g.zip", data_dir + "/g.zip", base + "g.zip"};
+  for (const std::string& p : places) {
+    write_text(p, "x");
+    ASSERT_TRUE(fe_rom_search(out, sizeof out, "g.zip", base.c_str(), data_dir.c_str()));
+    EXPECT_EQ(std::string(out), p == dir + "/g.zip" ? "g.zip" : p);  // the working folder is dir
+  }
+}
+
+// --------------------------------------------------------------------------------------------
+// Whole start-up and shut-down under SDL's dummy drivers
+
+namespace {
+
+class RunTest : public FrontendTest {
+ protected:
+  std::string pref() const { return dir + "/xdg/Quorvane/Fake Game/"; }
+  std::string log() const { return pref() + "frontend.log"; }
+  int run(std::vector<std::string> args) {
+    args.insert(args.begin(), "gorlund");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return fe_main(&fake_adapter, static_cast<int>(argv.size()), argv.data());
+  }
+  // Start-up only; the test drives passes and shut-down itself.
+  bool start(std::vector<std::string> args, int* status) {
+    args.insert(args.begin(), "gorlund");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return fe_startup(&fake_adapter, static_cast<int>(argv.size()), argv.data(), status);
+  }
+};
+
+}  // namespace
+
+TEST_F(RunTest, HelpPrintsUsageAndTouchesNothing) {
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(run({"--rom", "x.zip", "--help"}), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.rfind("gorlund\n  --rom PATH        ROM archive (fakegame.zip)\n", 0), 0u);
+  EXPECT_FALSE(exists(dir + "/xdg"));
+}
+
+TEST_F(RunTest, SdlInitFailureReturnsOne) {
+  setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(run({}), 1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("SDL_Init failed: "), std::string::npos);
+}
+
+TEST_F(RunTest, NoRomOpensTheMainMenu) {
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_EQ(g_app.rom_loaded, 0);
+  EXPECT_EQ(g_app.running, 0);
+  EXPECT_EQ(g_app.menu_open, 1);
+  EXPECT_EQ(g_app.screens.screens[0], FE_SCREEN_MAIN_MENU);
+  EXPECT_STREQ(g_app.rom_status, "No ROM selected. Choose ROM Selection and pick fakegame.zip.");
+  EXPECT_EQ(std::string(g_app.data_dir), pref());
+  for (const char* sub : {"states", "nvram", "screenshots", "movies"}) EXPECT_TRUE(fe_is_dir((pref() + sub).c_str()));
+  fe_loop_pass();
+  EXPECT_EQ(fe_shutdown(), 0);
+  EXPECT_TRUE(log_has(log(), "Fake Game starting; data folder " + pref()));
+  EXPECT_TRUE(log_has(log(), "profile: none found for 'fakegame' (using adapter defaults)"));
+  EXPECT_TRUE(log_has(log(), "exit: 0 frames, 0 audio underruns, 0 drops"));
+  EXPECT_TRUE(exists(pref() + "settings.ini"));
+}
+
+TEST_F(RunTest, NoMenuFramesRunsAndSavesEverything) {
+  fake_write_rom(path("fakegame.zip"));
+  EXPECT_EQ(run({"--rom", path("fakegame.zip"), "--no-menu", "--frames", "130"}), 0);
+  EXPECT_EQ(fake.counter, 130u);
+  EXPECT_EQ(fake.loaded, 0);  // unloaded at shut-down
+  auto lines = log_lines(log());
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0], "Fake Game starting; data folder " + pref());
+  char loaded[256];
+  std::snprintf(loaded, sizeof loaded, "ROM loaded: %s (fingerprint %08X)", path("fakegame.zip").c_str(),
+                fake.fingerprint);
+  EXPECT_TRUE(log_has(log(), loaded));
+  EXPECT_TRUE(log_has(log(), "exit: 130 frames, 0 audio underruns, 0 drops"));
+  bool renderer_logged = false;
+  for (const std::string& l : lines) renderer_logged |= l.rfind("renderer: ", 0) == 0;
+  EXPECT_TRUE(renderer_logged);
+  std::string settings = read_text(pref() + "settings.ini");
+  EXPECT_NE(settings.find("rom = " + path("fakegame.zip") + "\n"), std::string::npos);
+  char nv[64];
+  std::snprintf(nv, sizeof nv, "nvram/fakegame-%08X.nv", fake.fingerprint);
+  EXPECT_EQ(read_bytes(pref() + nv).size(), 128u);
+  // The --frames exit makes no automatic save.
+  for (const std::string& l : lines) EXPECT_EQ(l.rfind("autosaved to", 0), std::string::npos);
+}
+
+TEST_F(RunTest, QuitWhileRunningMakesTheAutomaticSave) {
+  fake_write_rom(path("fakegame.zip"));
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
+  EXPECT_EQ(g_app.running, 1);
+  for (int i = 0; i < 5; ++i) fe_loop_pass();
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  fe_loop_pass();
+  EXPECT_EQ(g_app.quit, 1);
+  EXPECT_EQ(g_app.running, 0);
+  EXPECT_EQ(fe_shutdown(), 0);
+  char folder[64];
+  std::snprintf(folder, sizeof folder, "states/fakegame-%08X/autosave.fest", fake.fingerprint);
+  EXPECT_TRUE(exists(pref() + folder));
+  EXPECT_TRUE(log_has(log(), "autosaved to " + pref() + folder));
+}
+
+TEST_F(RunTest, StateResumesFromAnAutomaticSave) {
+  fake_write_rom(path("fakegame.zip"));
+  // Play 40 frames and stop with the automatic save.
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
+  for (int i = 0; i < 40; ++i) fe_loop_pass();
+  fe_game_stop(1);
+  char autosave[FE_PATH_SIZE];
+  fe_slot_path(0, autosave, sizeof autosave);
+  std::string saved = autosave;
+  g_app.quit = 1;
+  fe_shutdown();
+  ASSERT_TRUE(exists(saved));
+
+  // Resume from it without a menu; the frame count is not reset by a state load.
+  fake.counter = 0;
+  fake.resets = 0;
+  EXPECT_EQ(run({path("fakegame.zip"), "--state", saved, "--frames", "45"}), 0);
+  EXPECT_EQ(fake.counter, 40u + 45u);
+  EXPECT_EQ(fake.resets, 0);  // the game's start steps did not run
+  EXPECT_TRUE(log_has(log(), "exit: 45 frames, 0 audio underruns, 0 drops"));
+}
+
+TEST_F(RunTest, StateRejectionsAreLoggedAndTheMenuOpens) {
+  fake_write_rom(path("fakegame.zip"));
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("missing.fest")}, &status));
+  EXPECT_TRUE(log_has(log(), "--state " + path("missing.fest") + " rejected: cannot read file"));
+  EXPECT_EQ(g_app.running, 0);
+  EXPECT_EQ(g_app.menu_open, 1);
+  g_app.quit = 1;
+  fe_shutdown();
+
+  // A FIFO must not hang the start-up.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  write_text(path("junk.fest"), std::string(100, 'j'));
+  ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("fifo"), "--no-menu"}, &status));
+  EXPECT_TRUE(log_has(log(), "--state " + path("fifo") + " rejected: cannot read file"));
+  EXPECT_EQ(g_app.running, 1);  // --no-menu still starts the game
+  g_app.quit = 1;
+  fe_shutdown();
+  ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("junk.fest")}, &status));
+  EXPECT_TRUE(log_has(log(), "--state " + path("junk.fest") + " rejected: not a save state"));
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(RunTest, SettingsCommandLineAndScaleReduction) {
+  ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+  write_text(pref() + "settings.ini", "[display]\nwindow_scale = 2\nfullscreen = 1\n[ui]\nslot = 7\n");
+  int status = -1;
+  ASSERT_TRUE(start({"--windowed", "--scale", "999"}, &status));
+  EXPECT_EQ(g_app.settings.fullscreen, 0);
+  EXPECT_EQ(g_app.current_slot, 7);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(g_app.window, &w, &h);
+  int scale = g_app.settings.window_scale;
+  EXPECT_GE(scale, 1);
+  EXPECT_LE(scale, 8);
+  EXPECT_EQ(h, scale * 48);
+  g_app.quit = 1;
+  fe_shutdown();
+  std::string text = read_text(pref() + "settings.ini");
+  EXPECT_NE(text.find("window_scale = " + std::to_string(scale) + "\n"), std::string::npos);
+  EXPECT_NE(text.find("fullscreen = 0\n"), std::string::npos);
+}
+
+TEST_F(RunTest, WindowOptionSetsTheExactSize) {
+  int status = -1;
+  ASSERT_TRUE(start({"--window", "1280x800"}, &status));
+  int w = 0, h = 0;
+  SDL_GetWindowSize(g_app.window, &w, &h);
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 800);
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(RunTest, UnreadableSettingsAreNotOverwritten) {
+  // A settings.ini that exists but cannot be read (here a FIFO) keeps the defaults for this run
+  // and is left alone at shut-down.
+  ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+  ASSERT_EQ(mkfifo((pref() + "settings.ini").c_str(), 0600), 0);
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_EQ(g_app.settings.window_scale, 3);
+  EXPECT_EQ(g_app.settings_locked, 1);
+  g_app.quit = 1;
+  fe_shutdown();
+  struct stat st;
+  ASSERT_EQ(lstat((pref() + "settings.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_TRUE(log_has(log(), "settings not written: " + pref() + "settings.ini could not be read at start-up"));
+}
+
+TEST_F(RunTest, SettingsWithoutReadPermissionAreNotOverwritten) {
+  if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+  write_text(pref() + "settings.ini", "[display]\nwindow_scale = 2\n");
+  chmod((pref() + "settings.ini").c_str(), 0200);
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_EQ(g_app.settings.window_scale, 3);
+  g_app.quit = 1;
+  fe_shutdown();
+  chmod((pref() + "settings.ini").c_str(), 0600);
+  EXPECT_EQ(read_text(pref() + "settings.ini"), "[display]\nwindow_scale = 2\n");
+}
+
+TEST_F(RunTest, ProfileSearchAndApplication) {
+  ASSERT_TRUE(fe_mkdir_p((pref() + "profiles").c_str()));
+  write_text(pref() + "profiles/fakegame.json",
+             "{\"id\": \"fakegame\", \"title\": \"Fake Deluxe\", \"rom_hint\": \"deluxe.zip\", \"players\": 4,"
+             " \"display\": {\"aspect\": \"16:9\", \"rotation\": 1}, \"features\": {\"widescreen\": true}}");
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_TRUE(log_has(log(), "profile: " + pref() + "profiles/fakegame.json"));
+  EXPECT_TRUE(log_has(log(), "profile asks for 4 players; the adapter defines 2 (adapter wins)"));
+  EXPECT_TRUE(log_has(log(), "profile rotation 1 is not supported by this frontend build; ignored"));
+  EXPECT_TRUE(log_has(log(), "feature widescreen     requested=yes supported=no -> unsupported"));
+  EXPECT_STREQ(g_app.desc->title, "Fake Deluxe");
+  EXPECT_STREQ(g_app.desc->rom_archive, "deluxe.zip");
+  EXPECT_NEAR(g_app.desc->aspect, 16.0 / 9.0, 1e-12);
+  EXPECT_STREQ(g_app.rom_status, "No ROM selected. Choose ROM Selection and pick deluxe.zip.");
+  EXPECT_STREQ(SDL_GetWindowTitle(g_app.window), "Fake Deluxe");
+  g_app.quit = 1;
+  fe_shutdown();
+
+  // --profile wins; a profile of another game is ignored and requests nothing.
+  write_text(path("other.json"), "{\"id\": \"othergame\", \"features\": {\"rewind\": false}}");
+  ASSERT_TRUE(start({"--profile", path("other.json")}, &status));
+  EXPECT_TRUE(log_has(log(), "profile id 'othergame' does not match game 'fakegame'; ignoring it"));
+  EXPECT_TRUE(log_has(log(), "feature rewind         requested=- supported=yes -> on"));
+  EXPECT_STREQ(g_app.desc->title, "Fake Game");
+  g_app.quit = 1;
+  fe_shutdown();
+
+  write_text(path("bad.json"), "{\n\"players\": 12\n}");
+  ASSERT_TRUE(start({"--profile", path("bad.json")}, &status));
+  EXPECT_TRUE(log_has(log(), "profile " + path("bad.json") + " rejected: players must be 1-8 (using adapter defaults)"));
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(RunTest, RewindSettingFollowsTheFeature) {
+  ASSERT_TRUE(fe_mkdir_p((pref() + "profiles").c_str()));
+  write_text(pref() + "settings.ini", "[ui]\nrewind = 1\n");
+  write_text(pref() + "profiles/fakegame.json", "{\"features\": {\"rewind\": false}}");
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_EQ(g_app.settings.rewind, 0);
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(RunTest, FailingFrameStopsTheGameWithAMessage) {
+  fake_write_rom(path("fakegame.zip"));
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
+  fe_loop_pass();
+  fake.fail_frame = 1;
+  fe_loop_pass();
+  EXPECT_EQ(g_app.running, 0);
+  EXPECT_STREQ(g_app.message.title, "The game stopped");
+  EXPECT_EQ(g_app.menu_open, 1);
+  g_app.quit = 1;
+  fe_shutdown();
+}
