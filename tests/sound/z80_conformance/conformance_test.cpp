@@ -1,0 +1,122 @@
+// The translator's decoder and the member helpers against independent single-instruction
+// vectors. Each vector's instruction is decoded from its initial memory and run through the
+// runner; a fixed subset also runs through members emitted at build time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+
+#include "tests/sound/z80_conformance/vectors.h"
+#include "tools/z80_translator/runner.h"
+
+namespace {
+
+// Every deliberate difference between this system and the vectors.
+struct deviation {
+  std::vector<z80_shape> shapes;
+  enum when_kind { always, not_taken, repeating } when;
+  unsigned ignore;
+  const char* reason;
+};
+
+const deviation deviations[] = {
+    {{z80_shape::ld_a_mem, z80_shape::ld_mem_a, z80_shape::ld_a_rr, z80_shape::ld_rr_a,
+      z80_shape::ld_r_ixd, z80_shape::ld_ixd_r, z80_shape::ld_ixd_n, z80_shape::alu_ixd,
+      z80_shape::inc_ixd, z80_shape::dec_ixd, z80_shape::set_ixd, z80_shape::res_ixd,
+      z80_shape::out_n_a},
+     deviation::always,
+     Z80_IGNORE_WZ,
+     "wz: these instructions leave the latch unchanged here (only BIT b,(HL) reads it); the "
+     "vectors load it with the address used"},
+    {{z80_shape::jp_cc, z80_shape::call_cc},
+     deviation::not_taken,
+     Z80_IGNORE_WZ,
+     "wz: a conditional JP or CALL that is not taken leaves the latch unchanged here; the "
+     "vectors load it with the target either way"},
+    {{z80_shape::scf, z80_shape::ccf},
+     deviation::always,
+     Z80_IGNORE_F53,
+     "bits 5 and 3 of SCF and CCF come from A here, from the internal Q register in the vectors"},
+    {{z80_shape::ldir},
+     deviation::repeating,
+     Z80_IGNORE_F53,
+     "bits 5 and 3 after a repeating LDIR come from the transferred byte plus A here, from the "
+     "program counter in the vectors"},
+    {{z80_shape::halt},
+     deviation::always,
+     Z80_IGNORE_PC,
+     "HALT returns its own address here; the run loop waits and steps past it when it takes an "
+     "interrupt. The vectors advance the program counter at once"},
+    {{},
+     deviation::always,
+     0,
+     "bus order of pushes and of read-modify-write cycles: memory is compared as it ends, not "
+     "cycle by cycle"},
+};
+
+// The fields to leave out for an instruction that ended at `next` with context z.
+unsigned ignored_fields(const z80_plan& plan, const z80_context& z, std::uint32_t next) {
+  unsigned ignore = 0;
+  for (const deviation& d : deviations)
+    for (z80_shape s : d.shapes) {
+      if (s != plan.shape) continue;
+      const bool applies = d.when == deviation::always ||
+                           (d.when == deviation::not_taken && next == plan.next()) ||
+                           (d.when == deviation::repeating && (z.B | z.C) != 0);
+      if (applies) ignore |= d.ignore;
+    }
+  return ignore;
+}
+
+class Z80Conformance : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = z80_vector_folder();
+    if (folder_.empty())
+      GTEST_SKIP() << "Z80 vectors not found: set GORLUND_CPUTESTS or place them in "
+                      "../shared/cputests/z80";
+    z80_build_flag_tables();
+  }
+  std::string folder_;
+};
+
+TEST_F(Z80Conformance, RunnerMatchesEveryVectorOfEverySupportedFile) {
+  int files = 0, refused_files = 0, passed = 0, failed = 0;
+  std::map<std::string, std::string> failures;
+  for (const std::string& file : z80_vector_files(folder_)) {
+    z80_plan plan;
+    char why[128];
+    if (!z80_decode(z80_vector_opcode(file).data(), 0, &plan, why, sizeof why)) {
+      refused_files++;
+      continue;
+    }
+    files++;
+    const nlohmann::json tests = z80_vector_load(folder_ + "/" + file + ".json.gz");
+    for (const auto& test : tests) {
+      z80_context z;
+      z80_vector_setup(test.at("initial"), &z);
+      std::uint8_t bytes[4];
+      for (int i = 0; i < 4; i++) bytes[i] = z80_test_memory[(z.pc + i) & 0xFFFF];
+      ASSERT_EQ(z80_decode(bytes, z.pc, &plan, why, sizeof why), 1) << file;
+      const std::uint64_t before = z.cycles;
+      const std::uint32_t next = z80_run_plan(&z, plan);
+      z.pc = static_cast<std::uint16_t>(next);
+      const std::string diff =
+          z80_vector_compare(test, z, z.cycles - before, ignored_fields(plan, z, next));
+      if (diff.empty()) {
+        passed++;
+      } else {
+        failed++;
+        if (!failures.count(file))
+          failures[file] = test.at("name").get<std::string>() + ":" + diff;
+      }
+    }
+  }
+  for (const auto& [file, text] : failures) ADD_FAILURE() << file << ": " << text;
+  std::printf("Z80 vectors: %d supported files, %d refused files, %d passed, %d failed\n", files,
+              refused_files, passed, failed);
+  EXPECT_EQ(failed, 0);
+  EXPECT_GT(files, 0);
+}
+
+}  // namespace

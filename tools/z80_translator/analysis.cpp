@@ -1,0 +1,261 @@
+// Flow analysis: which addresses of the Z80 program get members.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <sstream>
+
+#include "tools/z80_translator/translate.h"
+
+namespace {
+
+bool parse_number(const std::string& word, unsigned limit, unsigned* value) {
+  if (word.empty()) return false;
+  char* end = nullptr;
+  const unsigned long v = std::strtoul(word.c_str(), &end, 0);
+  if (*end != 0 || v > limit) return false;
+  *value = static_cast<unsigned>(v);
+  return true;
+}
+
+}  // namespace
+
+int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::size_t msg_size) {
+  *hints = z80_hints{};
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); number++) {
+    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string directive, a, b, extra;
+    words >> directive >> a >> b >> extra;
+    if (directive.empty()) continue;
+    unsigned first = 0, second = 0;
+    bool ok = !extra.empty() ? false : parse_number(a, 0xFFFF, &first);
+    if (directive == "table" || directive == "data") {
+      ok = ok && parse_number(b, 0xFFFF, &second);
+      if (directive == "table" && ok) hints->tables.push_back({static_cast<std::uint16_t>(first),
+                                                               static_cast<std::uint16_t>(second)});
+      if (directive == "data" && ok && second >= first)
+        hints->data.push_back({static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)});
+      ok = ok && (directive == "table" || second >= first);
+    } else if (directive == "entry" || directive == "miss") {
+      ok = ok && b.empty();
+      if (ok) (directive == "entry" ? hints->entries : hints->misses).push_back(static_cast<std::uint16_t>(first));
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::snprintf(msg, msg_size, "hints line %d is not understood: %s", number, line.c_str());
+      return 0;
+    }
+  }
+  return 1;
+}
+
+namespace {
+
+struct analysis {
+  std::uint8_t memory[Z80_CODE_LIMIT + 4];
+  const z80_hints& hints;
+  z80_translation& out;
+  std::vector<int> member_at = std::vector<int>(Z80_CODE_LIMIT, -1);  // index into members
+  std::vector<bool> refused_at = std::vector<bool>(Z80_CODE_LIMIT, false);
+  std::vector<bool> covered = std::vector<bool>(Z80_CODE_LIMIT, false);
+  std::vector<std::pair<std::uint32_t, z80_origin>> work;
+
+  analysis(const std::uint8_t* rom, std::size_t size, const z80_hints& h, z80_translation& t)
+      : hints(h), out(t) {
+    std::memset(memory, 0xFF, sizeof memory);
+    std::memcpy(memory, rom, std::min<std::size_t>(size, Z80_CODE_LIMIT));
+  }
+
+  // Decodes at `address`; 1 with the plan when it is an accepted instruction that ends below
+  // the code limit.
+  int decode(std::uint32_t address, z80_plan* plan, std::string* why) {
+    char reason[160];
+    if (!z80_decode(memory + address, static_cast<std::uint16_t>(address), plan, reason,
+                    sizeof reason)) {
+      *why = reason;
+      return 0;
+    }
+    if (address + plan->length > Z80_CODE_LIMIT) {
+      *why = "the instruction runs into the banked window";
+      return 0;
+    }
+    return 1;
+  }
+
+  void add(const z80_plan& plan, z80_origin origin, bool cover) {
+    member_at[plan.address] = static_cast<int>(out.members.size());
+    out.members.push_back({plan, origin});
+    if (cover)
+      for (int i = 0; i < plan.length; i++) covered[plan.address + i] = true;
+  }
+
+  void push(std::uint32_t address, z80_origin origin) {
+    if (address >= Z80_CODE_LIMIT) {
+      out.targets_outside++;
+      return;
+    }
+    work.push_back({address, origin});
+  }
+
+  // A JP (HL) right after LD HL,nn goes to nn.
+  void prove_computed_jump(const z80_plan& jump) {
+    if (jump.address < 3) return;
+    const int before = member_at[jump.address - 3];
+    if (before < 0) return;
+    const z80_plan& load = out.members[static_cast<size_t>(before)].plan;
+    if (load.shape == z80_shape::ld_rr_nn && load.x == 2 && load.next() == jump.address) {
+      out.proven_tables++;
+      push(static_cast<std::uint32_t>(load.n), z80_origin::table);
+    }
+  }
+
+  void follow() {
+    while (!work.empty()) {
+      const auto [address, origin] = work.back();
+      work.pop_back();
+      if (member_at[address] >= 0 || refused_at[address]) continue;
+      z80_plan plan;
+      std::string why;
+      if (!decode(address, &plan, &why)) {
+        refused_at[address] = true;
+        const bool deliberate = std::find(hints.misses.begin(), hints.misses.end(), address) !=
+                                hints.misses.end();
+        out.refused.push_back({static_cast<std::uint16_t>(address), deliberate, why});
+        continue;
+      }
+      add(plan, origin, true);
+      switch (plan.flow) {
+        case z80_flow::next:
+        case z80_flow::ret_or_next: push(plan.next(), z80_origin::flow); break;
+        case z80_flow::jump: push(plan.target, z80_origin::flow); break;
+        case z80_flow::branch:
+        case z80_flow::call:
+          push(plan.next(), z80_origin::flow);
+          push(plan.target, z80_origin::flow);
+          break;
+        case z80_flow::ret: break;
+        case z80_flow::computed: prove_computed_jump(plan); break;
+      }
+    }
+  }
+
+  bool is_data(std::uint32_t address) const {
+    for (const z80_hints::range& r : hints.data)
+      if (address >= r.first && address <= r.last) return true;
+    return false;
+  }
+
+  void decode_gaps() {
+    std::uint32_t address = 0;
+    while (address < Z80_CODE_LIMIT) {
+      if (covered[address] || is_data(address)) {
+        address++;
+        continue;
+      }
+      // A gap: decode linearly until flow-decoded code or data begins.
+      while (address < Z80_CODE_LIMIT && !covered[address] && !is_data(address)) {
+        z80_plan plan;
+        std::string why;
+        if (member_at[address] < 0 && decode(address, &plan, &why)) {
+          add(plan, z80_origin::gap, false);
+          address += plan.length;
+        } else {
+          address++;
+        }
+      }
+    }
+  }
+
+  void run() {
+    for (std::uint32_t start : {0x0000u, 0x0038u, 0x0066u}) push(start, z80_origin::flow);
+    for (std::uint16_t entry : hints.entries) push(entry, z80_origin::flow);
+    follow();
+    for (const z80_hints::table& table : hints.tables)
+      for (std::uint32_t k = 0; k < table.count; k++) {
+        const std::uint32_t at = table.address + 2 * k;
+        if (at + 1 >= Z80_CODE_LIMIT) break;
+        push(static_cast<std::uint32_t>(memory[at] | memory[at + 1] << 8), z80_origin::table);
+        follow();
+      }
+    decode_gaps();
+    std::sort(out.members.begin(), out.members.end(),
+              [](const z80_member_plan& a, const z80_member_plan& b) {
+                return a.plan.address < b.plan.address;
+              });
+    std::sort(out.refused.begin(), out.refused.end(),
+              [](const z80_refusal& a, const z80_refusal& b) { return a.address < b.address; });
+    std::uint32_t end = 0;
+    for (const z80_member_plan& m : out.members) {
+      if (m.plan.address < end) out.overlapping++;
+      end = std::max<std::uint32_t>(end, m.plan.address + m.plan.length);
+    }
+  }
+};
+
+}  // namespace
+
+void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& hints,
+                   z80_translation* out) {
+  *out = z80_translation{};
+  auto work = std::make_unique<analysis>(rom, size, hints, *out);
+  work->run();
+}
+
+std::string z80_statistics(const z80_translation& t) {
+  struct category {
+    const char* label;
+    std::uint32_t count;
+  } categories[] = {
+      {"members", static_cast<std::uint32_t>(t.members.size())},
+      {"unconditional JP and JR", 0},
+      {"JP (HL)", 0},
+      {"LDIR", 0},
+      {"DI", 0},
+      {"EI", 0},
+      {"IM 1", 0},
+      {"HALT", 0},
+      {"OUT (n),A", 0},
+      {"RETN or RETI", 0},
+      {"from the entry points", 0},
+      {"from jump tables", 0},
+      {"from linear decoding of gaps", 0},
+      {"overlapping other members", t.overlapping},
+      {"JP (HL) targets proven", t.proven_tables},
+      {"flow targets at 0x8000 or above", t.targets_outside},
+      {"refused instructions reached", static_cast<std::uint32_t>(t.refused.size())},
+  };
+  for (const z80_member_plan& m : t.members) {
+    switch (m.plan.shape) {
+      case z80_shape::jp:
+      case z80_shape::jr: categories[1].count++; break;
+      case z80_shape::jp_hl: categories[2].count++; break;
+      case z80_shape::ldir: categories[3].count++; break;
+      case z80_shape::di: categories[4].count++; break;
+      case z80_shape::ei: categories[5].count++; break;
+      case z80_shape::im1: categories[6].count++; break;
+      case z80_shape::halt: categories[7].count++; break;
+      case z80_shape::out_n_a: categories[8].count++; break;
+      case z80_shape::retn: categories[9].count++; break;
+      default: break;
+    }
+    categories[10 + static_cast<int>(m.origin)].count++;
+  }
+  std::string text;
+  for (const category& c : categories) {
+    char line[96];
+    std::snprintf(line, sizeof line, "  %-34s %u\n", c.label, c.count);
+    text += line;
+  }
+  for (const z80_refusal& r : t.refused) {
+    char line[256];
+    std::snprintf(line, sizeof line, "  refused at %04X%s: %s\n", r.address,
+                  r.deliberate ? " (deliberate)" : "", r.why.c_str());
+    text += line;
+  }
+  return text;
+}
