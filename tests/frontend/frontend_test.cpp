@@ -23,7 +23,9 @@ void FrontendTest::SetUp() {
   data_home = dir + "/data";
   setenv("HOME", dir.c_str(), 1);
   setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // FE_TEST_VIDEODRIVER runs the same tests with a real video driver (x11 under Xvfb).
+  const char* video = std::getenv("FE_TEST_VIDEODRIVER");
+  setenv("SDL_VIDEODRIVER", video && *video ? video : "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   unsetenv("APPIMAGE");
   unsetenv("SteamDeck");

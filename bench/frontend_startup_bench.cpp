@@ -1,0 +1,66 @@
+// Start-up to the first game frame under SDL's dummy drivers: command line, data folder, log,
+// settings, profile search, window, renderer, buffers, ROM load with its EEPROM file, game start
+// and the first pass of the main loop. Shut-down runs outside the timed part.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "frontend/app.h"
+#include "tests/frontend/fake_adapter.h"
+
+namespace {
+
+struct temp_home {
+  std::string dir;
+  temp_home() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "fe_bench_XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    dir = mkdtemp(buf.data()) ? buf.data() : "/tmp";
+    setenv("HOME", dir.c_str(), 1);
+    setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  ~temp_home() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
+void startup_to_first_frame(benchmark::State& state, const adapter* desc, const std::string& rom) {
+  std::vector<std::string> args = {"gorlund", "--rom", rom, "--no-menu"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (auto _ : state) {
+    int status = 0;
+    if (!fe_startup(desc, static_cast<int>(argv.size()), argv.data(), &status) || !g_app.running) {
+      state.SkipWithError("start-up failed");
+      break;
+    }
+    fe_loop_pass();
+    benchmark::DoNotOptimize(g_app.total_frames);
+    state.PauseTiming();
+    g_app.quit = 1;
+    fe_shutdown();
+    state.ResumeTiming();
+  }
+}
+
+void BM_StartupToFirstFrameFake(benchmark::State& state) {
+  temp_home home;
+  std::string rom = home.dir + "/fakegame.zip";
+  fake_write_rom(rom);
+  startup_to_first_frame(state, &fake_adapter, rom);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StartupToFirstFrameFake)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
