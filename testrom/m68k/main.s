@@ -1,17 +1,73 @@
 | The 68000 program of the board test set, linked at address 0. This is the entry file: the
 | build assembles it alone (m68k-linux-gnu-as -m68000, this folder on the include path), so
 | further files of the folder join the program through .include.
+|
+| What it does: the reset code (its first instructions stand where the game's do, so that the
+| translator's worked examples can be checked against it), then a self-test of the instruction
+| forms the translator supports, whose results land in the results block of main RAM, then a
+| main loop that counts its passes and the interrupts of levels 6 and 5, and jumps to an address
+| without code when the test switch is held (a deliberate miss).
+
+        .include "defs.inc"
 
         .text
+origin:
 vectors:
-        .long   0x00210000              | initial supervisor stack pointer: top of main RAM
-        .long   reset                   | initial program counter
-        .rept   62
-        .long   unexpected              | every other exception and interrupt
+        .long   STACK_TOP               | 0: initial supervisor stack pointer
+        .long   reset                   | 1: initial program counter
+        .rept   27                      | 2-28: bus error .. level 4 autovector
+        .long   unexpected
+        .endr
+        .long   level5                  | 29: level 5 autovector (sprite chip, line 248)
+        .long   level6                  | 30: level 6 autovector (line 24)
+        .rept   225                     | 31-255
+        .long   unexpected
         .endr
 
+| The reset code. Its first instructions stand at the addresses of the game's own.
+        at      0x400
 reset:
-        bra.s   reset
+        move.w  #0x2700,%sr                     | 0x000400
+        move.b  #0x08,EEPROM_PINS               | 0x000404: chip select low, clock high
+        lea     RESULTS,%a6                     | 0x00040C
+        moveq   #0,%d7
+        nop
+        nop
+        nop
+        nop
+        at      0x41C
+        lea     0x0.w,%a0                       | 0x00041C
+        lea     RESULTS,%a1                     | clear main RAM below the stack: 1024 longs
+        move.w  #1023,%d1
+1:      clr.l   (%a1)+
+        dbf     %d1,1b
+        lea     WORK_RAM,%a1                    | and the start of work RAM
+        move.w  #1023,%d1
+2:      clr.l   (%a1)+
+        dbf     %d1,2b
+        nop
+        nop
+        nop
+        nop
+        at      0x448
+        moveq   #0,%d0                          | 0x000448: the delay loop
+delay:  subi.w  #1,%d0                          | 0x00044A
+        bne.s   delay                           | 0x00044E: 65,536 passes
+        lea     USER_STACK,%a0                  | 0x000450
+        move.b  #0x10,SPRIGG_CTRL               | enable the level 5 interrupt
+        move.l  #MAGIC,R_MAGIC(%a6)
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        nop
+        at      0x474
+        move.l  %a0,%usp                        | 0x000474
+        jmp     start
 
-unexpected:
-        rte
+        .include "handlers.s"
+        .include "selftest.s"
+        .include "mainloop.s"

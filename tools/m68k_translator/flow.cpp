@@ -1,0 +1,437 @@
+#include "tools/m68k_translator/flow.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tools/m68k_translator/decoder.h"
+
+namespace {
+
+constexpr uint32_t k_first_code = 0x400;  // the vector table below has no members
+constexpr uint32_t k_table_limit = 256;   // most entries taken from one jump table
+constexpr uint32_t k_look_back = 8;       // instructions searched before an indirect jump
+
+void format(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
+void format(char* msg, size_t msg_size, const char* fmt, ...) {
+  if (!msg || msg_size == 0) return;
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(msg, msg_size, fmt, ap);
+  va_end(ap);
+}
+
+int32_t sext16(uint32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
+
+unsigned operand_mode(const xlat_operand& o) { return static_cast<unsigned>(o.ea & 0xFF); }
+unsigned operand_reg(const xlat_operand& o) { return static_cast<unsigned>((o.ea >> 8) & 0xFF); }
+unsigned operand_index(const xlat_operand& o) { return static_cast<unsigned>((o.ea >> 16) & 0xF); }
+int32_t operand_disp(const xlat_operand& o) { return static_cast<int32_t>(o.ea >> 32); }
+
+// Where a visit came from: the flow from the vectors (and the tables it uses), or the sweep.
+enum : uint8_t { k_flow = 1, k_swept = 2 };
+
+class analyser {
+ public:
+  analyser(const uint8_t* image, uint32_t size, uint32_t end, const xlat_hints& hints, bool strict)
+      : image_(image), size_(size), end_(end), hints_(hints), strict_(strict),
+        at_(size / 2 + 8, -1), refused_(size / 2 + 8, 0), reached_(size / 2 + 8, 0),
+        covered_(size / 2 + 8, 0), ends_at_(size / 2 + 8, -1) {}
+
+  void run(xlat_stats* stats) {
+    // The reset vector and every exception vector that points at code.
+    for (uint32_t v = 1; v < 256; v++) {
+      uint32_t a = read32(v * 4);
+      if (v == 1 || (a != 0 && !(a & 1) && a >= k_first_code && a < end_))
+        push(a, v * 4, k_flow);
+    }
+    for (uint32_t a : hints_.starts) push(a, a, k_flow);
+    for (;;) {
+      drain();
+      tables(stats);
+      if (!queue_.empty()) continue;
+      sweep(stats);
+      if (queue_.empty()) break;
+    }
+  }
+
+  std::vector<xlat_plan> plans;
+  std::vector<std::string> errors;
+
+  bool has_member(uint32_t a) const {
+    return !(a & 1) && a < size_ && at_[a / 2] >= 0;
+  }
+
+ private:
+  struct item {
+    uint32_t addr;
+    uint32_t from;
+    uint8_t origin;
+  };
+
+  const uint8_t* image_;
+  uint32_t size_, end_;
+  const xlat_hints& hints_;
+  bool strict_;
+  std::vector<int32_t> at_;
+  std::vector<uint8_t> refused_;
+  std::vector<uint8_t> reached_;
+  std::vector<uint8_t> covered_;
+  std::vector<int32_t> ends_at_;
+  std::vector<uint8_t> table_done_;
+  std::vector<item> queue_;
+
+  uint32_t read16(uint32_t a) const {
+    return a + 1 < size_ ? static_cast<uint32_t>((image_[a] << 8) | image_[a + 1]) : 0xFFFF;
+  }
+  uint32_t read32(uint32_t a) const { return (read16(a) << 16) | read16(a + 2); }
+
+  bool is_miss(uint32_t a) const {
+    return std::find(hints_.misses.begin(), hints_.misses.end(), a) != hints_.misses.end();
+  }
+  bool in_region(uint32_t a) const { return !(a & 1) && a >= k_first_code && a < end_; }
+
+  void push(uint32_t a, uint32_t from, uint8_t origin) { queue_.push_back({a, from, origin}); }
+
+  void fail(const char* what, uint32_t a, uint32_t from) {
+    char buf[160];
+    snprintf(buf, sizeof buf, "the flow from %06X reaches %06X, %s", from, a, what);
+    errors.push_back(buf);
+  }
+
+  // The member index at a, decoding it when first asked; -1 when the words do not decode.
+  int32_t decode_at(uint32_t a) {
+    if (!in_region(a) || is_miss(a)) return -1;
+    if (at_[a / 2] >= 0) return at_[a / 2];
+    if (refused_[a / 2]) return -1;
+    xlat_plan p;
+    xlat_code code{image_, 0, size_};
+    if (!xlat_decode(code, a, &p)) {
+      refused_[a / 2] = 1;
+      return -1;
+    }
+    int32_t idx = static_cast<int32_t>(plans.size());
+    plans.push_back(p);
+    table_done_.push_back(0);
+    at_[a / 2] = idx;
+    for (uint32_t w = a; w < a + p.length && w / 2 < covered_.size(); w += 2) covered_[w / 2] = 1;
+    uint32_t e = a + p.length;
+    if (e / 2 < ends_at_.size() && ends_at_[e / 2] < 0) ends_at_[e / 2] = idx;
+    return idx;
+  }
+
+  void drain() {
+    while (!queue_.empty()) {
+      item it = queue_.back();
+      queue_.pop_back();
+      visit(it);
+    }
+  }
+
+  void visit(const item& it) {
+    uint32_t a = it.addr;
+    bool flow = it.origin == k_flow;
+    if (!in_region(a) || is_miss(a) || (a / 2 < refused_.size() && refused_[a / 2])) {
+      if (flow && strict_ && !is_miss(a)) {
+        fail((a & 1)                  ? "an odd address"
+             : !in_region(a)          ? "an address outside the program"
+                                      : "a word that does not decode",
+             a, it.from);
+      }
+      return;
+    }
+    uint8_t seen = reached_[a / 2];
+    if (flow ? (seen & k_flow) : (seen != 0)) return;
+    reached_[a / 2] = static_cast<uint8_t>(seen | it.origin);
+    int32_t idx = decode_at(a);
+    if (idx < 0) {
+      if (flow && strict_) fail("a word that does not decode", a, it.from);
+      return;
+    }
+    const xlat_plan p = plans[static_cast<size_t>(idx)];
+    if (xlat_falls_through(p)) push(p.pc + p.length, a, it.origin);
+    if (xlat_has_target(p)) push(p.target, a, it.origin);
+  }
+
+  // Up to k_look_back instructions that run straight into the one at a, nearest first.
+  std::vector<const xlat_plan*> predecessors(uint32_t a) const {
+    std::vector<const xlat_plan*> out;
+    uint32_t cur = a;
+    while (out.size() < k_look_back && cur / 2 < ends_at_.size()) {
+      int32_t j = ends_at_[cur / 2];
+      if (j < 0) break;
+      const xlat_plan* q = &plans[static_cast<size_t>(j)];
+      if (!xlat_falls_through(*q) || q->shape == xlat_shape::call ||
+          q->shape == xlat_shape::jsr_ea)
+        break;
+      out.push_back(q);
+      cur = q->pc;
+    }
+    return out;
+  }
+
+  // Whether a is known to hold code the flow executes (where a table must end).
+  bool flow_code(uint32_t a) const { return a / 2 < reached_.size() && (reached_[a / 2] & k_flow); }
+
+  void tables(xlat_stats* stats) {
+    for (size_t i = 0; i < plans.size(); i++) {
+      if (table_done_[i]) continue;
+      const xlat_plan p = plans[i];
+      if (p.shape != xlat_shape::jmp_ea && p.shape != xlat_shape::jsr_ea) continue;
+      if (!reached_[p.pc / 2]) continue;
+      table_done_[i] = 1;
+      uint8_t origin = (reached_[p.pc / 2] & k_flow) ? k_flow : k_swept;
+      uint32_t found = operand_mode(p.target_ea) == 8 ? pc_indexed_table(p, origin)
+                                                       : long_table(p, origin);
+      if (found) {
+        stats->jump_tables++;
+        stats->table_entries += found;
+      }
+    }
+  }
+
+  // JMP or JSR (d8,PC,Xn): a table of word offsets read by an indexed MOVE.W with the same
+  // index register, or a list of BRA instructions at the base.
+  uint32_t pc_indexed_table(const xlat_plan& p, uint8_t origin) {
+    uint32_t base = p.target_ea.ext;
+    unsigned xn = operand_index(p.target_ea);
+    for (const xlat_plan* q : predecessors(p.pc)) {
+      if (q->op != xlat_op::move || q->args[2].value != 2) continue;
+      const xlat_operand& src = q->args[0].operand;
+      const xlat_operand& dst = q->args[1].operand;
+      if (operand_mode(src) != 8 || operand_mode(dst) != 0 || operand_reg(dst) != xn) continue;
+      uint32_t table = src.ext, limit = end_, n = 0;
+      for (uint32_t k = 0; k < k_table_limit; k++) {
+        uint32_t e = table + 2 * k;
+        if (e >= limit || flow_code(e)) break;
+        uint32_t t = base + static_cast<uint32_t>(sext16(read16(e)));
+        if (!in_region(t)) break;
+        if (t > table) limit = std::min(limit, t);
+        push(t, p.pc, origin);
+        n++;
+      }
+      return n;
+    }
+    uint32_t n = 0;
+    for (uint32_t a = base; n < k_table_limit && (read16(a) >> 8) == 0x60; n++) {
+      push(a, p.pc, origin);
+      a += (read16(a) & 0xFF) == 0 ? 4 : 2;
+    }
+    return n;
+  }
+
+  // JMP or JSR (An) after MOVEA.L from a table of long addresses, (d8,PC,Xn) or (d8,Am,Xn) with
+  // Am loaded by LEA.
+  uint32_t long_table(const xlat_plan& p, uint8_t origin) {
+    unsigned an = operand_reg(p.target_ea);
+    std::vector<const xlat_plan*> before = predecessors(p.pc);
+    for (size_t i = 0; i < before.size(); i++) {
+      const xlat_plan* q = before[i];
+      if (q->op == xlat_op::lea && q->args[1].value == an) return 0;  // An set otherwise
+      if (q->op != xlat_op::movea || q->args[1].value != an || q->args[2].value != 4) continue;
+      const xlat_operand& src = q->args[0].operand;
+      uint32_t table;
+      if (operand_mode(src) == 8) {
+        table = src.ext;
+      } else if (operand_mode(src) == 6) {
+        unsigned am = operand_reg(src);
+        const xlat_plan* lea = nullptr;
+        for (size_t j = i + 1; j < before.size() && !lea; j++)
+          if (before[j]->op == xlat_op::lea && before[j]->args[1].value == am) lea = before[j];
+        if (!lea || operand_mode(lea->args[0].operand) != 7) return 0;
+        table = lea->args[0].operand.ext + static_cast<uint32_t>(operand_disp(src));
+      } else {
+        return 0;
+      }
+      uint32_t n = 0;
+      for (uint32_t k = 0; k < k_table_limit; k++) {
+        uint32_t e = table + 4 * k;
+        if (flow_code(e)) break;
+        uint32_t t = read32(e);
+        if (!in_region(t)) break;
+        push(t, p.pc, origin);
+        n++;
+      }
+      return n;
+    }
+    return 0;
+  }
+
+  // Decodes every gap of the program region, resuming after each word that does not decode.
+  void sweep(xlat_stats* stats) {
+    for (uint32_t a = k_first_code; a < end_; a += 2) {
+      if (covered_[a / 2] || refused_[a / 2] || is_miss(a)) continue;
+      int32_t idx = decode_at(a);
+      if (idx < 0) continue;
+      stats->swept_starts++;
+      push(a, a, k_swept);
+      a += plans[static_cast<size_t>(idx)].length - 2;
+    }
+  }
+};
+
+// End of the program region: the end of the last word that is not padding (0x0000 or 0xFFFF).
+uint32_t region_end(const uint8_t* image, uint32_t size) {
+  uint32_t end = size & ~1u;
+  while (end > k_first_code) {
+    uint32_t w = static_cast<uint32_t>((image[end - 2] << 8) | image[end - 1]);
+    if (w != 0 && w != 0xFFFF) break;
+    end -= 2;
+  }
+  return end;
+}
+
+}  // namespace
+
+int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_size) {
+  int line = 0;
+  const char* p = text;
+  while (*p) {
+    line++;
+    const char* eol = strchr(p, '\n');
+    size_t len = eol ? static_cast<size_t>(eol - p) : strlen(p);
+    std::string s(p, len);
+    p += len + (eol ? 1 : 0);
+    size_t hash = s.find('#');
+    if (hash != std::string::npos) s.resize(hash);
+    char word[16], number[32], extra[2];
+    int n = sscanf(s.c_str(), "%15s %31s %1s", word, number, extra);
+    if (n <= 0) continue;
+    char* end = nullptr;
+    unsigned long v = n == 2 ? strtoul(number, &end, 16) : 0;
+    bool ok = n == 2 && end && *end == 0 && v < 0x1000000;
+    if (ok && !strcmp(word, "start")) {
+      if (v & 1 || v < k_first_code) ok = false;
+      else hints->starts.push_back(static_cast<uint32_t>(v));
+    } else if (ok && !strcmp(word, "miss")) {
+      hints->misses.push_back(static_cast<uint32_t>(v));
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      format(msg, msg_size,
+             "hints line %d: expected \"start ADDRESS\" (even, 0x400 or above) or \"miss ADDRESS\"",
+             line);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, bool strict,
+                 xlat_program* out, char* msg, size_t msg_size) {
+  *out = xlat_program{};
+  if (size < k_first_code + 2) {
+    format(msg, msg_size, "the program image (%u bytes) ends before address %06X", size,
+           k_first_code);
+    return 0;
+  }
+  uint32_t end = region_end(image, size);
+  analyser a(image, size, end, hints, strict);
+  xlat_stats& st = out->stats;
+  a.run(&st);
+  if (!a.errors.empty()) {
+    format(msg, msg_size, "%s%s", a.errors[0].c_str(),
+           a.errors.size() > 1 ? " (and further addresses)" : "");
+    return 0;
+  }
+  out->region_end = end;
+  out->members = a.plans;
+  std::sort(out->members.begin(), out->members.end(),
+            [](const xlat_plan& x, const xlat_plan& y) { return x.pc < y.pc; });
+
+  if (out->members.size() >= (1u << 17)) {
+    format(msg, msg_size, "%zu members: the dispatch table holds fewer than 131072",
+           out->members.size());
+    return 0;
+  }
+  uint32_t max_end = 0;
+  uint32_t last_block = 0xFFFFFFFF;
+  for (const xlat_plan& p : out->members) {
+    if (p.pc < k_first_code) {
+      format(msg, msg_size, "a member at %06X lies in the vector table", p.pc);
+      return 0;
+    }
+    st.members++;
+    if (p.pc < max_end) st.overlapping++;
+    max_end = std::max(max_end, p.pc + p.length);
+    if (p.pc >> 13 != last_block) {
+      st.units++;
+      last_block = p.pc >> 13;
+    }
+    switch (p.shape) {
+      case xlat_shape::operation:
+        st.operation++;
+        st.by_stat[static_cast<int>(p.stat)]++;
+        break;
+      case xlat_shape::bcc: (p.length == 2 ? st.bcc_short : st.bcc_word)++; break;
+      case xlat_shape::rts: st.rts++; break;
+      case xlat_shape::rte: st.rte++; break;
+      case xlat_shape::dbcc: st.dbcc++; break;
+      case xlat_shape::nop: st.nop++; break;
+      case xlat_shape::call:
+        (p.length == 2 ? st.bsr_short : p.length == 4 ? st.call_4 : st.jsr_abs_l)++;
+        break;
+      case xlat_shape::jump: (p.length == 6 ? st.jmp_abs_l : st.jump_10)++; break;
+      case xlat_shape::jsr_ea: (p.length == 2 ? st.jsr_an : st.jsr_pc_index)++; break;
+      case xlat_shape::jmp_ea: (p.length == 2 ? st.jmp_an : st.jmp_pc_index)++; break;
+    }
+    if ((p.shape == xlat_shape::operation || p.shape == xlat_shape::nop) &&
+        !a.has_member(p.pc + p.length))
+      st.fall_through_missing++;
+    if (xlat_has_target(p)) {
+      if (p.target & 1) st.odd_targets++;
+      if (!a.has_member(p.target)) {
+        if (p.shape == xlat_shape::bcc || p.shape == xlat_shape::dbcc)
+          st.branch_target_missing++;
+        else
+          st.jump_target_missing++;
+      }
+    }
+  }
+  return 1;
+}
+
+std::string xlat_format_stats(const xlat_program& prog) {
+  const xlat_stats& s = prog.stats;
+  std::string out;
+  char buf[160];
+  auto line = [&](const char* fmt, auto... v) {
+    snprintf(buf, sizeof buf, fmt, v...);
+    out += buf;
+    out += '\n';
+  };
+  uint32_t first = prog.members.empty() ? 0 : prog.members.front().pc;
+  uint32_t last = prog.members.empty() ? 0 : prog.members.back().pc;
+  line("members: %u, from %06X to %06X, in %u units", s.members, first, last, s.units);
+  line("  operation: %u", s.operation);
+  line("  Bcc: %u (%u short, %u word)", s.bcc_short + s.bcc_word, s.bcc_short, s.bcc_word);
+  line("  RTS: %u", s.rts);
+  line("  BSR and JSR to a constant target: %u (%u BSR.S, %u of 4 bytes, %u JSR abs.L)",
+       s.bsr_short + s.call_4 + s.jsr_abs_l, s.bsr_short, s.call_4, s.jsr_abs_l);
+  line("  BRA, JMP to a constant target, NOP: %u (%u at 10 cycles, %u JMP abs.L, %u NOP)",
+       s.jump_10 + s.jmp_abs_l + s.nop, s.jump_10, s.jmp_abs_l, s.nop);
+  line("  JSR through (An) or (d8,PC,Xn): %u (%u and %u)", s.jsr_an + s.jsr_pc_index, s.jsr_an,
+       s.jsr_pc_index);
+  line("  JMP through (An) or (d8,PC,Xn): %u (%u and %u)", s.jmp_an + s.jmp_pc_index, s.jmp_an,
+       s.jmp_pc_index);
+  line("  DBcc: %u", s.dbcc);
+  line("  RTE: %u", s.rte);
+  out += "operations:";
+  for (int i = 0; i < static_cast<int>(xlat_stat::count); i++) {
+    if (!s.by_stat[i]) continue;
+    snprintf(buf, sizeof buf, " %s %u;", xlat_stat_name(static_cast<xlat_stat>(i)), s.by_stat[i]);
+    out += buf;
+  }
+  out += '\n';
+  line("overlapping starts: %u", s.overlapping);
+  line("straight-line members falling through to no member: %u", s.fall_through_missing);
+  line("jumps and calls with a target without a member: %u", s.jump_target_missing);
+  line("conditional branches with a target without a member: %u", s.branch_target_missing);
+  line("odd targets: %u", s.odd_targets);
+  line("jump tables: %u with %u entries; starts found by the sweep: %u", s.jump_tables,
+       s.table_entries, s.swept_starts);
+  return out;
+}

@@ -1,0 +1,55 @@
+// Finding the instruction starts of a 68000 program: vectors, recursive descent, jump-table
+// idioms and a linear sweep of the gaps, repeated until nothing new is found.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/m68k_translator/plan.h"
+
+// Checked-in knowledge about one ROM set that the analysis cannot find by itself.
+struct xlat_hints {
+  std::vector<uint32_t> starts;  // further instruction starts
+  std::vector<uint32_t> misses;  // addresses the program reaches on purpose without code
+};
+
+// Parses a hints file: one entry a line, "start ADDRESS" or "miss ADDRESS" (hexadecimal, with
+// or without 0x), '#' starts a comment. Returns 1, or 0 with a message naming the line.
+int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_size);
+
+struct xlat_stats {
+  uint32_t members = 0;
+  uint32_t operation = 0;
+  uint32_t bcc_short = 0, bcc_word = 0;
+  uint32_t rts = 0, rte = 0, dbcc = 0;
+  uint32_t bsr_short = 0, call_4 = 0, jsr_abs_l = 0;  // BSR.S; BSR.W, JSR abs.W, JSR d16(PC); JSR abs.L
+  uint32_t jump_10 = 0, jmp_abs_l = 0, nop = 0;       // BRA, JMP abs.W, JMP d16(PC); JMP abs.L; NOP
+  uint32_t jsr_an = 0, jsr_pc_index = 0;
+  uint32_t jmp_an = 0, jmp_pc_index = 0;
+  uint32_t by_stat[static_cast<int>(xlat_stat::count)] = {};
+  uint32_t overlapping = 0;          // members that begin inside an earlier decoded instruction
+  uint32_t fall_through_missing = 0; // straight-line members whose next address has no member
+  uint32_t jump_target_missing = 0;  // jumps and calls to a constant target without a member
+  uint32_t branch_target_missing = 0;// conditional branches and DBcc with such a target
+  uint32_t odd_targets = 0;          // constant targets at odd addresses
+  uint32_t jump_tables = 0;          // indirect jumps whose table was recognised
+  uint32_t table_entries = 0;        // starts found in those tables
+  uint32_t swept_starts = 0;         // starts found by the linear sweep
+  uint32_t units = 0;                // 8 KB blocks holding code
+};
+
+struct xlat_program {
+  std::vector<xlat_plan> members;  // ascending by address
+  uint32_t region_end = 0;         // end of the program region that was analysed
+  xlat_stats stats;
+};
+
+// Analyses the program image (big-endian bytes from address 0). strict: fail when the flow
+// from the vectors reaches an address without code that the hints do not name as a miss.
+// Returns 1, or 0 with the reason in msg.
+int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, bool strict,
+                 xlat_program* out, char* msg, size_t msg_size);
+
+// The statistics as text, one figure a line.
+std::string xlat_format_stats(const xlat_program& program);
