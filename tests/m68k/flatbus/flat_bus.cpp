@@ -9,6 +9,9 @@ uint8_t flatbus_irq_bits;
 namespace {
 
 uint8_t memory[FLATBUS_SIZE];
+// Pages written since the last reset, so that a reset clears only those.
+constexpr uint32_t PAGE_BITS = 12;
+bool dirty[FLATBUS_SIZE >> PAGE_BITS];
 flatbus_access log_entries[FLATBUS_LOG_MAX];
 size_t log_count;
 bool logging;
@@ -21,6 +24,11 @@ void record(char kind, int size, uint32_t address, uint32_t value)
         log_entries[log_count++] = flatbus_access{kind, size, address, value};
 }
 
+void touch(uint32_t address)
+{
+    dirty[(address & MASK24) >> PAGE_BITS] = true;
+}
+
 uint16_t word_at(uint32_t address)
 {
     const uint32_t b = address & MASK24 & ~1u;
@@ -30,6 +38,7 @@ uint16_t word_at(uint32_t address)
 void store_word(uint32_t address, uint16_t value)
 {
     const uint32_t b = address & MASK24 & ~1u;
+    touch(b);
     memory[b] = uint8_t(value >> 8);
     memory[b + 1] = uint8_t(value);
 }
@@ -38,15 +47,28 @@ void store_word(uint32_t address, uint16_t value)
 
 void flatbus_reset()
 {
-    std::memset(memory, 0, sizeof memory);
+    for (uint32_t page = 0; page < (FLATBUS_SIZE >> PAGE_BITS); page++) {
+        if (dirty[page]) {
+            std::memset(memory + (page << PAGE_BITS), 0, size_t(1) << PAGE_BITS);
+            dirty[page] = false;
+        }
+    }
     log_count = 0;
     logging = false;
     flatbus_irq_bits = 0;
 }
 
-uint8_t* flatbus_memory() { return memory; }
+void flatbus_load(uint32_t address, const uint8_t* data, size_t size)
+{
+    for (size_t i = 0; i < size; i++)
+        flatbus_poke8(address + uint32_t(i), data[i]);
+}
 
-void flatbus_poke8(uint32_t address, uint8_t value) { memory[address & MASK24] = value; }
+void flatbus_poke8(uint32_t address, uint8_t value)
+{
+    touch(address);
+    memory[address & MASK24] = value;
+}
 void flatbus_poke16(uint32_t address, uint16_t value) { store_word(address, value); }
 void flatbus_poke32(uint32_t address, uint32_t value)
 {
@@ -91,6 +113,7 @@ uint32_t m68k_read32(uint32_t address)
 
 void m68k_write8(uint32_t address, uint8_t value)
 {
+    touch(address);
     memory[address & MASK24] = value;
     record('w', 1, address, value);
 }

@@ -20,7 +20,8 @@ inline constexpr size_t FLATBUS_LOG_MAX = 256;
 
 // Clears the memory, the log and the interrupt requests; logging off.
 void flatbus_reset();
-uint8_t* flatbus_memory();
+// Copies bytes into the memory from address on (wrapping at 24 bits), bypassing the log.
+void flatbus_load(uint32_t address, const uint8_t* data, size_t size);
 
 // Direct access that bypasses the log.
 void flatbus_poke8(uint32_t address, uint8_t value);
