@@ -10,11 +10,12 @@ namespace {
 constexpr uint32_t hash_slots = 1u << 18;
 constexpr uint32_t hash_mask = hash_slots - 1;
 
-// One slot of the index: the PC (0 = empty) and the position of its row in the table, side by
-// side so that a probe touches one cache line.
+// One slot of the index: the PC (0 = empty), the position of its row in the table and that
+// row's member, side by side so that a search touches one cache line and no table row.
 struct hash_slot {
     uint32_t key;
     uint32_t index;
+    m68k_member function;
 };
 
 }  // namespace
@@ -49,7 +50,7 @@ void m68k_dispatch_build()
         uint32_t slot = m68k_pc_hash(pc);
         while (m68k_dispatch_hash[slot].key != 0)
             slot = (slot + 1) & hash_mask;
-        m68k_dispatch_hash[slot] = {pc, i};
+        m68k_dispatch_hash[slot] = {pc, i, m68k_dispatch_table[i].function};
     }
     m68k_dispatch_built = 1;
 }
@@ -64,7 +65,7 @@ static inline m68k_member find_member(uint32_t pc)
         if (s.key == 0)
             return nullptr;
         if (s.key == pc)
-            return m68k_dispatch_table[s.index].function;
+            return s.function;
         slot = (slot + 1) & hash_mask;
     }
 }
@@ -115,16 +116,18 @@ static void report_miss(const m68k_context* c)
 int m68k_run(m68k_context* context, uint64_t target)
 {
     m68k_context* c = context;
-    // The ring position lives in a register while the loop runs and is stored on every exit.
+    // The PC and the ring position live in registers while the loop runs; c->pc is stored after
+    // every instruction (interrupt entry reads it), the ring position on every exit.
+    uint32_t pc = c->pc;
     uint32_t pos = m68k_pc_ring_pos;
     while (c->cycles < target) {
-        uint32_t pc = c->pc;
         m68k_pc_ring[pos & 63] = pc;
         pos++;
 
         if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) [[unlikely]] {
             m68k_take_interrupt(c);
             c->instructions++;
+            pc = c->pc;
             continue;
         }
         if (c->stopped) [[unlikely]] {
@@ -143,7 +146,8 @@ int m68k_run(m68k_context* context, uint64_t target)
                 report_miss(c);
             return -1;
         }
-        c->pc = member(c);
+        pc = member(c);
+        c->pc = pc;
         c->instructions++;
     }
     m68k_pc_ring_pos = pos;
