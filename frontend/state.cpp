@@ -129,7 +129,11 @@ const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length
   char id[17];
   std::memcpy(id, data + 12, 16);
   id[16] = '\0';
-  if (std::strcmp(id, d->id ? d->id : "") != 0) {
+  // Containers hold the id cut to 15 characters; compare with the id as it was stored, so that
+  // an adapter with a longer id still recognises its own states.
+  char own_id[16];
+  std::snprintf(own_id, sizeof own_id, "%s", d->id ? d->id : "");
+  if (std::strcmp(id, own_id) != 0) {
     fail(msg, msg_size, "state belongs to another game (%s)", id);
     return nullptr;
   }

@@ -171,6 +171,19 @@ TEST_F(StateTest, ChecksInOrderWithTheirMessages) {
   for (const row& r : rows) EXPECT_EQ(check(r.bytes), r.want) << r.name;
 }
 
+TEST_F(StateTest, AnAdapterWithALongIdReadsItsOwnStates) {
+  g_app.desc_copy.id = "averyveryverylonggameid";
+  auto b = build();
+  EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + 12), "averyveryverylo");
+  EXPECT_EQ(check(b), "ok");
+  g_app.desc_copy.id = "averyveryverylonXgameid";  // differs only beyond what is stored
+  EXPECT_EQ(check(b), "ok");
+  g_app.desc_copy.id = "averyveryverylo";
+  EXPECT_EQ(check(b), "ok");
+  g_app.desc_copy.id = "averyveryveryl";
+  EXPECT_EQ(check(b), "state belongs to another game (averyveryverylo)");
+}
+
 TEST_F(StateTest, SlotRecordTakesTheHeaderEvenWhenTheSizeIsWrong) {
   g_app.total_frames = 42;
   auto b = build();
