@@ -1,0 +1,137 @@
+// The program itself on the board test set, under SDL's dummy drivers, with HOME, XDG_DATA_HOME
+// and the working folder in a temporary folder.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "gorlund_e2e_XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    ASSERT_NE(mkdtemp(buf.data()), nullptr);
+    dir = buf.data();
+    data = dir + "/xdg/Quorvane/Gorlund/";
+  }
+  void TearDown() override {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+
+  // Starts the program; returns its process id.
+  pid_t spawn(std::vector<std::string> args) {
+    args.insert(args.begin(), GORLUND_PROGRAM);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"HOME=" + dir, "XDG_DATA_HOME=" + dir + "/xdg", "SDL_VIDEODRIVER=dummy",
+                                         "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    std::string out = dir + "/stderr.txt";
+    posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    pid_t pid = -1;
+    int rc = posix_spawn(&pid, GORLUND_PROGRAM, &actions, nullptr, argv.data(), env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(rc, 0);
+    return rc == 0 ? pid : -1;
+  }
+
+  // Waits for the program; its exit status, or -1 when it did not exit normally.
+  static int wait_for(pid_t pid) {
+    int status = 0;
+    if (pid <= 0 || waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  int run(std::vector<std::string> args) { return wait_for(spawn(std::move(args))); }
+
+  bool log_has(const std::string& text) const {
+    return read_text(data + "frontend.log").find(text) != std::string::npos;
+  }
+
+  std::string dir;
+  std::string data;
+};
+
+}  // namespace
+
+TEST_F(ProgramTest, NoMenuFramesExitsAndWritesItsFiles) {
+  ASSERT_EQ(run({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu", "--frames", "130"}), 0)
+      << read_text(dir + "/stderr.txt");
+  EXPECT_TRUE(log_has("] Gorlund starting; data folder " + data + "\n"));
+  EXPECT_TRUE(log_has("] ROM loaded: " + std::string(GORLUND_ROMSET_ARCHIVE) + " (fingerprint "));
+  EXPECT_TRUE(log_has("] feature save_states    requested=- supported=yes -> on\n"));
+  EXPECT_TRUE(log_has("] exit: 130 frames, "));
+  EXPECT_FALSE(log_has("autosaved to"));
+  std::string settings = read_text(data + "settings.ini");
+  EXPECT_NE(settings.find("rom = " + std::string(GORLUND_ROMSET_ARCHIVE) + "\n"), std::string::npos);
+  EXPECT_NE(settings.find("dsw1 = 0xFFEF\n"), std::string::npos);
+  int nv_files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(data + "nvram")) {
+    EXPECT_EQ(e.path().filename().string().rfind("gorlundz-", 0), 0u);
+    EXPECT_EQ(e.path().extension(), ".nv");
+    EXPECT_EQ(std::filesystem::file_size(e.path()), 128u);
+    ++nv_files;
+  }
+  EXPECT_EQ(nv_files, 1);
+}
+
+TEST_F(ProgramTest, StateResumesFromAnAutomaticSave) {
+  // A quit request while the game runs (SDL turns SIGTERM into one) stops it with the
+  // automatic save.
+  pid_t pid = spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"});
+  ASSERT_GT(pid, 0);
+  for (int i = 0; i < 200 && !log_has("] ROM loaded: "); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(pid, SIGTERM);
+  ASSERT_EQ(wait_for(pid), 0) << read_text(dir + "/stderr.txt");
+  std::string log = read_text(data + "frontend.log");
+  std::size_t at = log.find("] autosaved to ");
+  ASSERT_NE(at, std::string::npos) << log;
+  std::string autosave = log.substr(at + 15, log.find('\n', at) - at - 15);
+  ASSERT_TRUE(std::filesystem::exists(autosave));
+
+  ASSERT_EQ(run({"--rom", GORLUND_ROMSET_ARCHIVE, "--state", autosave, "--frames", "10"}), 0)
+      << read_text(dir + "/stderr.txt");
+  EXPECT_FALSE(log_has("rejected"));
+  EXPECT_TRUE(log_has("] exit: 10 frames, "));
+}
+
+TEST_F(ProgramTest, HelpPrintsTheUsage) {
+  std::string out = dir + "/stdout.txt";
+  std::string command = std::string(GORLUND_PROGRAM) + " --help > " + out;
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string text = read_text(out);
+  EXPECT_NE(text.find("  --rom PATH        ROM archive (gorlundz.zip)\n"), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists(data));
+}
