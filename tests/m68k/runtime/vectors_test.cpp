@@ -3,12 +3,70 @@
 // flat memory, and the registers, status register and memory compared with the vector's final
 // state. Vectors with a trace or address-error exception, and the exceptions the runtime does not
 // have (privilege violation, division by zero), are left out.
-#include <map>
+#include <cstdlib>
 
-#include "tests/m68k/flatbus/cputests.h"
+#include "tests/m68k/conformance/vectors.h"
 #include "tests/m68k/runtime/fixture.h"
 
 namespace {
+
+// Loads a vector's RAM and registers over a cleared flat memory (A7 from usp or ssp by S, the other
+// in other_sp; pc = the opcode's address).
+void apply(const cpuvec_state& s, m68k_context* ctx)
+{
+    flatbus_reset();
+    for (const auto& [address, word] : s.ram)
+        flatbus_poke16(address, word);
+    *ctx = m68k_context{};
+    for (int i = 0; i < 8; i++)
+        ctx->regs[i] = s.d[i];
+    for (int i = 0; i < 7; i++)
+        ctx->regs[8 + i] = s.a[i];
+    ctx->sr = uint16_t(s.sr);
+    const bool super = s.sr & M68K_SR_S;
+    ctx->regs[15] = super ? s.ssp : s.usp;
+    ctx->other_sp = super ? s.usp : s.ssp;
+    ctx->pc = s.pc - 4;
+}
+
+// A set trace bit or an address error: exceptions the runtime does not have.
+bool has_exception(const cpuvec_test& v)
+{
+    if (v.initial.sr & M68K_SR_T)
+        return true;
+    for (const cpuvec_transaction& t : v.transactions)
+        if (t.kind == 4 || t.kind == 5)
+            return true;
+    return false;
+}
+
+// Registers, both stack pointers, sr and the listed RAM against a final state: "" when they agree,
+// else one line per difference.
+std::string compare(const cpuvec_state& e, const m68k_context* ctx)
+{
+    std::string out;
+    auto check = [&](const std::string& what, uint32_t expected, uint32_t actual) {
+        if (expected != actual) {
+            char line[64];
+            std::snprintf(line, sizeof line, ": expected %08X, got %08X\n", expected, actual);
+            out += what + line;
+        }
+    };
+    static const char* const names[15] = {"D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7",
+                                           "A0", "A1", "A2", "A3", "A4", "A5", "A6"};
+    for (int i = 0; i < 15; i++)
+        check(names[i], i < 8 ? e.d[i] : e.a[i - 8], ctx->regs[i]);
+    check("SR", e.sr, ctx->sr);
+    const bool super = ctx->sr & M68K_SR_S;
+    check("USP", e.usp, super ? ctx->other_sp : ctx->regs[15]);
+    check("SSP", e.ssp, super ? ctx->regs[15] : ctx->other_sp);
+    for (const auto& [address, word] : e.ram) {
+        char where[32];
+        std::snprintf(where, sizeof where, "word at %06X", address & 0xFFFFFF);
+        check(where, word, flatbus_peek16(address));
+    }
+    return out;
+}
 
 constexpr int size_of(uint32_t bits)  // the 68000's usual 2-bit size field: 0 byte, 1 word, 2 long
 {
@@ -320,29 +378,29 @@ const char* const families[] = {
 
 TEST(Vectors, RuntimeOperationsAgreeWithTheSingleStepVectors)
 {
-    const std::string dir = cputests_m68k_dir();
+    const std::string dir = cpuvec_folder(std::getenv("GORLUND_SOURCE_DIR"));
     if (dir.empty())
         GTEST_SKIP() << "68000 test vectors not found (../shared/cputests beside the repository or GORLUND_CPUTESTS)";
 
     int total_run = 0, total_failed = 0;
     for (const char* family : families) {
-        std::vector<m68k_vector> vectors;
+        std::vector<cpuvec_test> vectors;
         std::string error;
-        ASSERT_TRUE(cputests_load_m68k(dir, family, &vectors, &error)) << error;
+        ASSERT_TRUE(cpuvec_read_file(dir + "/" + family + ".json.bin.gz", &vectors, &error)) << error;
         int run = 0, failed = 0;
-        for (const m68k_vector& v : vectors) {
-            if (cputests_has_exception(v))
+        for (const cpuvec_test& v : vectors) {
+            if (has_exception(v))
                 continue;
             m68k_context ctx;
-            cputests_apply(v.initial, &ctx);
+            apply(v.initial, &ctx);
             decoder dec{ctx.pc};
             const outcome out = run_family(family, &ctx, dec);
             if (!out.run)
                 continue;
             run++;
-            m68k_vector_state expected = v.final;
+            cpuvec_state expected = v.final;
             expected.sr = (expected.sr & ~uint32_t(out.sr_differs)) | (ctx.sr & out.sr_differs);
-            std::string diff = cputests_compare(expected, &ctx);
+            std::string diff = compare(expected, &ctx);
             if (out.check_cycles && ctx.cycles + dec.ea_time != v.cycles)
                 diff += "cycles: expected " + std::to_string(v.cycles) + ", got " +
                         std::to_string(ctx.cycles + dec.ea_time) + "\n";
