@@ -152,6 +152,15 @@ static_assert(sizeof m68k_dispatch_table / sizeof m68k_dispatch_table[0] == floo
 
 namespace {
 
+void frame_counters(benchmark::State& state, uint64_t executed)
+{
+    state.counters["ns_per_instruction"] =
+        benchmark::Counter(double(executed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frame_share_us"] =
+        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed(int64_t(executed));
+}
+
 // One frame's 68000 share (256 lines of 1056 cycles) through the run loop, the program looping
 // over its first range(0) instructions.
 void BM_DispatchFloor(benchmark::State& state)
@@ -161,21 +170,35 @@ void BM_DispatchFloor(benchmark::State& state)
     m68k_context* c = &tm->m68k;
     c->pc = floor_base;
     loop_end = floor_base + 2 * uint32_t(state.range(0));
-    constexpr uint64_t frame_cycles = 256 * 1056;
     uint64_t instructions = c->instructions;
     for (auto _ : state) {
         for (int line = 0; line < 256; line++)
             m68k_run(c, c->cycles - c->cycles % 1056 + 1056);
     }
-    uint64_t executed = c->instructions - instructions;
-    state.counters["ns_per_instruction"] =
-        benchmark::Counter(double(executed), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["frame_share_us"] =
-        benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.SetItemsProcessed(int64_t(executed));
-    benchmark::DoNotOptimize(frame_cycles);
+    frame_counters(state, c->instructions - instructions);
 }
 BENCHMARK(BM_DispatchFloor)->ArgName("working_set")->Arg(256)->Arg(4096)->Arg(32768)->Arg(floor_entries)->Unit(benchmark::kMicrosecond);
+
+// The same members through the lookup and call alone, without the run loop's ring, interrupt,
+// stop and miss tests: what the run loop adds is the difference to the floor above.
+void BM_DispatchBare(benchmark::State& state)
+{
+    m68k_dispatch_build();
+    test_machine tm;
+    m68k_context* c = &tm->m68k;
+    c->pc = floor_base;
+    loop_end = floor_base + 2 * uint32_t(state.range(0));
+    uint64_t executed = 0;
+    for (auto _ : state) {
+        const uint64_t target = c->cycles + 256 * 1056;
+        while (c->cycles < target) {
+            c->pc = m68k_dispatch(c, c->pc);
+            executed++;
+        }
+    }
+    frame_counters(state, executed);
+}
+BENCHMARK(BM_DispatchBare)->ArgName("working_set")->Arg(256)->Arg(4096)->Arg(32768)->Arg(floor_entries)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -70,7 +70,7 @@ uint16_t read_coins(const machine* m)
     return uint16_t(0xFF00 | low);
 }
 
-uint16_t read_system(machine* m)
+uint16_t read_system(const machine* m)
 {
     uint32_t low = eeprom_data_out(&m->eeprom) & 1;
     low |= (eeprom_ready(&m->eeprom, m->m68k.cycles) & 1) << 1;
