@@ -161,15 +161,25 @@ void frame_counters(benchmark::State& state, uint64_t executed)
     state.SetItemsProcessed(int64_t(executed));
 }
 
-// One frame's 68000 share (256 lines of 1056 cycles) through the run loop, the program looping
-// over its first range(0) instructions.
-void BM_DispatchFloor(benchmark::State& state)
-{
-    m68k_dispatch_build();
+// A machine at the start of the floor's program, which loops over its first range(0)
+// instructions.
+struct floor_machine {
     test_machine tm;
     m68k_context* c = &tm->m68k;
-    c->pc = floor_base;
-    loop_end = floor_base + 2 * uint32_t(state.range(0));
+
+    explicit floor_machine(const benchmark::State& state)
+    {
+        m68k_dispatch_build();
+        c->pc = floor_base;
+        loop_end = floor_base + 2 * uint32_t(state.range(0));
+    }
+};
+
+// One frame's 68000 share (256 lines of 1056 cycles) through the run loop.
+void BM_DispatchFloor(benchmark::State& state)
+{
+    floor_machine fm(state);
+    m68k_context* c = fm.c;
     uint64_t instructions = c->instructions;
     for (auto _ : state) {
         for (int line = 0; line < 256; line++)
@@ -183,11 +193,8 @@ BENCHMARK(BM_DispatchFloor)->ArgName("working_set")->Arg(256)->Arg(4096)->Arg(32
 // stop and miss tests: what the run loop adds is the difference to the floor above.
 void BM_DispatchBare(benchmark::State& state)
 {
-    m68k_dispatch_build();
-    test_machine tm;
-    m68k_context* c = &tm->m68k;
-    c->pc = floor_base;
-    loop_end = floor_base + 2 * uint32_t(state.range(0));
+    floor_machine fm(state);
+    m68k_context* c = fm.c;
     uint64_t executed = 0;
     for (auto _ : state) {
         const uint64_t target = c->cycles + 256 * 1056;
