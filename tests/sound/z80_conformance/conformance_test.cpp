@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "tests/sound/z80_conformance/vector_members.h"
 #include "tests/sound/z80_conformance/vectors.h"
 #include "tools/z80_translator/runner.h"
 
@@ -80,12 +81,29 @@ class Z80Conformance : public ::testing::Test {
   std::string folder_;
 };
 
+// Runs one vector through `run` (the runner or an emitted member) and compares; the plan,
+// decoded from the vector's memory, selects the deliberate differences.
+template <typename Run>
+std::string check_vector(const nlohmann::json& test, Run run) {
+  z80_context z;
+  z80_vector_setup(test.at("initial"), &z);
+  std::uint8_t bytes[4];
+  for (int i = 0; i < 4; i++) bytes[i] = z80_test_memory[(z.pc + i) & 0xFFFF];
+  z80_plan plan;
+  char why[160];
+  if (!z80_decode(bytes, z.pc, &plan, why, sizeof why)) return std::string(" refused: ") + why;
+  const std::uint64_t before = z.cycles;
+  const std::uint32_t next = run(&z, plan);
+  z.pc = static_cast<std::uint16_t>(next);
+  return z80_vector_compare(test, z, z.cycles - before, ignored_fields(plan, z, next));
+}
+
 TEST_F(Z80Conformance, RunnerMatchesEveryVectorOfEverySupportedFile) {
   int files = 0, refused_files = 0, passed = 0, failed = 0;
   std::map<std::string, std::string> failures;
   for (const std::string& file : z80_vector_files(folder_)) {
     z80_plan plan;
-    char why[128];
+    char why[160];
     if (!z80_decode(z80_vector_opcode(file).data(), 0, &plan, why, sizeof why)) {
       refused_files++;
       continue;
@@ -93,16 +111,8 @@ TEST_F(Z80Conformance, RunnerMatchesEveryVectorOfEverySupportedFile) {
     files++;
     const nlohmann::json tests = z80_vector_load(folder_ + "/" + file + ".json.gz");
     for (const auto& test : tests) {
-      z80_context z;
-      z80_vector_setup(test.at("initial"), &z);
-      std::uint8_t bytes[4];
-      for (int i = 0; i < 4; i++) bytes[i] = z80_test_memory[(z.pc + i) & 0xFFFF];
-      ASSERT_EQ(z80_decode(bytes, z.pc, &plan, why, sizeof why), 1) << file;
-      const std::uint64_t before = z.cycles;
-      const std::uint32_t next = z80_run_plan(&z, plan);
-      z.pc = static_cast<std::uint16_t>(next);
-      const std::string diff =
-          z80_vector_compare(test, z, z.cycles - before, ignored_fields(plan, z, next));
+      const std::string diff = check_vector(
+          test, [](z80_context* z, const z80_plan& p) { return z80_run_plan(z, p); });
       if (diff.empty()) {
         passed++;
       } else {
@@ -113,10 +123,37 @@ TEST_F(Z80Conformance, RunnerMatchesEveryVectorOfEverySupportedFile) {
     }
   }
   for (const auto& [file, text] : failures) ADD_FAILURE() << file << ": " << text;
-  std::printf("Z80 vectors: %d supported files, %d refused files, %d passed, %d failed\n", files,
-              refused_files, passed, failed);
+  std::printf("Z80 vectors through the runner: %d supported files (%d refused), %d passed, %d "
+              "failed\n",
+              files, refused_files, passed, failed);
   EXPECT_EQ(failed, 0);
   EXPECT_GT(files, 0);
+}
+
+TEST_F(Z80Conformance, EmittedMembersMatchTheirVectors) {
+  if (z80_vector_member_count == 0)
+    GTEST_SKIP() << "this build found no vectors to emit members for";
+  std::string loaded_file;
+  nlohmann::json tests;
+  int passed = 0, failed = 0;
+  for (std::size_t i = 0; i < z80_vector_member_count; i++) {
+    const z80_vector_member& entry = z80_vector_members[i];
+    if (loaded_file != entry.file) {
+      loaded_file = entry.file;
+      tests = z80_vector_load(folder_ + "/" + loaded_file + ".json.gz");
+    }
+    ASSERT_LT(static_cast<std::size_t>(entry.index), tests.size()) << entry.file;
+    const std::string diff =
+        check_vector(tests[static_cast<std::size_t>(entry.index)],
+                     [&](z80_context* z, const z80_plan&) { return entry.member(z); });
+    if (diff.empty()) {
+      passed++;
+    } else {
+      failed++;
+      ADD_FAILURE() << entry.file << " #" << entry.index << ":" << diff;
+    }
+  }
+  std::printf("Z80 vectors through emitted members: %d passed, %d failed\n", passed, failed);
 }
 
 }  // namespace

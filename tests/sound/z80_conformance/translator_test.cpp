@@ -1,0 +1,263 @@
+// The translator: which instructions it accepts, the flow analysis, the hints, the emitted text.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "tools/z80_translator/translate.h"
+
+namespace {
+
+int decode(std::vector<std::uint8_t> bytes, z80_plan* plan) {
+  bytes.resize(4, 0);
+  char why[160];
+  return z80_decode(bytes.data(), 0x100, plan, why, sizeof why);
+}
+
+TEST(Z80Decoder, RefusesWhatTheSoundProgramNeverUses) {
+  const std::vector<std::vector<std::uint8_t>> refused = {
+      {0xDB, 0x10},              // IN A,(n)
+      {0xED, 0x78},              // IN A,(C)
+      {0xED, 0x79},              // OUT (C),A
+      {0xED, 0xA0},              // LDI
+      {0xED, 0xA8},              // LDD
+      {0xED, 0xB8},              // LDDR
+      {0xED, 0xB1},              // CPIR
+      {0xED, 0xA2},              // INI
+      {0xED, 0xB3},              // OTIR
+      {0xED, 0x57},              // LD A,I
+      {0xED, 0x5F},              // LD A,R
+      {0xED, 0x47},              // LD I,A
+      {0xED, 0x4F},              // LD R,A
+      {0xED, 0x46},              // IM 0
+      {0xED, 0x5E},              // IM 2
+      {0xED, 0x6F},              // RLD
+      {0xED, 0x67},              // RRD
+      {0xED, 0x4C},              // NEG, undocumented copy
+      {0xED, 0x00},              // undefined
+      {0xCB, 0x08},              // RRC B
+      {0xCB, 0x30},              // SLL B
+      {0xCB, 0x06},              // RLC (HL)
+      {0xCB, 0x3E},              // SRL (HL)
+      {0xDD, 0x24},              // INC IXH
+      {0xDD, 0x7C},              // LD A,IXH
+      {0xFD, 0x65},              // LD IYH,IYL
+      {0xDD, 0x84},              // ADD A,IXH
+      {0xDD, 0x23},              // INC IX
+      {0xFD, 0x2B},              // DEC IY
+      {0xDD, 0x2A, 0x00, 0xC0},  // LD IX,(nn)
+      {0xDD, 0x22, 0x00, 0xC0},  // LD (nn),IX
+      {0xDD, 0xE9},              // JP (IX)
+      {0xDD, 0xF9},              // LD SP,IX
+      {0xDD, 0xE3},              // EX (SP),IX
+      {0xDD, 0x00},              // a prefix on an instruction without (HL)
+      {0xDD, 0xCB, 0x01, 0x06},  // RLC (IX+d)
+      {0xFD, 0xCB, 0x01, 0x40},  // BIT 0,(IY+d), undocumented copy
+      {0xDD, 0xCB, 0x01, 0xC0},  // SET 0,(IX+d),B
+  };
+  for (const auto& bytes : refused) {
+    z80_plan plan;
+    EXPECT_EQ(decode(bytes, &plan), 0) << std::hex << int(bytes[0]) << " " << int(bytes[1]);
+  }
+}
+
+TEST(Z80Decoder, AcceptsEveryShapeWithItsLength) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    z80_shape shape;
+  };
+  const Case cases[] = {
+      {{0x00}, z80_shape::nop},
+      {{0x3A, 0x00, 0xC0}, z80_shape::ld_a_mem},
+      {{0x36, 0x12}, z80_shape::ld_hl_n},
+      {{0xD3, 0x10}, z80_shape::out_n_a},
+      {{0xCB, 0x00}, z80_shape::rot_r},
+      {{0xCB, 0x3F}, z80_shape::rot_r},
+      {{0xCB, 0x46}, z80_shape::bit_hl},
+      {{0xCB, 0xFE}, z80_shape::set_hl},
+      {{0xED, 0x44}, z80_shape::neg},
+      {{0xED, 0x56}, z80_shape::im1},
+      {{0xED, 0x45}, z80_shape::retn},
+      {{0xED, 0x4D}, z80_shape::retn},
+      {{0xED, 0xB0}, z80_shape::ldir},
+      {{0xED, 0x72}, z80_shape::sbc_hl_rr},
+      {{0xED, 0x7A}, z80_shape::adc_hl_rr},
+      {{0xED, 0x73, 0x00, 0xC0}, z80_shape::ld_mem_rr},
+      {{0xED, 0x6B, 0x00, 0xC0}, z80_shape::ld_rr_mem},
+      {{0xDD, 0x21, 0x00, 0xC0}, z80_shape::ld_ix_nn},
+      {{0xFD, 0xE5}, z80_shape::push_ix},
+      {{0xDD, 0x29}, z80_shape::add_ix_rr},
+      {{0xDD, 0x66, 0x05}, z80_shape::ld_r_ixd},
+      {{0xFD, 0x74, 0x05}, z80_shape::ld_ixd_r},
+      {{0xDD, 0x36, 0x05, 0x12}, z80_shape::ld_ixd_n},
+      {{0xFD, 0xBE, 0xFB}, z80_shape::alu_ixd},
+      {{0xDD, 0xCB, 0x05, 0x7E}, z80_shape::bit_ixd},
+      {{0xFD, 0xCB, 0x05, 0xC6}, z80_shape::set_ixd},
+      {{0xDD, 0xCB, 0x05, 0x86}, z80_shape::res_ixd},
+      {{0x76}, z80_shape::halt},
+      {{0xE9}, z80_shape::jp_hl},
+      {{0x08}, z80_shape::ex_af},
+      {{0xD9}, z80_shape::exx},
+  };
+  for (const Case& c : cases) {
+    z80_plan plan;
+    ASSERT_EQ(decode(c.bytes, &plan), 1) << z80_shape_name(c.shape);
+    EXPECT_EQ(plan.shape, c.shape);
+    EXPECT_EQ(plan.length, c.bytes.size()) << z80_shape_name(c.shape);
+  }
+}
+
+// A small program: flow from the three entry points, a proven JP (HL), a hinted table, a gap,
+// data, a deliberate miss, a jump into the banked window and an instruction across 0x8000.
+struct program {
+  std::vector<std::uint8_t> rom = std::vector<std::uint8_t>(0x8000, 0x00);
+  void put(std::uint16_t at, std::vector<std::uint8_t> bytes) {
+    std::copy(bytes.begin(), bytes.end(), rom.begin() + at);
+  }
+};
+
+program sample_program() {
+  program p;
+  std::fill(p.rom.begin() + 0x1000, p.rom.end(), 0xFF);
+  p.put(0x0000, {0xC3, 0x00, 0x01});              // JP 0100
+  p.put(0x0038, {0xED, 0x4D});                    // RETI
+  p.put(0x0066, {0xED, 0x45});                    // RETN
+  p.put(0x0100, {0xCD, 0x00, 0x02});              // CALL 0200
+  p.put(0x0103, {0x21, 0x00, 0x03, 0xE9});        // LD HL,0300; JP (HL)
+  p.put(0x0200, {0x20, 0x01, 0xC9});              // JR NZ,0203; RET
+  p.put(0x0203, {0xDB, 0x00});                    // IN A,(00): refused, reached
+  p.put(0x0300, {0x2A, 0x00, 0x04, 0xE9});        // LD HL,(0400); JP (HL)
+  p.put(0x0400, {0x00, 0x05, 0x10, 0x05});        // table: 0500, 0510
+  p.put(0x0500, {0xC3, 0x00, 0x80});              // JP 8000
+  p.put(0x0510, {0x76, 0x18, 0xFD});              // HALT; JR 0510
+  p.put(0x0600, {0x3E});                          // LD A,n, its operand is 0x3E too
+  p.put(0x0601, {0x3E, 0x00});
+  p.put(0x7FFE, {0x21, 0x00});                    // LD HL,nn across 0x8000 (gap)
+  return p;
+}
+
+z80_hints sample_hints() {
+  z80_hints h;
+  char msg[128];
+  EXPECT_EQ(z80_hints_parse("# sample\ntable 0x0400 2\nmiss 0x0203  # on purpose\n"
+                            "data 0x1000 0x7FFD\ndata 0x0700 0x0FFF\n",
+                            &h, msg, sizeof msg),
+            1)
+      << msg;
+  return h;
+}
+
+const z80_member_plan* find(const z80_translation& t, std::uint16_t address) {
+  for (const z80_member_plan& m : t.members)
+    if (m.plan.address == address) return &m;
+  return nullptr;
+}
+
+TEST(Z80Translator, FlowTablesGapsAndMisses) {
+  const program p = sample_program();
+  z80_translation t;
+  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &t);
+  struct Case {
+    std::uint16_t address;
+    bool member;
+    z80_origin origin;
+  };
+  const Case cases[] = {
+      {0x0000, true, z80_origin::flow},  {0x0038, true, z80_origin::flow},
+      {0x0066, true, z80_origin::flow},  {0x0100, true, z80_origin::flow},
+      {0x0200, true, z80_origin::flow},  {0x0202, true, z80_origin::flow},
+      {0x0103, true, z80_origin::flow},  {0x0106, true, z80_origin::flow},
+      {0x0300, true, z80_origin::table}, {0x0500, true, z80_origin::table},
+      {0x0510, true, z80_origin::table}, {0x0511, true, z80_origin::flow},
+      {0x0600, true, z80_origin::gap},   {0x0602, true, z80_origin::gap},
+      {0x0203, false, z80_origin::flow}, {0x0700, false, z80_origin::flow},
+      {0x1000, false, z80_origin::flow}, {0x7FFE, false, z80_origin::flow},
+      {0x0003, true, z80_origin::gap},
+  };
+  for (const Case& c : cases) {
+    const z80_member_plan* m = find(t, c.address);
+    EXPECT_EQ(m != nullptr, c.member) << std::hex << c.address;
+    if (m && c.member) {
+      EXPECT_EQ(m->origin, c.origin) << std::hex << c.address;
+    }
+  }
+  ASSERT_EQ(t.refused.size(), 1u);
+  EXPECT_EQ(t.refused[0].address, 0x0203);
+  EXPECT_TRUE(t.refused[0].deliberate);
+  EXPECT_EQ(t.proven_tables, 1u);
+  EXPECT_EQ(t.targets_outside, 1u);
+  for (const z80_member_plan& m : t.members) EXPECT_LT(m.plan.address + m.plan.length, 0x8001);
+  EXPECT_TRUE(std::is_sorted(t.members.begin(), t.members.end(),
+                             [](const z80_member_plan& a, const z80_member_plan& b) {
+                               return a.plan.address < b.plan.address;
+                             }));
+}
+
+TEST(Z80Translator, OverlappingDecodingsAreKept) {
+  program p;
+  std::fill(p.rom.begin(), p.rom.end(), 0xFF);
+  p.put(0x0000, {0x18, 0x01});        // JR 0003
+  p.put(0x0003, {0x3E, 0x18, 0x76});  // LD A,18 ... HALT; 0004 also starts JR
+  p.put(0x0038, {0xC9});
+  p.put(0x0066, {0xC9});
+  p.put(0x0010, {0xC3, 0x04, 0x00});  // JP 0004, into the LD's operand
+  z80_hints h;
+  h.entries.push_back(0x0010);
+  h.data.push_back({0x0006, 0x7FFF});
+  z80_translation t;
+  z80_translate(p.rom.data(), p.rom.size(), h, &t);
+  ASSERT_NE(find(t, 0x0003), nullptr);
+  ASSERT_NE(find(t, 0x0004), nullptr);
+  EXPECT_EQ(find(t, 0x0004)->plan.shape, z80_shape::jr);
+  EXPECT_GE(t.overlapping, 1u);
+}
+
+TEST(Z80Translator, OutputIsDeterministic) {
+  const program p = sample_program();
+  z80_translation a, b;
+  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &a);
+  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &b);
+  EXPECT_EQ(z80_emit_program(a), z80_emit_program(b));
+  EXPECT_EQ(z80_statistics(a), z80_statistics(b));
+  const std::vector<std::string> files = z80_emit_program(a);
+  ASSERT_EQ(files.size(), static_cast<size_t>(Z80_EMIT_CHUNKS + 1));
+  EXPECT_NE(files.back().find("z80_program_entry_count = " + std::to_string(a.members.size())),
+            std::string::npos);
+  const std::string stats = z80_statistics(a);
+  for (const char* category : {"members", "unconditional JP and JR", "JP (HL)", "LDIR", "DI",
+                               "EI", "IM 1", "HALT", "OUT (n),A", "RETN or RETI"})
+    EXPECT_NE(stats.find(category), std::string::npos) << category;
+}
+
+TEST(Z80Translator, EmittedMemberText) {
+  z80_plan plan;
+  ASSERT_EQ(decode({0xDD, 0x77, 0xFE}, &plan), 1);
+  EXPECT_EQ(z80_emit_member(plan, "z80_op_0100"),
+            "// 0100  DD77FE    LD (IX-02),A\n"
+            "std::uint32_t z80_op_0100(z80_context* z) { return z80_i_ld_ixd_r(z, 0x0103, 0, 7, "
+            "-2); }\n");
+}
+
+TEST(Z80Hints, ParsesDirectivesAndRefusesTheRest) {
+  z80_hints h;
+  char msg[128];
+  ASSERT_EQ(z80_hints_parse("table 0x10 3\nentry 4096\nmiss 0x20\ndata 0x30 0x3F\n\n  # x\n", &h,
+                            msg, sizeof msg),
+            1);
+  ASSERT_EQ(h.tables.size(), 1u);
+  EXPECT_EQ(h.tables[0].address, 0x10);
+  EXPECT_EQ(h.tables[0].count, 3);
+  EXPECT_EQ(h.entries, std::vector<std::uint16_t>{0x1000});
+  EXPECT_EQ(h.misses, std::vector<std::uint16_t>{0x20});
+  ASSERT_EQ(h.data.size(), 1u);
+  EXPECT_EQ(h.data[0].last, 0x3F);
+  for (const char* bad : {"table 0x10", "entry", "entry 0x10000", "miss 5 6", "data 9 8",
+                          "jump 0x10", "table x 2", "data 1 2 3"}) {
+    msg[0] = 0;
+    EXPECT_EQ(z80_hints_parse(std::string("# ok\n") + bad + "\n", &h, msg, sizeof msg), 0) << bad;
+    EXPECT_NE(std::strstr(msg, "line 2"), nullptr) << msg;
+  }
+}
+
+}  // namespace
