@@ -54,6 +54,15 @@ inline void merge(uint16_t* w, uint32_t value, uint32_t mask)
     *w = uint16_t((value & mask) | (*w & ~mask));
 }
 
+// The word of the VRAM window at b, or null while the window's page is out of range (only a
+// damaged record holds such a page).
+inline uint16_t* vram_word(video_state& v, uint32_t b)
+{
+    if (v.vram_page >= uint32_t(VIDEO_PAGES))
+        return nullptr;
+    return &v.vram[v.vram_page * VIDEO_PAGE_WORDS + ((b >> 1) & 0xFFF)];
+}
+
 // A player's input byte in port form: left, right, up, down, then the buttons and start.
 inline uint32_t player_port(uint32_t input_word, int player)
 {
@@ -126,7 +135,9 @@ uint16_t read_system(const machine* m)
         break;
     case 0x300000 >> 14:
     case 0x304000 >> 14:
-        return v.vram[v.vram_page * VIDEO_PAGE_WORDS + ((b >> 1) & 0xFFF)];
+        if (const uint16_t* w = vram_word(v, b))
+            return *w;
+        break;
     case 0x310000 >> 14:
         if (b < 0x312000)
             return tessel_rom_read(m, (b - 0x310000) >> 1);
@@ -232,7 +243,8 @@ void write_sound(machine* m, uint32_t n, uint8_t v)
         break;
     case 0x300000 >> 14:
     case 0x304000 >> 14:
-        merge(&v.vram[v.vram_page * VIDEO_PAGE_WORDS + ((b >> 1) & 0xFFF)], value, mask);
+        if (uint16_t* w = vram_word(v, b))
+            merge(w, value, mask);
         break;
     case 0x330000 >> 14:
         if (b < 0x332000)

@@ -81,7 +81,8 @@ int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* au
         if (m68k_run(&m->m68k, m->line_count * cpl) != 0)
             status = machine_frame_m68k_miss;
 
-        uint32_t t = m->sample_phase + 3168;
+        // The remainder is below 1000; a damaged one must not turn a line into millions of samples.
+        uint32_t t = m->sample_phase % 1000 + 3168;
         uint32_t n = t / 1000;
         m->sample_phase = t % 1000;
         const uint64_t line_start = (m->line_count - 1) * machine_z80_cycles_per_line;

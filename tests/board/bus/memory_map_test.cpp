@@ -438,6 +438,20 @@ TEST_F(MemoryMap, EepromReadyFollowsTheCycleCount)
     EXPECT_EQ(m68k_read16(0x278002), 0x00EB);
 }
 
+TEST_F(MemoryMap, DamagedVramPageIsOpenBus)
+{
+    // Only a damaged record holds a page past the line-RAM page; the window then answers like
+    // unmapped space instead of reaching outside VRAM.
+    for (uint32_t page : {17u, 0xFFFFFFFFu}) {
+        m->video.vram_page = page;
+        m68k_write16(0x300000, 0x1234);
+        EXPECT_EQ(m68k_read16(0x300000), 0xFFFF) << page;
+    }
+    m->video.vram_page = 16;
+    m68k_write16(0x307FFE, 0x1234);
+    EXPECT_EQ(m->video.vram[17 * VIDEO_PAGE_WORDS - 1], 0x1234);
+}
+
 // ---- Input ports ---------------------------------------------------------------------------
 
 struct port_row {

@@ -210,6 +210,32 @@ TEST_F(Scheduler, Z80MissEndsTheFrameAfterItsLine)
     EXPECT_EQ(m->z80.pc, 0x0100);
 }
 
+TEST_F(Scheduler, DamagedCountersStayBounded)
+{
+    // Values no running machine holds (a damaged record): a frame stays at most 256 lines of 3
+    // or 4 samples.
+    struct row {
+        const char* what;
+        uint16_t line, end_line;
+        uint32_t sample_phase;
+        int32_t frames;
+    };
+    const row rows[] = {
+        {"end line beyond the frame", 0, 300, 0, 811},
+        {"end line 0 from line 0", 0, 0, 0, 811},
+        {"line beyond 255", 496, 240, 0, 811},
+        {"phase beyond 999", 240, 240, 0xFFFFFFFF, 811},
+    };
+    for (const row& r : rows) {
+        m->line = r.line;
+        m->end_line = r.end_line;
+        m->sample_phase = r.sample_phase;
+        EXPECT_EQ(run(), machine_frame_ok) << r.what;
+        EXPECT_EQ(frames, r.frames) << r.what;
+        EXPECT_LT(m->sample_phase, 1000u) << r.what;
+    }
+}
+
 TEST_F(Scheduler, NullAudioStillCounts)
 {
     EXPECT_EQ(machine_run_frame(m, 0, nullptr, &frames), machine_frame_ok);
