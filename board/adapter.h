@@ -128,6 +128,10 @@ std::size_t adapter_nvram_get(std::uint8_t* buffer, std::size_t capacity);
 int adapter_nvram_set(const std::uint8_t* data, std::size_t length);
 int adapter_nvram_dirty();
 
+// At program exit: releases a loaded set's buffers and the machine record (nothing happens
+// when none was ever allocated).
+void adapter_release_machine();
+
 // Score gadgets.
 bool adapter_score_p1(char* buffer, std::size_t size);
 bool adapter_score_p2(char* buffer, std::size_t size);

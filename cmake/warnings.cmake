@@ -1,5 +1,7 @@
 # Compiler flags shared by every target of the tree.
-add_compile_options(-Wall -Wextra -Wshadow -Wno-unused-parameter)
+# Texts are cut to their fixed buffers by design (snprintf), so a possible truncation is no
+# warning here.
+add_compile_options(-Wall -Wextra -Wshadow -Wno-unused-parameter -Wno-format-truncation)
 if(GORLUND_WERROR)
   add_compile_options(-Werror)
 endif()
