@@ -55,6 +55,7 @@ inline constexpr uint16_t M68K_SR_V = 0x0002;
 inline constexpr uint16_t M68K_SR_Z = 0x0004;
 inline constexpr uint16_t M68K_SR_N = 0x0008;
 inline constexpr uint16_t M68K_SR_X = 0x0010;
+inline constexpr uint16_t M68K_SR_NZVC = 0x000F;
 inline constexpr uint16_t M68K_SR_CCR = 0x001F;
 inline constexpr uint16_t M68K_SR_MASK = 0x0700;
 inline constexpr uint16_t M68K_SR_S = 0x2000;

@@ -1,5 +1,6 @@
-// The hottest runtime operations, inline so that a translated instruction with constant operands
-// folds them down to its one case. Included by m68k/m68k.h; include that instead.
+// The runtime's hottest pieces, inline: operand access (folded into every operation), the
+// condition test and the stack moves that translated branches, calls and returns use directly, and
+// the small helpers the operations share. Included by m68k/m68k.h; include that instead.
 #pragma once
 
 #include "m68k/m68k.h"
@@ -23,6 +24,11 @@ constexpr int m68k_size_bits(int size)
     return size == 1 ? 8 : size == 2 ? 16 : 32;
 }
 
+constexpr uint32_t m68k_sext16(uint32_t x)
+{
+    return uint32_t(int32_t(int16_t(uint16_t(x))));
+}
+
 constexpr int m68k_op_mode(m68k_operand op) { return int(op.ea & 0xFF); }
 // Register 0-7 (only the low three bits count, so a damaged descriptor stays inside regs).
 constexpr int m68k_op_reg(m68k_operand op) { return int((op.ea >> 8) & 7); }
@@ -31,10 +37,8 @@ constexpr uint32_t m68k_op_disp(m68k_operand op) { return uint32_t(op.ea >> 32);
 // The value the index register of modes 6 and 8 contributes.
 M68K_ALWAYS_INLINE uint32_t m68k_op_index(const m68k_context* ctx, m68k_operand op)
 {
-    uint32_t x = ctx->regs[(op.ea >> 16) & 15];
-    if (op.ea & (uint64_t(1) << 20))
-        return x;
-    return uint32_t(int32_t(int16_t(uint16_t(x))));
+    const uint32_t x = ctx->regs[(op.ea >> 16) & 15];
+    return (op.ea & (uint64_t(1) << 20)) ? x : m68k_sext16(x);
 }
 
 // The step of (An)+ and -(An): the size, but 2 for a byte through A7.
@@ -72,8 +76,6 @@ M68K_ALWAYS_INLINE void m68k_set_flags(m68k_context* ctx, uint32_t which, uint32
     ctx->sr = uint16_t((ctx->sr & ~which) | (flags & which));
 }
 
-inline constexpr uint32_t M68K_SR_NZVC = 0x0F;
-
 // X as 0 or 1.
 inline uint32_t m68k_x_bit(const m68k_context* ctx)
 {
@@ -85,11 +87,6 @@ inline uint32_t m68k_x_bit(const m68k_context* ctx)
 inline uint32_t m68k_sticky_z(const m68k_context* ctx, uint32_t r)
 {
     return r != 0 ? 0u : (ctx->sr & M68K_SR_Z);
-}
-
-constexpr uint32_t m68k_sext16(uint32_t x)
-{
-    return uint32_t(int32_t(int16_t(uint16_t(x))));
 }
 
 // N and Z of a result already reduced to the size.

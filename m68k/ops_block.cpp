@@ -40,7 +40,7 @@ void m68k_movem_load(m68k_context* ctx, uint32_t mask, m68k_operand source, int 
     uint32_t address = m68k_ea_address(ctx, source);
     for (int i = 0; i < 16; i++) {
         if (mask & (1u << i)) {
-            ctx->regs[i] = step == 2 ? uint32_t(int32_t(int16_t(m68k_read16(address)))) : m68k_read32(address);
+            ctx->regs[i] = step == 2 ? m68k_sext16(m68k_read16(address)) : m68k_read32(address);
             address += uint32_t(step);
         }
     }
