@@ -12,6 +12,9 @@
 
 #include "frontend/app.h"
 #include "tests/frontend/fake_adapter.h"
+#ifdef GORLUND_ROMSET_ARCHIVE
+#include "board/adapter.h"
+#endif
 
 namespace {
 
@@ -59,8 +62,20 @@ void BM_StartupToFirstFrameFake(benchmark::State& state) {
   startup_to_first_frame(state, &fake_adapter, rom);
 }
 
+#ifdef GORLUND_ROMSET_ARCHIVE
+// The real adapter on the ROM set the build translates: ROM checks, graphics decoding and the
+// first translated frame.
+void BM_StartupToFirstFrameBoard(benchmark::State& state) {
+  temp_home home;
+  startup_to_first_frame(state, &adapter_gorlund, GORLUND_ROMSET_ARCHIVE);
+}
+#endif
+
 }  // namespace
 
+#ifdef GORLUND_ROMSET_ARCHIVE
+BENCHMARK(BM_StartupToFirstFrameBoard)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+#endif
 BENCHMARK(BM_StartupToFirstFrameFake)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

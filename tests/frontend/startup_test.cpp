@@ -377,6 +377,16 @@ TEST_F(RunTest, SettingsCommandLineAndScaleReduction) {
   EXPECT_NE(text.find("fullscreen = 0\n"), std::string::npos);
 }
 
+TEST_F(RunTest, FullscreenOptionOverridesTheSetting) {
+  int status = -1;
+  ASSERT_TRUE(start({"--windowed", "--fullscreen"}, &status));
+  EXPECT_EQ(g_app.settings.fullscreen, 1);
+  EXPECT_EQ(SDL_GetWindowFlags(g_app.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  g_app.quit = 1;
+  fe_shutdown();
+  EXPECT_NE(read_text(pref() + "settings.ini").find("fullscreen = 1\n"), std::string::npos);
+}
+
 TEST_F(RunTest, WindowOptionSetsTheExactSize) {
   int status = -1;
   ASSERT_TRUE(start({"--window", "1280x800"}, &status));
