@@ -1,0 +1,108 @@
+// The board test set's 68000 program, translated by the build, run frame after frame on the
+// board: its self-test, its interrupt counters, the reset code's delay loop and its deliberate
+// jump to an address without code.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "board/machine.h"
+#include "board/romset.h"
+#include "board/scheduler.h"
+#include "m68k/dispatch.h"
+#include "m68k/m68k.h"
+
+namespace {
+
+// The results block at the start of main RAM (see testrom/m68k/defs.inc).
+constexpr uint32_t k_magic = 0x474F524C;
+enum : uint32_t {
+  r_magic = 0x00, r_level6 = 0x04, r_level5 = 0x08, r_loops = 0x0C, r_passed = 0x10,
+  r_failed = 0x14, r_done = 0x1C, r_unexpected = 0x20, r_checksum = 0x24, r_failures = 0x40,
+};
+constexpr uint32_t k_input_test = 1u << 29;
+constexpr uint32_t k_miss_target = 0x0FF000;
+
+class TestSet : public ::testing::Test {
+ protected:
+  machine* m = nullptr;
+
+  void SetUp() override {
+    m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(romset_load(m, GORLUND_TESTSET_ARCHIVE)) << m->error_text;
+    m68k_dispatch_build();
+  }
+  void TearDown() override {
+    if (!m) return;
+    machine_free_roms(m);
+    std::free(m);
+  }
+
+  uint32_t result(uint32_t offset) const {
+    const uint8_t* p = m->main_ram + offset;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  }
+
+  int run_frames(int n) {
+    int16_t audio[2 * machine_max_audio_frames];
+    for (int i = 0; i < n; i++) {
+      int32_t status = machine_run_frame(m, 0, audio, nullptr);
+      if (status != machine_frame_ok) return status;
+    }
+    return machine_frame_ok;
+  }
+};
+
+TEST_F(TestSet, SixHundredFramesPassEveryCheck) {
+  ASSERT_EQ(run_frames(600), machine_frame_ok);
+  EXPECT_EQ(result(r_magic), k_magic);
+  EXPECT_EQ(result(r_done), k_magic);
+  std::string failed;
+  for (uint32_t i = 0; i < result(r_failed) && i < 16; i++) {
+    char buf[16];
+    snprintf(buf, sizeof buf, " %06X", result(r_failures + 4 * i));
+    failed += buf;
+  }
+  EXPECT_EQ(result(r_failed), 0u) << "failed checks return to" << failed;
+  EXPECT_EQ(result(r_passed), 256u);  // every check of the self-test
+  EXPECT_EQ(result(r_unexpected), 0u);
+  // Interrupts are accepted from the end of the reset code (about 1,180 lines in, in the fifth
+  // frame): the level 6 requests made before then are taken once, then one per frame; level 5
+  // is enabled by the same code, after its request of the fifth frame.
+  EXPECT_EQ(result(r_level6), 596u);
+  EXPECT_EQ(result(r_level5), 595u);
+  EXPECT_GT(result(r_loops), 100000u);
+}
+
+// The reset code's delay loop, run member by member: 1,179,646 cycles after the MOVEQ.
+TEST_F(TestSet, DelayLoopCostsWhatTheMembersSay) {
+  m68k_context* c = &m->m68k;
+  ASSERT_EQ(m68k_has_code(0x448), 1);
+  uint32_t pc = m68k_dispatch(c, 0x448);  // MOVEQ #0,D0
+  ASSERT_EQ(pc, 0x44Au);
+  uint64_t start = c->cycles;
+  int steps = 0;
+  while (pc != 0x450 && steps < 200000) {
+    pc = m68k_dispatch(c, pc);
+    steps++;
+  }
+  EXPECT_EQ(pc, 0x450u);
+  EXPECT_EQ(steps, 2 * 65536);
+  EXPECT_EQ(c->cycles - start, 1179646u);
+}
+
+TEST_F(TestSet, TestSwitchJumpsToAnAddressWithoutCode) {
+  ASSERT_EQ(run_frames(10), machine_frame_ok);
+  EXPECT_EQ(m68k_has_code(k_miss_target), 0);
+  m->input_word |= k_input_test;
+  uint64_t misses = m68k_miss_count();
+  EXPECT_EQ(run_frames(2), machine_frame_m68k_miss);
+  EXPECT_EQ(m68k_missing_pc(), k_miss_target);
+  EXPECT_EQ(m->m68k.pc, k_miss_target);
+  EXPECT_EQ(m68k_miss_count(), misses + 1);
+}
+
+}  // namespace
