@@ -1,0 +1,61 @@
+// The translated 68000 program of the board test set on the board: whole frames through
+// machine_run_frame, and the 68000's share of a frame (270,336 cycles of m68k_run) alone.
+// Compare the instructions per second with the dispatch floor of bench_bus.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "board/machine.h"
+#include "board/romset.h"
+#include "board/scheduler.h"
+#include "m68k/dispatch.h"
+#include "m68k/m68k.h"
+
+namespace {
+
+constexpr uint64_t k_frame_cycles = 256ull * machine_cycles_per_line;  // 270,336
+
+// The test set loaded and run past its reset code and self-test.
+machine* loaded_machine() {
+  static machine* m = [] {
+    machine* r = static_cast<machine*>(std::calloc(1, sizeof(machine)));
+    if (!r || !romset_load(r, GORLUND_ROMSET_ARCHIVE)) std::abort();
+    m68k_dispatch_build();
+    for (int i = 0; i < 10; i++) machine_run_frame(r, 0, nullptr, nullptr);
+    return r;
+  }();
+  return m;
+}
+
+void BM_RunFrame(benchmark::State& state) {
+  machine* m = loaded_machine();
+  int16_t audio[2 * machine_max_audio_frames];
+  uint64_t first = m->m68k.instructions;
+  for (auto _ : state) {
+    if (machine_run_frame(m, 0, audio, nullptr) != machine_frame_ok) state.SkipWithError("miss");
+  }
+  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["insns/s"] =
+      benchmark::Counter(double(m->m68k.instructions - first), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond);
+
+// The 68000's share of one frame: the run loop to 270,336 further cycles (no interrupts are
+// raised here, so the main loop runs straight).
+void BM_M68kShareOfFrame(benchmark::State& state) {
+  machine* m = loaded_machine();
+  machine_current = m;
+  uint64_t first = m->m68k.instructions;
+  for (auto _ : state) {
+    if (m68k_run(&m->m68k, m->m68k.cycles + k_frame_cycles) != 0) state.SkipWithError("miss");
+  }
+  state.counters["insns/s"] =
+      benchmark::Counter(double(m->m68k.instructions - first), benchmark::Counter::kIsRate);
+  state.counters["insns/frame"] =
+      double(m->m68k.instructions - first) / double(state.iterations());
+}
+BENCHMARK(BM_M68kShareOfFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
