@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "board/romset.h"
+
 machine* machine_current = nullptr;
 
 // Clears the fields from `first` through `last` of the record in one step.
@@ -54,6 +56,9 @@ void machine_reset(machine* m) {
 void machine_free_roms(machine* m) {
   // The sound chips' data ports must not keep reading a buffer that is about to go.
   if (m->sound_rom && sonette_rom == m->sound_rom) sonette_set_rom(nullptr, 0);
+  // The next set may be handed the same program ROM address: its fingerprint must be computed
+  // afresh.
+  if (m->prog_rom) romset_fingerprint_forget();
   std::uint8_t** buffers[] = {&m->prog_rom, &m->z80_rom, &m->tile_rom, &m->tiles,
                               &m->sprite_rom, &m->sprites, &m->sound_rom};
   for (std::uint8_t** b : buffers) {

@@ -18,6 +18,9 @@ namespace {
 
 constexpr std::size_t MISSING_LIST_MAX = 399;
 
+std::uint32_t fingerprint_cache = 0;
+const std::uint8_t* fingerprint_cache_rom = nullptr;
+
 // Appends `text` to the list, cutting it silently at MISSING_LIST_MAX characters.
 void append_cut(char* list, const char* text) {
   std::size_t used = std::strlen(list);
@@ -186,4 +189,24 @@ int romset_load(machine* m, const char* path) {
   eeprom_init(&m->eeprom, m->default_eeprom);
   machine_reset(m);
   return 1;
+}
+
+std::uint32_t romset_fingerprint(const machine* m) {
+  if (!m->prog_rom || !m->z80_rom || !m->tile_rom || !m->sprite_rom || !m->sound_rom) return 0;
+  if (fingerprint_cache && m->prog_rom == fingerprint_cache_rom) return fingerprint_cache;
+  std::uint32_t crc = 0;
+  crc = archive_crc32(crc, m->prog_rom, MACHINE_PROG_ROM_SIZE);
+  crc = archive_crc32(crc, m->z80_rom, MACHINE_Z80_ROM_SIZE);
+  crc = archive_crc32(crc, m->tile_rom, MACHINE_TILE_ROM_SIZE);
+  crc = archive_crc32(crc, m->sprite_rom, MACHINE_SPRITE_ROM_SIZE);
+  crc = archive_crc32(crc, m->sound_rom, MACHINE_SOUND_ROM_SIZE);
+  if (crc <= 1) crc = 1;
+  fingerprint_cache = crc;
+  fingerprint_cache_rom = m->prog_rom;
+  return crc;
+}
+
+void romset_fingerprint_forget() {
+  fingerprint_cache = 0;
+  fingerprint_cache_rom = nullptr;
 }

@@ -34,3 +34,9 @@ void romset_place(machine* m, int row, const std::uint8_t* data, std::size_t siz
 // default EEPROM image, decodes the graphics, initialises the EEPROM and resets the machine.
 // Returns 1, or 0 with the reason in the record's error_text and no ROM buffer held.
 int romset_load(machine* m, const char* path);
+
+// Chained CRC-32 over the loaded ROM buffers, never 0 or 1 for a loaded set; 0 without one. It
+// names the EEPROM file and ties save states to the set. Cached per program ROM buffer;
+// machine_free_roms forgets the cache, since the next set may get the same buffer address.
+std::uint32_t romset_fingerprint(const machine* m);
+void romset_fingerprint_forget();
