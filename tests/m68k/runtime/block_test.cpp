@@ -164,6 +164,7 @@ TEST_F(Block, DecimalTable)
         }
         EXPECT_EQ(D(1), 0xFFFFFF00u | row.result) << row.name;
         EXPECT_EQ(ccr(), row.ccr_out) << row.name;
+        EXPECT_EQ(ctx.cycles, 0u) << row.name;
     }
 }
 

@@ -65,6 +65,7 @@ TEST_F(Shift, RegisterTable)
         EXPECT_EQ(D(3), row.result) << row.name;
         EXPECT_EQ(ccr(), row.ccr_out) << row.name;
         EXPECT_EQ(ctx.sr & 0xFF00, 0x2700) << row.name;
+        EXPECT_EQ(ctx.cycles, 0u) << row.name;  // the translated instruction adds the whole cost
     }
 }
 
