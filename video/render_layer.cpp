@@ -37,10 +37,11 @@ struct layer_ctx {
     const video_state* v;
     const uint8_t* tiles;
     uint32_t tile_count;
-    const uint32_t* palette;  // the layer's palette bank, 1024 colours
+    const uint32_t* colours;  // by colour code x 32 + pen: the layer's colours, pen 0 transparent
     const attr_table* attr;
     uint32_t alpha;
     int layer;
+    uint32_t* line;  // the colours of one span, by screen column
 };
 
 bool page_drawn(const video_state* v, int layer, int page) {
@@ -49,10 +50,11 @@ bool page_drawn(const video_state* v, int layer, int page) {
 }
 
 // Screen columns x0..x1-1 of one row, from one page: cell row `cells`, pixel row py, the
-// band's scroll u. Whole tiles at a time.
-template <bool Blend>
-void draw_span(const layer_ctx& c, uint32_t* row, const uint16_t* cells, uint32_t py, uint32_t u,
+// band's scroll u. The span's colours are resolved tile by tile into the line buffer
+// (RENDER_TRANSPARENT for pen 0), then stored or blended over the row in one pass.
+void draw_span(const layer_ctx& ctx, uint32_t* row, const uint16_t* cells, uint32_t py, uint32_t u,
                int x0, int x1) {
+    const layer_ctx c = ctx;  // a local copy: the stores below cannot alias it
     int x = x0;
     while (x < x1) {
         const uint32_t col = u + static_cast<uint32_t>(x);
@@ -64,18 +66,15 @@ void draw_span(const layer_ctx& c, uint32_t* row, const uint16_t* cells, uint32_
         if (tile >= c.tile_count) tile %= c.tile_count;
         const uint8_t* src = c.tiles + 64 * tile + 8 * (py ^ c.attr->yflip[attr]);
         const uint32_t xf = c.attr->xflip[attr];
-        const uint32_t* pal = c.palette + 16 * c.attr->colour[attr];
-        uint32_t* dst = row + x;
-        for (int i = 0; i < n; i++) {
-            const uint32_t pen = src[(px + static_cast<uint32_t>(i)) ^ xf];
-            if (!pen) continue;
-            dst[i] = Blend ? render_blend(pal[pen], dst[i], c.alpha) : pal[pen];
-        }
+        const uint32_t* colours = c.colours + 32 * c.attr->colour[attr];
+        uint32_t* out = c.line + x;
+        for (int i = 0; i < n; i++) out[i] = colours[src[(px + static_cast<uint32_t>(i)) ^ xf]];
         x += n;
     }
+    if (c.alpha >= 255) render_store_span(row + x0, c.line + x0, x1 - x0);
+    else render_blend_span(row + x0, c.line + x0, x1 - x0, c.alpha);
 }
 
-template <bool Blend>
 void draw_layer(render_work* w, const layer_ctx& c) {
     const video_state* v = c.v;
     const int L = c.layer;
@@ -88,14 +87,14 @@ void draw_layer(render_work* w, const layer_ctx& c) {
     const uint16_t* line_scroll =
         v->vram + ((r24 & 3) | ((r24 >> 1) & 0xC)) * VIDEO_PAGE_WORDS + L * 1024;
     const uint32_t whole_scroll = static_cast<uint32_t>(v->scroll_x[L]) & 0xFFFF;
-    // With one page row the line-scroll entry follows the unreduced scroll, so it can reach
-    // entries 256-511; otherwise it follows the layer row.
-    const uint32_t band_mask = mode == 2 ? ~7u : ~0u;
+    const uint32_t band_mask = mode == 2 ? ~7u : ~0u;  // mode 2: one entry per band of 8 rows
 
     uint32_t y = (static_cast<uint32_t>(v->scroll_y[L]) % H + RENDER_TOP) % H;
     for (int r = RENDER_TOP; r < RENDER_BOTTOM; r++, y = (y + 1 == H) ? 0 : y + 1) {
         uint32_t scroll = whole_scroll;
         if (mode == 0 || mode == 2) {
+            // With one page row the entry follows the unreduced scroll, so it can reach
+            // entries 256-511; otherwise it follows the layer row.
             const uint32_t row_no = lh > 0 ? y : static_cast<uint32_t>(v->scroll_y[L] + r);
             const uint32_t e = (row_no & band_mask) & 511;
             scroll = static_cast<uint32_t>(line_scroll[2 * e]) << 16 | line_scroll[2 * e + 1];
@@ -109,8 +108,8 @@ void draw_layer(render_work* w, const layer_ctx& c) {
         if (lw == 0) {
             const int page = page_row + lx;
             if (page_drawn(v, L, page)) {
-                draw_span<Blend>(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u,
-                                 RENDER_LEFT, RENDER_RIGHT);
+                draw_span(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u, RENDER_LEFT,
+                          RENDER_RIGHT);
             }
             continue;
         }
@@ -123,7 +122,7 @@ void draw_layer(render_work* w, const layer_ctx& c) {
             if (x0 >= x1) continue;
             const int page = page_row + ((lx + k) & 3);
             if (!page_drawn(v, L, page)) continue;
-            draw_span<Blend>(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u, x0, x1);
+            draw_span(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u, x0, x1);
         }
     }
 }
@@ -135,8 +134,15 @@ void render_layer(render_work* w, const video_state* v, const video_graphics* gf
     attr_table attr;
     const unsigned flips = v->tessel_regs[1] >> (2 * layer);
     build_attr_table(&attr, (v->tessel_regs[3] >> 6) & 3, flips & 1, flips & 2);
-    const layer_ctx c{v,      gfx->tiles, gfx->tile_count, w->palette + (v->priorel_regs[23 + layer] & 3) * 256,
-                      &attr, alpha,      layer};
-    if (alpha >= 255) draw_layer<false>(w, c);
-    else draw_layer<true>(w, c);
+    // Colour code cc, pen p (0-31) is colour (bank x 16 + cc) x 16 + p: pens 16-31 reach into
+    // the next code's colours.
+    uint32_t colours[16 * 32];
+    const uint32_t* bank = w->palette + (v->priorel_regs[23 + layer] & 3) * 256;
+    for (int cc = 0; cc < 16; cc++) {
+        colours[32 * cc] = RENDER_TRANSPARENT;
+        for (int pen = 1; pen < 32; pen++) colours[32 * cc + pen] = bank[16 * cc + pen];
+    }
+    uint32_t line[RENDER_WORK_W];
+    const layer_ctx c{v, gfx->tiles, gfx->tile_count, colours, &attr, alpha, layer, line};
+    draw_layer(w, c);
 }

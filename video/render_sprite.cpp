@@ -25,29 +25,34 @@ struct pass_ctx {
 
 // One cell's visible rectangle. src_cols holds the source column of each visible column.
 template <pass_op Op>
-void draw_cell(render_work* w, const pass_ctx& c, const uint8_t* cell, int y0, int y1, int x0,
+void draw_cell(render_work* w, const pass_ctx& ctx, const uint8_t* cell, int y0, int y1, int x0,
                int x1, uint32_t acc_y, int32_t step_y, const uint8_t* src_cols) {
+    const pass_ctx c = ctx;  // a local copy: the byte stores below cannot alias it
     const int n = x1 - x0;
+    uint8_t pens[RENDER_WORK_W + RENDER_ROW_PAD] = {};
+    uint32_t colours[RENDER_WORK_W + RENDER_ROW_PAD];
     for (int y = y0; y < y1; y++, acc_y += static_cast<uint32_t>(step_y)) {
         const uint8_t* src = cell + 16 * (acc_y >> 19);
         uint32_t* dst = &w->frame[y][x0];
         const int pri_base = (y - RENDER_TOP) * VIDEO_WIDTH + (x0 - RENDER_LEFT);
-        uint8_t* spri = w->sprite_pri + pri_base;
-        uint16_t* shpri = w->shadow_pri + pri_base;
-        for (int i = 0; i < n; i++) {
-            const uint32_t pen = src[src_cols[i]];
-            if (pen - c.pen_low > c.pen_span) continue;
-            if constexpr (Op == pass_op::shadow) {
+        if constexpr (Op == pass_op::shadow) {
+            uint16_t* shpri = w->shadow_pri + pri_base;
+            for (int i = 0; i < n; i++) {
+                const uint32_t pen = src[src_cols[i]];
                 const uint32_t mark = shpri[i];
-                if (c.order > (mark & 0xFF) || c.shadow_mark >> 8 >= mark >> 8) continue;
+                // Shadow pens are few; the table is large, so it is read only where it applies.
+                if (pen - c.pen_low > c.pen_span || c.order > (mark & 0xFF) || c.shadow_mark >> 8 >= mark >> 8) continue;
                 shpri[i] = static_cast<uint16_t>(c.shadow_mark);
                 dst[i] = c.shadow[render_shadow_index(dst[i])];
-            } else {
-                if (c.order > spri[i]) continue;
-                spri[i] = static_cast<uint8_t>(c.order);
-                if constexpr (Op == pass_op::blend) dst[i] = render_blend(c.palette[pen], dst[i], c.alpha);
-                else dst[i] = c.palette[pen];
             }
+        } else {
+            for (int i = 0; i < n; i++) {
+                const uint32_t pen = src[src_cols[i]];
+                pens[i] = static_cast<uint8_t>(pen);
+                colours[i] = c.palette[pen];
+            }
+            render_sprite_row(dst, w->sprite_pri + pri_base, pens, colours, n, c.pen_low, c.pen_span, c.order,
+                              Op == pass_op::blend ? c.alpha : 255);
         }
     }
 }

@@ -8,25 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tools/testrom_gen/graphics.h"
+#include "tests/video/test_graphics.h"
 
 namespace {
-
-struct decoded_graphics {
-    std::vector<uint8_t> tiles, sprites;
-    video_graphics gfx{};
-    decoded_graphics() {
-        std::vector<uint8_t> rom(VIDEO_TILE_ROM_SIZE);
-        graphics_make_tile_groups(rom.data(), GRAPHICS_TILES, true);
-        tiles.resize(size_t{VIDEO_TILE_COUNT} * 64);
-        video_decode_tiles(rom.data(), VIDEO_TILE_COUNT, tiles.data());
-        rom.assign(VIDEO_SPRITE_ROM_SIZE, 0);
-        graphics_make_sprite_groups(rom.data(), GRAPHICS_CELLS);
-        sprites.resize(size_t{VIDEO_SPRITE_COUNT} * 256);
-        video_decode_sprites(rom.data(), VIDEO_SPRITE_COUNT, sprites.data());
-        gfx = {tiles.data(), VIDEO_TILE_COUNT, sprites.data(), VIDEO_SPRITE_COUNT};
-    }
-};
 
 void put_be32(std::vector<uint8_t>& out, uint32_t v) {
     for (int i = 3; i >= 0; i--) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
@@ -42,10 +26,7 @@ void put_chunk(std::vector<uint8_t>& out, const char* tag, const std::vector<uin
 
 }  // namespace
 
-const video_graphics* scene_graphics() {
-    static const decoded_graphics g;
-    return &g.gfx;
-}
+const video_graphics* scene_graphics() { return test_graphics(); }
 
 uint32_t scene_colour(uint32_t n) {
     return (0x08 + 0x10 * ((n >> 7) & 15)) << 16 | (0x08 + 0x10 * ((n >> 3) & 15)) << 8 | (0x10 + 0x20 * (n & 7));
