@@ -1,0 +1,201 @@
+// The flow analysis and the output: instruction starts from the vectors, descent, jump tables,
+// the sweep, strict mode, hints and the table limits, on small hand-made program images.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "tools/m68k_translator/flow.h"
+#include "tools/m68k_translator/output.h"
+
+namespace {
+
+// A program image: vectors at 0 (the reset vector pointing at 0x400), 0xFF from 0x400 on (the
+// words of an erased ROM, which do not decode), words placed by address.
+struct image {
+  std::vector<uint8_t> bytes = std::vector<uint8_t>(0x2000, 0xFF);
+  image() {
+    std::fill(bytes.begin(), bytes.begin() + 0x400, 0);
+    put32(4, 0x400);
+  }
+  void put16(uint32_t a, uint16_t w) {
+    bytes[a] = static_cast<uint8_t>(w >> 8);
+    bytes[a + 1] = static_cast<uint8_t>(w);
+  }
+  void put32(uint32_t a, uint32_t v) {
+    put16(a, static_cast<uint16_t>(v >> 16));
+    put16(a + 2, static_cast<uint16_t>(v));
+  }
+  void words(uint32_t a, std::initializer_list<uint16_t> ws) {
+    for (uint16_t w : ws) {
+      put16(a, w);
+      a += 2;
+    }
+  }
+};
+
+struct outcome {
+  int ok;
+  std::string msg;
+  xlat_program program;
+  bool has(uint32_t pc) const {
+    return std::any_of(program.members.begin(), program.members.end(),
+                       [pc](const xlat_plan& p) { return p.pc == pc; });
+  }
+};
+
+outcome analyse(const image& img, bool strict, const char* hints_text = "") {
+  outcome o;
+  xlat_hints hints;
+  char msg[256] = "";
+  EXPECT_TRUE(xlat_parse_hints(hints_text, &hints, msg, sizeof msg)) << msg;
+  o.ok = xlat_analyse(img.bytes.data(), static_cast<uint32_t>(img.bytes.size()), hints, strict,
+                      &o.program, msg, sizeof msg);
+  o.msg = msg;
+  return o;
+}
+
+constexpr uint16_t k_nop = 0x4E71, k_rts = 0x4E75, k_illegal = 0x4AFC;
+
+TEST(Flow, DescendsFromTheVectorsThroughBranchesAndCalls) {
+  image img;
+  img.put32(30 * 4, 0x600);                 // level 6 autovector
+  img.words(0x400, {0x6100, 0x0006,         // 400 BSR.W 408
+                    0x60FE,                 // 404 BRA.S 404
+                    k_illegal,              // 406 never reached
+                    k_nop, k_rts});         // 408
+  img.words(0x600, {0x4E73});               // 600 RTE
+  outcome o = analyse(img, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  for (uint32_t pc : {0x400u, 0x404u, 0x408u, 0x40Au, 0x600u}) EXPECT_TRUE(o.has(pc)) << std::hex << pc;
+  EXPECT_FALSE(o.has(0x406));
+  EXPECT_EQ(o.program.stats.rte, 1u);
+  EXPECT_EQ(o.program.members.front().pc, 0x400u);
+  EXPECT_TRUE(std::is_sorted(o.program.members.begin(), o.program.members.end(),
+                             [](const xlat_plan& a, const xlat_plan& b) { return a.pc < b.pc; }));
+}
+
+TEST(Flow, StrictModeFailsOnAFlowIntoAWordThatDoesNotDecode) {
+  image img;
+  img.words(0x400, {0x6702, k_rts, k_illegal});  // BEQ.S 404: the target is ILLEGAL
+  outcome o = analyse(img, true);
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.msg.find("000404"), std::string::npos) << o.msg;
+  EXPECT_TRUE(analyse(img, false).ok);
+  EXPECT_TRUE(analyse(img, true, "miss 404  # on purpose\n").ok);
+}
+
+TEST(Flow, StrictModeFailsOnAJumpOutsideTheProgramUnlessNamedAMiss) {
+  image img;
+  img.words(0x400, {0x4EF9, 0x000F, 0xF000});  // JMP $0FF000.L
+  EXPECT_FALSE(analyse(img, true).ok);
+  outcome o = analyse(img, true, "miss 0FF000\n");
+  ASSERT_TRUE(o.ok) << o.msg;
+  EXPECT_EQ(o.program.stats.jump_target_missing, 1u);
+}
+
+TEST(Flow, OverlappingDecodingsAreKept) {
+  image img;
+  img.words(0x400, {0x6100, 0x0004,            // 400 BSR.W 406: inside the MOVE below
+                    0x203C, 0x4E71, k_rts,     // 404 MOVE.L #$4E714E75,D0
+                    k_rts});                   // 40A
+  outcome o = analyse(img, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  EXPECT_TRUE(o.has(0x404));
+  EXPECT_TRUE(o.has(0x406));
+  EXPECT_TRUE(o.has(0x408));
+  EXPECT_GE(o.program.stats.overlapping, 2u);
+}
+
+TEST(Flow, FollowsTheThreeJumpTableIdioms) {
+  image img;
+  // Word offsets read by MOVE.W (d8,PC,D0.W),D0 and used by JSR (d8,PC,D0.W); table at 0x40A.
+  img.words(0x400, {0x303B, 0x0008,     // 400 MOVE.W ($40A,PC,D0.W),D0
+                    0x4EBB, 0x0004,     // 404 JSR ($40A,PC,D0.W)
+                    k_rts,              // 408
+                    0x0008, 0x000A,     // 40A offsets: 412, 414
+                    k_nop, k_nop,       // 40E
+                    k_rts, k_rts});     // 412, 414
+  // BRA list entered by JMP (d8,PC,D1.W) at 0x500; list at 0x504.
+  img.words(0x500, {0x4EFB, 0x1002,     // 500 JMP ($504,PC,D1.W)
+                    0x6000, 0x00FA,     // 504 BRA.W 600
+                    0x6000, 0x00F8,     // 508 BRA.W 602
+                    k_illegal});
+  img.words(0x600, {k_rts, k_rts});
+  // Long addresses loaded by MOVEA.L (0,A0,D0.W),A1 after LEA $700.W,A0, called by JSR (A1).
+  img.put32(0x40, 0x680);               // an exception vector leads there
+  img.words(0x680, {0x41F8, 0x0700,     // 680 LEA $700.W,A0
+                    0x2270, 0x0000,     // 684 MOVEA.L (0,A0,D0.W),A1
+                    0x4E91,             // 688 JSR (A1)
+                    k_rts});
+  img.put32(0x700, 0x720);
+  img.put32(0x704, 0x724);
+  img.put32(0x708, 0);                  // the table ends
+  img.words(0x720, {k_rts, k_nop, k_rts});
+  img.put32(0x44, 0x500);
+  outcome o = analyse(img, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  for (uint32_t pc : {0x412u, 0x414u, 0x504u, 0x508u, 0x600u, 0x602u, 0x720u, 0x724u})
+    EXPECT_TRUE(o.has(pc)) << std::hex << pc;
+  EXPECT_EQ(o.program.stats.jump_tables, 3u);
+}
+
+TEST(Flow, SweepsTheGapsAndTrimsThePadding) {
+  image img;
+  img.words(0x400, {k_rts, k_illegal, 0x7001, k_rts});  // 402 ILLEGAL; 404 MOVEQ #1,D0, 406 RTS
+  std::fill(img.bytes.begin() + 0x408, img.bytes.begin() + 0x1000, 0);  // zero padding, then 0xFF
+  outcome o = analyse(img, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  EXPECT_TRUE(o.has(0x404));
+  EXPECT_TRUE(o.has(0x406));
+  EXPECT_FALSE(o.has(0x402));
+  EXPECT_EQ(o.program.region_end, 0x408u);
+  EXPECT_EQ(o.program.stats.swept_starts, 2u);  // the sweep decodes on after each start
+}
+
+TEST(Flow, RefusesATableOfTwoToTheSeventeenEntries) {
+  image img;
+  img.bytes.assign(0x400 + 4 * 0x20000 + 4, 0);  // zero words decode as ORI.B #0,D0
+  img.put32(4, 0x400);
+  img.put16(img.bytes.size() - 2, k_rts);
+  outcome o = analyse(img, false);
+  EXPECT_FALSE(o.ok);
+  EXPECT_NE(o.msg.find("131072"), std::string::npos) << o.msg;
+}
+
+TEST(Flow, HintsFileSyntax) {
+  xlat_hints h;
+  char msg[128];
+  EXPECT_TRUE(xlat_parse_hints("# comment\n\nstart 0x1000\nmiss FF000  # why\n", &h, msg, sizeof msg));
+  EXPECT_EQ(h.starts, std::vector<uint32_t>{0x1000});
+  EXPECT_EQ(h.misses, std::vector<uint32_t>{0xFF000});
+  for (const char* bad : {"start 3FF\n", "start 1001\n", "jump 1000\n", "start\n", "start 1000 2000\n", "miss 1000000\n"}) {
+    xlat_hints k;
+    EXPECT_FALSE(xlat_parse_hints(bad, &k, msg, sizeof msg)) << bad;
+    EXPECT_NE(std::string(msg).find("line 1"), std::string::npos);
+  }
+}
+
+TEST(Output, UnitsAndTableAreAscendingAndDeterministic) {
+  image img;
+  img.words(0x400, {0x6000, 0x2000 - 2});  // BRA.W 2400: the next 8 KB block
+  img.bytes.resize(0x3000, 0xFF);
+  img.words(0x2400, {k_nop, 0x60FC});       // 2400 NOP; 2402 BRA.S 2400
+  outcome o = analyse(img, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  EXPECT_EQ(o.program.stats.units, 2u);
+  std::string unit1 = xlat_render_unit(o.program, 1);
+  EXPECT_LT(unit1.find("m68k_insn_002400"), unit1.find("m68k_insn_002402"));
+  EXPECT_EQ(xlat_render_unit(o.program, 0).find("m68k_insn_002400"), std::string::npos);
+  std::string table = xlat_render_table(o.program);
+  EXPECT_NE(table.find("{0x000400, m68k_insn_000400},\n    {0x002400, m68k_insn_002400},\n    {0x002402, m68k_insn_002402},"),
+            std::string::npos) << table;
+  EXPECT_NE(table.find("m68k_dispatch_count = 3;"), std::string::npos);
+  outcome again = analyse(img, true);
+  EXPECT_EQ(xlat_render_table(again.program), table);
+  EXPECT_EQ(xlat_render_unit(again.program, 1), unit1);
+  EXPECT_EQ(xlat_unit_name(0x3E), "m68k_block_3E.cpp");
+}
+
+}  // namespace
