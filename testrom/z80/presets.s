@@ -1,0 +1,53 @@
+; Presets for command 1: one record of 24 bytes per channel set-up.
+;   0 channel registers, 2 mode register, 4 key-on register (words); 6 channel bit;
+;   7 pitch (3 bytes); 10 volume; 11 reverb volume; 12 pan; 13 reverb delay (word);
+;   15 start address (3 bytes); 18 mode; 19 loop bit; 20 loop address (3 bytes); 23 unused.
+; The samples are those of the set's generator (tools/testrom_gen/samples.h).
+
+        .equ    snd_const8, 0x000100    ; 0x40 x 256 bytes, stops
+        .equ    snd_ramp8, 0x000400     ; marker, -127..127, marker at 0x000500
+        .equ    snd_ramp8_end, 0x000500
+        .equ    snd_loop8, 0x000600     ; 8, 16, ... 120, loops from 0x000601
+        .equ    snd_ramp16, 0x001000    ; marker word, 128 x k for k = -255..255, marker word
+        .equ    snd_ramp16_end, 0x001400
+        .equ    snd_dpcm_sat, 0x002000  ; saturating DPCM, stops
+        .equ    snd_dpcm_loop, 0x002100 ; DPCM triangle, loops from 0x002101
+        .equ    snd_sine16, 0x003000    ; 1,000 Hz at pitch 0x10000, loops from 0x003002
+        .equ    snd_sine8, 0x003100     ; 750 Hz at pitch 0x10000, loops from 0x003101
+        .equ    snd_high8, 0x3F0100     ; 0x30 x 64 bytes high in the ROM, stops
+
+        .equ    pcm8, 0x00
+        .equ    pcm16, 0x04
+        .equ    dpcm, 0x08
+        .equ    reverse, 0x20
+
+        .macro  preset chip, ch, pitch, vol, rvol, pan, delay, start, mode, loop_on, loop
+        .word   \chip + 0x20 * \ch, \chip + 0x200 + 2 * \ch, \chip + reg_keyon
+        .byte   1 << \ch
+        .byte   (\pitch) & 0xFF, ((\pitch) >> 8) & 0xFF, ((\pitch) >> 16) & 0xFF
+        .byte   \vol, \rvol, \pan
+        .word   \delay
+        .byte   (\start) & 0xFF, ((\start) >> 8) & 0xFF, ((\start) >> 16) & 0xFF
+        .byte   \mode, \loop_on
+        .byte   (\loop) & 0xFF, ((\loop) >> 8) & 0xFF, ((\loop) >> 16) & 0xFF
+        .byte   0
+        .endm
+
+presets:
+        ;       chip   ch pitch    vol   rvol  pan   delay   start           mode         loop
+        preset  chip1, 0, 0x10000, 0x00, 0xFF, 0x8F, 0x0000, snd_const8,     pcm8,        0, 0
+        preset  chip1, 1, 0x10000, 0x00, 0xFF, 0x81, 0x0000, snd_ramp8,      pcm8,        0, 0
+        preset  chip1, 2, 0x10000, 0x00, 0xFF, 0x88, 0x0000, snd_loop8,      pcm8,        1, snd_loop8 + 1
+        preset  chip1, 3, 0x10000, 0x10, 0xFF, 0x88, 0x0000, snd_ramp16,     pcm16,       0, 0
+        preset  chip1, 4, 0x10000, 0x20, 0xFF, 0x84, 0x0000, snd_dpcm_sat,   dpcm,        0, 0
+        preset  chip1, 5, 0x08000, 0x20, 0x40, 0x8A, 0x0400, snd_dpcm_loop,  dpcm,        1, snd_dpcm_loop + 1
+        preset  chip1, 6, 0x10000, 0x10, 0x20, 0x1F, 0x1000, snd_sine16,     pcm16,       1, snd_sine16 + 2
+        preset  chip1, 7, 0x10000, 0x00, 0xFF, 0x8F, 0x0000, snd_ramp8_end,  pcm8|reverse, 0, 0
+        preset  chip2, 0, 0x10000, 0x00, 0x00, 0x8F, 0x0040, snd_const8,     pcm8,        0, 0
+        preset  chip2, 1, 0x08000, 0x00, 0xFF, 0x81, 0x0000, snd_high8,      pcm8,        0, 0
+        preset  chip2, 2, 0x18000, 0x08, 0x30, 0x13, 0x2000, snd_sine8,      pcm8,        1, snd_sine8 + 1
+        preset  chip2, 3, 0x10000, 0x40, 0xFF, 0x11, 0x0000, snd_loop8,      pcm8,        1, snd_loop8 + 1
+        preset  chip2, 4, 0x20000, 0x18, 0x10, 0x88, 0xFFF8, snd_sine16,     pcm16,       1, snd_sine16 + 2
+        preset  chip2, 5, 0x10000, 0x10, 0xFF, 0x86, 0x0000, snd_dpcm_loop,  dpcm,        1, snd_dpcm_loop + 1
+        preset  chip2, 6, 0x10000, 0x00, 0xFF, 0x8F, 0x0000, snd_ramp16_end, pcm16|reverse, 0, 0
+        preset  chip2, 7, 0x0C000, 0x10, 0x20, 0x8C, 0x0800, snd_sine8,      pcm8,        1, snd_sine8 + 1
