@@ -147,8 +147,9 @@ selftest:
         ld      a, l
         add     a, e
         call    fold
-        ex      af, af'
-        ld      a, 0x3C
+        ex      af, af'             ; the alternate A and F, both known
+        xor     a
+        add     a, 0x3C
         ex      af, af'
         exx
         ld      b, 0x42
