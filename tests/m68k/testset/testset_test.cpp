@@ -1,5 +1,5 @@
-// The board test set's 68000 program, translated by the build, run frame after frame on the
-// board: its self-test, its interrupt counters, the reset code's delay loop and its deliberate
+// The board test set's 68000 program, translated by the build, run frame after frame through the
+// adapter: its self-test, its interrupt counters, the reset code's delay loop and its deliberate
 // jump to an address without code.
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "board/adapter.h"
 #include "board/machine.h"
-#include "board/romset.h"
 #include "board/scheduler.h"
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
@@ -29,35 +29,33 @@ class TestSet : public ::testing::Test {
  protected:
   machine* m = nullptr;
 
+  char err[256] = "";
+
   void SetUp() override {
-    m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(romset_load(m, GORLUND_TESTSET_ARCHIVE)) << m->error_text;
-    m68k_dispatch_build();
+    ASSERT_TRUE(adapter_load_rom(GORLUND_TESTSET_ARCHIVE, err, sizeof err)) << err;
+    m = adapter_machine;
   }
-  void TearDown() override {
-    if (!m) return;
-    machine_free_roms(m);
-    std::free(m);
-  }
+  void TearDown() override { adapter_unload(); }
 
   uint32_t result(uint32_t offset) const {
     const uint8_t* p = m->main_ram + offset;
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
   }
 
+  // Runs n frames; returns 0, or the first frame's failure (1, with the message in err).
   int run_frames(int n) {
     int16_t audio[2 * machine_max_audio_frames];
     for (int i = 0; i < n; i++) {
-      int32_t status = machine_run_frame(m, 0, audio, nullptr);
-      if (status != machine_frame_ok) return status;
+      int32_t frames = 0;
+      int status = adapter_run_frame(audio, &frames, err, sizeof err);
+      if (status != 0) return status;
     }
-    return machine_frame_ok;
+    return 0;
   }
 };
 
 TEST_F(TestSet, SixHundredFramesPassEveryCheck) {
-  ASSERT_EQ(run_frames(600), machine_frame_ok);
+  ASSERT_EQ(run_frames(600), 0) << err;
   EXPECT_EQ(result(r_magic), k_magic);
   EXPECT_EQ(result(r_done), k_magic);
   std::string failed;
@@ -95,11 +93,17 @@ TEST_F(TestSet, DelayLoopCostsWhatTheMembersSay) {
 }
 
 TEST_F(TestSet, TestSwitchJumpsToAnAddressWithoutCode) {
-  ASSERT_EQ(run_frames(10), machine_frame_ok);
+  ASSERT_EQ(run_frames(10), 0) << err;
   EXPECT_EQ(m68k_has_code(k_miss_target), 0);
-  m->input_word |= k_input_test;
+  adapter_set_inputs(k_input_test);
   uint64_t misses = m68k_miss_count();
-  EXPECT_EQ(run_frames(2), machine_frame_m68k_miss);
+  testing::internal::CaptureStderr();
+  int status = run_frames(2);
+  std::string report = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 1);
+  EXPECT_STREQ(err, "The 68000 program reached address 0FF000, which has no translated code in this build.");
+  EXPECT_EQ(report.rfind("missing translated code at 0FF000 (after ", 0), 0u) << report;
+  EXPECT_NE(report.find("last PCs: 0FF000 "), std::string::npos) << report;
   EXPECT_EQ(m68k_missing_pc(), k_miss_target);
   EXPECT_EQ(m->m68k.pc, k_miss_target);
   EXPECT_EQ(m68k_miss_count(), misses + 1);
