@@ -192,6 +192,7 @@ struct fe_rewind_ring {
   std::uint64_t bytes;
   std::uint64_t budget;
   std::int32_t rewinding;
+  std::int32_t game_seen;  // a game ran at the previous check: every new run restarts the history
 };
 
 struct fe_movie_state {
@@ -199,6 +200,8 @@ struct fe_movie_state {
   std::uint8_t* playback;
   std::uint64_t playback_size;
   std::uint64_t playback_pos;
+  char recording_path[FE_PATH_SIZE];
+  std::int32_t write_failed;  // a write to the recording failed: it is not reported as saved
 };
 
 // ---------------------------------------------------------------------------------------------

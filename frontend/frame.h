@@ -1,0 +1,28 @@
+// One game frame (input word, run, sound, rewind capture, EEPROM autosave) and the rewind
+// history: a ring of compressed snapshots within a memory budget.
+#pragma once
+
+#include <cstdint>
+
+#include "frontend/app.h"
+
+enum : int {
+  FE_REWIND_CAPACITY = 4096,  // entries; one every 4 frames
+  FE_REWIND_EVERY = 4,        // frames between snapshots
+  FE_NVRAM_EVERY = 120,       // frames between EEPROM saves
+};
+
+// Stores a snapshot of the running game in the history (when the history is on).
+void fe_rewind_capture();
+
+// Adds an entry of `size` bytes (header and packed data) to the history, which takes it over,
+// dropping the oldest entries beyond the capacity or the budget (the newest always stays).
+void fe_rewind_insert(fe_rewind_entry* entry, std::uint64_t size);
+
+// One step back: loads the newest snapshot when at least two are held, and removes it whether
+// or not the load succeeded. Returns true when a snapshot was loaded.
+bool fe_rewind_step_back();
+
+// A game that starts running by whatever means (a start, a state load, --state, a movie) begins
+// with an empty history. Called by the main loop before the game step of every pass.
+void fe_rewind_follow_run();

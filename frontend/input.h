@@ -1,0 +1,37 @@
+// Input bindings, game controllers and the input word handed to the board each frame.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frontend/app.h"
+
+enum : int {
+  FE_CONTROLLER_AXIS_BASE = 100,  // controller field 100 + 2 x axis + direction: an axis direction
+  FE_BINDING_NAME_SIZE = 48,
+};
+
+// Axis deflection threshold for a dead zone in percent (30 gives 9830).
+int fe_deadzone_threshold(int deadzone_percent);
+
+// The controller player 1-4 uses (its setting, or automatically the player's own index), or
+// null. Player 0, the cabinet, uses every controller and has no single one.
+SDL_GameController* fe_player_controller(int player);
+
+// Whether the binding is held now. `keys` holds one byte per scancode (SDL_NUM_SCANCODES of
+// them), as SDL_GetKeyboardState gives them.
+bool fe_binding_active(const fe_binding& binding, int player, const std::uint8_t* keys);
+
+// The controller shortcut that opens the menu (menu_combo) is held on any open controller.
+bool fe_menu_combo_held();
+
+// The event is the press of hotkey 0-10 (key repeats and axes never are).
+bool fe_hotkey_match(const SDL_Event& event, int hotkey);
+
+// Text name of a binding's controller field ("-", "A", "Button 21", "lefty+").
+void fe_controller_binding_name(int controller, char* out, std::size_t size);
+
+// Samples the bindings into the input word of one frame, updating pulses and suppression.
+std::uint32_t fe_input_word_build(const std::uint8_t* keys);

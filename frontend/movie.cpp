@@ -1,0 +1,192 @@
+#include "frontend/movie.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "frontend/app.h"
+#include "frontend/files.h"
+#include "frontend/state.h"
+
+namespace {
+
+const char magic[8] = {'F', 'E', 'M', 'O', 'V', 'I', 'E', '1'};
+constexpr int max_suffix = 99;  // recordings started within one second: _02 to _99
+
+void put32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+std::uint32_t get32(const std::uint8_t* p) {
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+bool is_movie_name(const char* name) {
+  const char* dot = std::strrchr(name, '.');
+  return dot && std::strcmp(dot, ".femv") == 0;
+}
+
+// Opens a new movie file named from the local time; never replaces an existing one. Names made
+// within the same second get a suffix that sorts after the plain name, so the greatest name
+// stays the newest movie.
+std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size_t name_size) {
+  char stem[48];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stem, sizeof stem, "movie-%Y%m%d-%H%M%S", &local);
+  for (int n = 1; n <= max_suffix; ++n) {
+    if (n == 1)
+      std::snprintf(name, name_size, "%s.femv", stem);
+    else
+      std::snprintf(name, name_size, "%s_%02d.femv", stem, n);
+    fe_path_join(path, path_size, g_app.movies_dir, name);
+    std::FILE* f = std::fopen(path, "wbx");
+    if (f || errno != EEXIST) return f;
+  }
+  return nullptr;
+}
+
+void stop_playback() {
+  fe_movie_state& m = g_app.movie;
+  if (!m.playback) return;
+  std::free(m.playback);
+  m.playback = nullptr;
+  m.playback_size = 0;
+  m.playback_pos = 0;
+  fe_toast("Playback finished");
+  g_app.status_line[0] = '\0';
+}
+
+}  // namespace
+
+void fe_movie_stop_recording() {
+  fe_movie_state& m = g_app.movie;
+  if (!m.recording) return;
+  bool ok = std::fclose(m.recording) == 0 && !m.write_failed;
+  m.recording = nullptr;
+  m.write_failed = 0;
+  if (ok)
+    fe_toast("Recording saved");
+  else
+    fe_toast("Cannot write %s", m.recording_path);
+  g_app.status_line[0] = '\0';
+}
+
+void fe_movie_stop() {
+  fe_movie_stop_recording();
+  stop_playback();
+  g_app.status_line[0] = '\0';
+}
+
+int fe_movie_record_start() {
+  fe_movie_stop();
+  if (!g_app.running) return 0;
+  std::uint64_t length = 0;
+  std::uint8_t* container = fe_state_build(&length);
+  if (!container || length > 0xFFFFFFFFu) {
+    std::free(container);
+    fe_toast("Cannot start recording");
+    return 0;
+  }
+  fe_movie_state& m = g_app.movie;
+  char name[64];
+  std::FILE* f = create_movie(m.recording_path, sizeof m.recording_path, name, sizeof name);
+  if (!f) {
+    std::free(container);
+    fe_toast("Cannot write %s", m.recording_path);
+    return 0;
+  }
+  std::uint8_t header[FE_MOVIE_HEADER_SIZE];
+  std::memcpy(header, magic, 8);
+  put32(header + 8, static_cast<std::uint32_t>(length));
+  bool ok = std::fwrite(header, sizeof header, 1, f) == 1 && std::fwrite(container, length, 1, f) == 1;
+  std::free(container);
+  if (!ok) {
+    std::fclose(f);
+    std::remove(m.recording_path);
+    fe_toast("Cannot write %s", m.recording_path);
+    return 0;
+  }
+  m.recording = f;
+  m.write_failed = 0;
+  std::snprintf(g_app.status_line, sizeof g_app.status_line, "REC %s", name);
+  fe_toast("Recording inputs to %s", name);
+  return 1;
+}
+
+bool fe_movie_next_word(std::uint32_t* word) {
+  fe_movie_state& m = g_app.movie;
+  if (!m.playback) return false;
+  if (m.playback_pos + 4 > m.playback_size) {
+    stop_playback();
+    *word = 0;
+    return true;
+  }
+  *word = get32(m.playback + m.playback_pos);
+  m.playback_pos += 4;
+  return true;
+}
+
+void fe_movie_record_word(std::uint32_t word) {
+  fe_movie_state& m = g_app.movie;
+  if (!m.recording) return;
+  std::uint8_t bytes[4];
+  put32(bytes, word);
+  if (std::fwrite(bytes, 4, 1, m.recording) != 1) m.write_failed = 1;
+}
+
+int fe_movie_play_latest() {
+  fe_movie_stop();
+  fe_dir_entry* entries = nullptr;
+  int count = fe_list_dir(g_app.movies_dir, &entries);
+  const char* newest = nullptr;
+  for (int i = 0; i < count; ++i)
+    if (!entries[i].is_dir && is_movie_name(entries[i].name) &&
+        (!newest || std::strcmp(entries[i].name, newest) > 0))
+      newest = entries[i].name;
+  if (!newest) {
+    std::free(entries);
+    fe_toast("No recorded movies yet");
+    return 0;
+  }
+  char name[512];
+  std::snprintf(name, sizeof name, "%s", newest);
+  std::free(entries);
+
+  char path[FE_PATH_SIZE];
+  fe_path_join(path, sizeof path, g_app.movies_dir, name);
+  std::uint64_t length = 0;
+  std::uint8_t* data = fe_read_file(path, &length);
+  if (!data || length < FE_MOVIE_HEADER_SIZE || std::memcmp(data, magic, 8) != 0) {
+    std::free(data);
+    fe_toast("Movie file is not valid");
+    return 0;
+  }
+  std::uint64_t n = get32(data + 8);
+  if (FE_MOVIE_HEADER_SIZE + n > length) {
+    std::free(data);
+    fe_toast("Movie file is truncated");
+    return 0;
+  }
+  char reason[200] = "";
+  std::uint64_t blob_length = 0;
+  const std::uint8_t* blob = fe_state_read(data + FE_MOVIE_HEADER_SIZE, n, nullptr, &blob_length, reason, sizeof reason);
+  bool ok = blob && g_app.desc->load_state && g_app.desc->load_state(blob, blob_length, reason, sizeof reason);
+  if (!ok) {
+    std::free(data);
+    fe_message_box("Cannot play movie", "%s", reason);
+    return 0;
+  }
+  fe_movie_state& m = g_app.movie;
+  m.playback = data;
+  m.playback_size = length;
+  m.playback_pos = FE_MOVIE_HEADER_SIZE + n;
+  g_app.running = 1;
+  fe_inputs_release();
+  fe_audio_flush();
+  std::snprintf(g_app.status_line, sizeof g_app.status_line, "PLAY %.120s", name);
+  return 1;
+}

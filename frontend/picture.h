@@ -1,0 +1,35 @@
+// Picture output: brightness and gamma, upload, placement on screen with rotation and the
+// simulated scanlines and phosphor mask, and the window mode.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// The brightness and gamma lookup table (both in percent).
+void fe_colour_lut_build(std::uint8_t lut[256], int brightness, int gamma);
+
+// Where the picture goes in an area of W x H: fit or integer scaling (scale_mode 1), the game's
+// aspect or square pixels (aspect_mode 1), quarter turns.
+struct fe_picture_place {
+  int native_w, native_h;
+  double aspect;  // the game's display aspect, width / height
+  int aspect_mode;
+  int scale_mode;
+  int rotation;
+};
+SDL_Rect fe_picture_layout(const fe_picture_place& place, int W, int H);
+
+// One pixel of the phosphor mask (type 1 aperture grille, 2 shadow mask, 3 slot mask) at row i,
+// column j, opaque 0xFFRRGGBB.
+std::uint32_t fe_mask_pixel(int type, int strength, int i, int j);
+
+// Lays out and draws the game picture with its overlays in an area of W x H (the viewport).
+void fe_draw_picture(int W, int H, bool dimmed);
+
+// Creates the scanline texture when missing and rebuilds the mask texture when the rectangle,
+// type or strength changed.
+void fe_overlay_textures(const SDL_Rect& rect);
+
+// Applies the full-screen setting, or the window size for the scale when windowed.
+void fe_window_apply();

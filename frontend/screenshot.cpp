@@ -1,0 +1,126 @@
+#include "frontend/screenshot.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "frontend/app.h"
+#include "frontend/files.h"
+
+namespace {
+
+const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr int compression_level = 6;
+
+void put32be(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v >> 24);
+  p[1] = static_cast<std::uint8_t>(v >> 16);
+  p[2] = static_cast<std::uint8_t>(v >> 8);
+  p[3] = static_cast<std::uint8_t>(v);
+}
+
+// Writes one chunk (length, type, data, CRC of type and data) at p; returns the byte after it.
+std::uint8_t* put_chunk(std::uint8_t* p, const char* type, const std::uint8_t* data, std::uint32_t length) {
+  put32be(p, length);
+  std::memcpy(p + 4, type, 4);
+  if (length && data != p + 8) std::memcpy(p + 8, data, length);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, p + 4, 4 + length);
+  put32be(p + 8 + length, static_cast<std::uint32_t>(crc));
+  return p + 12 + length;
+}
+
+}  // namespace
+
+std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std::size_t* length) {
+  if (width <= 0 || height <= 0) return nullptr;
+  std::size_t row = static_cast<std::size_t>(width) * 3;
+  std::size_t raw_size = (row + 1) * static_cast<std::size_t>(height);
+  if (raw_size > 0xFFFFFFFFu / 2) return nullptr;
+  auto* raw = static_cast<std::uint8_t*>(std::malloc(raw_size));
+  if (!raw) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* out = raw + static_cast<std::size_t>(y) * (row + 1);
+    out[0] = 0;  // filter type: none
+    std::memcpy(out + 1, rgb + static_cast<std::size_t>(y) * row, row);
+  }
+  uLongf packed = compressBound(static_cast<uLong>(raw_size));
+  auto* file = static_cast<std::uint8_t*>(std::malloc(57 + packed));
+  if (!file) {
+    std::free(raw);
+    return nullptr;
+  }
+  // The zlib stream goes straight into its place in the IDAT chunk.
+  std::uint8_t* idat = file + 8 + 25 + 8;
+  int status = compress2(idat, &packed, raw, static_cast<uLong>(raw_size), compression_level);
+  std::free(raw);
+  if (status != Z_OK) {
+    std::free(file);
+    return nullptr;
+  }
+  std::memcpy(file, signature, 8);
+  std::uint8_t ihdr[13];
+  put32be(ihdr, static_cast<std::uint32_t>(width));
+  put32be(ihdr + 4, static_cast<std::uint32_t>(height));
+  ihdr[8] = 8;   // bit depth
+  ihdr[9] = 2;   // truecolour RGB
+  ihdr[10] = 0;  // deflate
+  ihdr[11] = 0;  // adaptive filtering
+  ihdr[12] = 0;  // no interlace
+  std::uint8_t* p = put_chunk(file + 8, "IHDR", ihdr, sizeof ihdr);
+  p = put_chunk(p, "IDAT", idat, static_cast<std::uint32_t>(packed));  // data already in place
+  p = put_chunk(p, "IEND", nullptr, 0);
+  *length = static_cast<std::size_t>(p - file);
+  return file;
+}
+
+int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height) {
+  std::size_t length = 0;
+  std::uint8_t* file = fe_png_encode(rgb, width, height, &length);
+  if (!file) return 0;
+  bool ok = fe_write_atomic(path, file, length);
+  std::free(file);
+  return ok ? 1 : 0;
+}
+
+void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames) {
+  char stem[64];
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  std::strftime(stem, sizeof stem, "shot-%Y%m%d-%H%M%S", &local);
+  std::snprintf(out, size, "%s-%03u.png", stem, static_cast<unsigned>(total_frames % 1000));
+}
+
+std::uint8_t* fe_frame_rgb() {
+  const adapter* d = g_app.desc;
+  if (!g_app.frame32 || d->width <= 0 || d->height <= 0) return nullptr;
+  std::size_t pixels = static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->height);
+  auto* rgb = static_cast<std::uint8_t*>(std::malloc(pixels * 3));
+  if (!rgb) return nullptr;
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint32_t p = g_app.frame32[i];
+    rgb[i * 3] = static_cast<std::uint8_t>(p >> 16);
+    rgb[i * 3 + 1] = static_cast<std::uint8_t>(p >> 8);
+    rgb[i * 3 + 2] = static_cast<std::uint8_t>(p);
+  }
+  return rgb;
+}
+
+void fe_screenshot_take() {
+  char name[96];
+  fe_screenshot_name(name, sizeof name, g_app.total_frames);
+  char path[FE_PATH_SIZE];
+  fe_path_join(path, sizeof path, g_app.screenshots_dir, name);
+  std::uint8_t* rgb = fe_frame_rgb();
+  if (!rgb) return;
+  int ok = fe_png_write(path, rgb, g_app.desc->width, g_app.desc->height);
+  std::free(rgb);
+  if (ok)
+    fe_toast("Screenshot saved: %s", name);
+  else
+    fe_toast("Screenshot failed: %s", path);
+}

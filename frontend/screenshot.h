@@ -1,0 +1,18 @@
+// Screenshots: the current picture as the board rendered it, written as a PNG file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The PNG file bytes (signature, IHDR, one IDAT, IEND) of an RGB image in a new heap buffer, or
+// null. The caller frees it.
+std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std::size_t* length);
+
+// The file name of a screenshot taken now at the given frame count.
+void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames);
+
+// frame32 (0x00RRGGBB, before any correction) as packed RGB bytes in a new heap buffer, or null.
+std::uint8_t* fe_frame_rgb();
+
+// Writes a screenshot of the current picture into the screenshots folder and tells the user.
+void fe_screenshot_take();
