@@ -54,6 +54,10 @@ int window_refresh_hz() {
   return mode.refresh_rate;
 }
 
+// A whole period is owed. The tolerance absorbs rounding, so that four periods owed after a stall
+// (the cap) run exactly four frames.
+bool period_owed(double owed_ms, double period_ms) { return owed_ms >= period_ms - 1e-6; }
+
 bool frame_limit_reached() {
   return g_app.exit_after_frames != 0 &&
          g_app.total_frames >= static_cast<std::uint64_t>(static_cast<std::int64_t>(g_app.exit_after_frames));
@@ -364,10 +368,12 @@ void fe_game_step(const std::uint8_t* keys, double elapsed_ms) {
   } else {
     g_app.pacing_acc_ms = fe_pacing_owed(g_app.pacing_acc_ms, elapsed_ms, period);
     // --frames stops exactly at its count, so an exit screenshot shows that very frame.
-    for (int n = 0; n < max_frames_per_pass && g_app.pacing_acc_ms >= period && g_app.running && !frame_limit_reached();
+    for (int n = 0; n < max_frames_per_pass && period_owed(g_app.pacing_acc_ms, period) && g_app.running &&
+                    !frame_limit_reached();
          ++n) {
       fe_run_frame();
       g_app.pacing_acc_ms -= period;
+      if (g_app.pacing_acc_ms < 0) g_app.pacing_acc_ms = 0;
     }
   }
   if (g_app.running) {

@@ -315,7 +315,7 @@ TEST_F(RunTest, StateResumesFromAnAutomaticSave) {
   // Play 40 frames and stop with the automatic save.
   int status = -1;
   ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
-  for (int i = 0; i < 40; ++i) fe_loop_pass();
+  for (int i = 0; i < 40; ++i) fe_run_frame();
   fe_game_stop(1);
   char autosave[FE_PATH_SIZE];
   fe_slot_path(0, autosave, sizeof autosave);
@@ -481,7 +481,7 @@ TEST_F(RunTest, FailingFrameStopsTheGameWithAMessage) {
   ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
   fe_loop_pass();
   fake.fail_frame = 1;
-  fe_loop_pass();
+  for (int pass = 0; pass < 100 && g_app.running; ++pass) fe_loop_pass();  // until the paced frame runs
   EXPECT_EQ(g_app.running, 0);
   EXPECT_STREQ(g_app.message.title, "The game stopped");
   EXPECT_EQ(g_app.menu_open, 1);

@@ -1,0 +1,44 @@
+// Fixture of the play tests: the program started on the fake game (dummy SDL drivers, software
+// renderer) with an injected clock, so pacing and repeats are driven without sleeping.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tests/frontend/frontend_test.h"
+
+class PlayTest : public FrontendTest {
+ public:
+  static std::uint64_t ticks;  // the fake performance counter, in microseconds
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the program with these arguments (the fake ROM set is named first). The clock is the
+  // fake one from then on.
+  bool start(std::vector<std::string> args = {"--no-menu"});
+  // Moves the fake clock forward.
+  static void advance_ms(double ms);
+  // Runs one pass of the main loop after `ms` of fake time.
+  void pass_after(double ms);
+  // Pushes a key press (or repeat) through SDL's queue.
+  static void push_key(int scancode, bool repeat = false, Uint16 mod = 0);
+  static void push_button(int button);
+  std::string pref() const { return dir + "/xdg/Quorvane/Fake Game/"; }
+  std::string log() const { return pref() + "frontend.log"; }
+
+  bool started = false;
+};
+
+// A keyboard state with nothing held, one byte per scancode.
+struct key_state {
+  std::uint8_t keys[SDL_NUM_SCANCODES] = {};
+  key_state& hold(int scancode) {
+    keys[scancode] = 1;
+    return *this;
+  }
+};
