@@ -41,7 +41,7 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
     if (n == 1)
       std::snprintf(name, name_size, "%s.femv", stem);
     else
-      std::snprintf(name, name_size, "%s_%02d.femv", stem, n);
+      std::snprintf(name, name_size, "%s_%02u.femv", stem, static_cast<unsigned>(n) % 100u);
     fe_path_join(path, path_size, g_app.movies_dir, name);
     std::FILE* f = std::fopen(path, "wbx");
     if (f || errno != EEXIST) return f;
@@ -92,7 +92,7 @@ int fe_movie_record_start() {
     return 0;
   }
   fe_movie_state& m = g_app.movie;
-  char name[64];
+  char name[96];
   std::FILE* f = create_movie(m.recording_path, sizeof m.recording_path, name, sizeof name);
   if (!f) {
     std::free(container);

@@ -212,6 +212,12 @@ TEST_F(StartupTest, RomSearchOrder) {
 
 namespace {
 
+bool log_has_prefix(const std::string& log_path, const std::string& prefix) {
+  for (const std::string& l : log_lines(log_path))
+    if (l.rfind(prefix, 0) == 0) return true;
+  return false;
+}
+
 class RunTest : public FrontendTest {
  protected:
   std::string pref() const { return dir + "/xdg/Quorvane/Fake Game/"; }
@@ -278,7 +284,8 @@ TEST_F(RunTest, NoMenuFramesRunsAndSavesEverything) {
   std::snprintf(loaded, sizeof loaded, "ROM loaded: %s (fingerprint %08X)", path("fakegame.zip").c_str(),
                 fake.fingerprint);
   EXPECT_TRUE(log_has(log(), loaded));
-  EXPECT_TRUE(log_has(log(), "exit: 130 frames, 0 audio underruns, 0 drops"));
+  // Underruns and drops depend on how fast the dummy audio device plays.
+  EXPECT_TRUE(log_has_prefix(log(), "exit: 130 frames, "));
   bool renderer_logged = false;
   for (const std::string& l : lines) renderer_logged |= l.rfind("renderer: ", 0) == 0;
   EXPECT_TRUE(renderer_logged);
@@ -330,7 +337,8 @@ TEST_F(RunTest, StateResumesFromAnAutomaticSave) {
   EXPECT_EQ(run({path("fakegame.zip"), "--state", saved, "--frames", "45"}), 0);
   EXPECT_EQ(fake.counter, 40u + 45u);
   EXPECT_EQ(fake.resets, 0);  // the game's start steps did not run
-  EXPECT_TRUE(log_has(log(), "exit: 45 frames, 0 audio underruns, 0 drops"));
+  // Underruns and drops depend on how fast the dummy audio device plays.
+  EXPECT_TRUE(log_has_prefix(log(), "exit: 45 frames, "));
 }
 
 TEST_F(RunTest, StateRejectionsAreLoggedAndTheMenuOpens) {
