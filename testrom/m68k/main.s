@@ -70,4 +70,5 @@ delay:  subi.w  #1,%d0                          | 0x00044A
 
         .include "handlers.s"
         .include "selftest.s"
+        .include "forms.s"
         .include "mainloop.s"

@@ -20,6 +20,7 @@ selftest:
         bsr     calls
         bsr     tables
         bsr     odd_decodings
+        bsr     forms
         move.l  #MAGIC,R_DONE(%a6)
         rts
 

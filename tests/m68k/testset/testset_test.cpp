@@ -7,12 +7,16 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "board/adapter.h"
 #include "board/machine.h"
 #include "board/scheduler.h"
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
+#include "tests/m68k/conformance/plan_runner.h"
+#include "tools/m68k_translator/decoder.h"
 
 namespace {
 
@@ -20,7 +24,8 @@ namespace {
 constexpr uint32_t k_magic = 0x474F524C;
 enum : uint32_t {
   r_magic = 0x00, r_level6 = 0x04, r_level5 = 0x08, r_loops = 0x0C, r_passed = 0x10,
-  r_failed = 0x14, r_done = 0x1C, r_unexpected = 0x20, r_checksum = 0x24, r_failures = 0x40,
+  r_failed = 0x14, r_done = 0x1C, r_unexpected = 0x20, r_checksum = 0x24, r_forms = 0x28,
+  r_failures = 0x40,
 };
 constexpr uint32_t k_input_test = 1u << 29;
 constexpr uint32_t k_miss_target = 0x0FF000;
@@ -107,6 +112,55 @@ TEST_F(TestSet, TestSwitchJumpsToAnAddressWithoutCode) {
   EXPECT_EQ(m68k_missing_pc(), k_miss_target);
   EXPECT_EQ(m->m68k.pc, k_miss_target);
   EXPECT_EQ(m68k_miss_count(), misses + 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The members the build compiled against the decoder's plans run by the test runner, instruction
+// by instruction from the reset through the self-test and every form: the same registers, status,
+// cycles and memory after each run.
+TEST_F(TestSet, MembersAgreeWithTheirPlans) {
+  constexpr int k_steps = 400000;
+  machine* saved = static_cast<machine*>(std::malloc(sizeof(machine)));
+  ASSERT_NE(saved, nullptr);
+  std::memcpy(saved, m, sizeof(machine));
+
+  auto run = [&](bool members) {
+    m68k_context* c = &m->m68k;
+    xlat_code code{m->prog_rom, 0, 0x100000};
+    for (int i = 0; i < k_steps; i++) {
+      uint32_t next;
+      if (members) {
+        next = m68k_dispatch(c, c->pc);
+      } else {
+        xlat_plan plan;
+        next = xlat_decode(code, c->pc, &plan) ? xlat_run_plan(c, plan) : m68k_no_member;
+      }
+      if (next == m68k_no_member) return i;
+      c->pc = next;
+    }
+    return k_steps;
+  };
+
+  int ran = run(true);
+  EXPECT_EQ(ran, k_steps);
+  m68k_context after = m->m68k;
+  std::vector<uint8_t> ram(m->main_ram, m->main_ram + sizeof m->main_ram);
+  std::vector<uint8_t> work(m->work_ram, m->work_ram + sizeof m->work_ram);
+  EXPECT_NE(result(r_forms), 0u);  // the forms ran
+
+  std::memcpy(m, saved, sizeof(machine));
+  EXPECT_EQ(run(false), ran);
+  EXPECT_EQ(std::memcmp(m->m68k.regs, after.regs, sizeof after.regs), 0);
+  EXPECT_EQ(m->m68k.pc, after.pc);
+  EXPECT_EQ(m->m68k.sr, after.sr);
+  EXPECT_EQ(m->m68k.cycles, after.cycles);
+  EXPECT_EQ(m->m68k.other_sp, after.other_sp);
+  EXPECT_TRUE(std::equal(ram.begin(), ram.end(), m->main_ram));
+  EXPECT_TRUE(std::equal(work.begin(), work.end(), m->work_ram));
+  std::free(saved);
 }
 
 }  // namespace
