@@ -314,4 +314,13 @@ TEST(RomsetLoad, FailuresLeaveNoBuffers) {
   expect_no_buffers(m.get());
 }
 
+TEST(RomsetLoad, KeepsAtMost1023CharactersOfThePath) {
+  machine_ptr m = new_machine();
+  std::string path = "/" + std::string(1500, 'p') + ".zip";
+  EXPECT_EQ(romset_load(m.get(), path.c_str()), 0);
+  EXPECT_EQ(std::strlen(m->rom_path), 1023u);
+  EXPECT_EQ(std::string(m->rom_path), path.substr(0, 1023));
+  EXPECT_EQ(std::strlen(m->error_text), 511u);  // the message is cut to its buffer too
+}
+
 }  // namespace
