@@ -298,6 +298,20 @@ TEST_F(RunTest, NoMenuFramesRunsAndSavesEverything) {
   for (const std::string& l : lines) EXPECT_EQ(l.rfind("autosaved to", 0), std::string::npos);
 }
 
+TEST_F(RunTest, FramesZeroNeverQuits) {
+  fake_write_rom(path("fakegame.zip"));
+  for (const char* limit : {"0", "-3"}) {  // a negative limit never matches either
+    int status = -1;
+    ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu", "--frames", limit}, &status));
+    for (int i = 0; i < 20; ++i) fe_run_frame();
+    fe_loop_pass();
+    EXPECT_EQ(g_app.quit, 0) << limit;
+    EXPECT_GE(g_app.total_frames, 20u);
+    g_app.quit = 1;
+    fe_shutdown();
+  }
+}
+
 TEST_F(RunTest, QuitWhileRunningMakesTheAutomaticSave) {
   fake_write_rom(path("fakegame.zip"));
   int status = -1;

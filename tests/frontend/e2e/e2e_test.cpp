@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -120,6 +121,18 @@ TEST_F(ProgramTest, StateResumesFromAnAutomaticSave) {
   ASSERT_NE(at, std::string::npos) << log;
   std::string autosave = log.substr(at + 15, log.find('\n', at) - at - 15);
   ASSERT_TRUE(std::filesystem::exists(autosave));
+  // The container around the board's state: 192 x 112 thumbnail, blob length, CRC.
+  std::string c = read_text(autosave);
+  ASSERT_GT(c.size(), 88u + 43008u);
+  EXPECT_EQ(c.substr(0, 8), "FESTATE1");
+  EXPECT_EQ(std::string(c.c_str() + 12), "gorlundz");
+  EXPECT_EQ(std::string(c.c_str() + 28), "0.1.0");
+  auto u8 = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c[i])); };
+  EXPECT_EQ(u8(76) | u8(77) << 8, 192u);
+  EXPECT_EQ(u8(78) | u8(79) << 8, 112u);
+  std::uint32_t blob = u8(80 + 43008) | u8(81 + 43008) << 8 | u8(82 + 43008) << 16 | u8(83 + 43008) << 24;
+  EXPECT_EQ(c.size(), 88u + 43008u + blob);
+  EXPECT_EQ(c.substr(84 + 43008, 8), "GRTMCORE");
 
   ASSERT_EQ(run({"--rom", GORLUND_ROMSET_ARCHIVE, "--state", autosave, "--frames", "10"}), 0)
       << read_text(dir + "/stderr.txt");
