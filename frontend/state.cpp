@@ -10,6 +10,7 @@
 
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/movie.h"
 
 namespace {
 
@@ -253,6 +254,7 @@ int fe_state_load_slot(int slot) {
     return 0;
   }
   g_app.running = 1;
+  fe_movie_stop_recording();  // the recording could no longer replay what was played
   fe_inputs_release();
   g_app.input_state.ignore_until_released = 1;
   fe_audio_flush();

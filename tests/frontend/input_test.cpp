@@ -16,37 +16,12 @@ enum : int { KEY_UP = 82, KEY_W = 26, KEY_LCTRL = 224, KEY_B1 = 29, KEY_COIN = 3
 
 class InputTest : public PlayTest {
  protected:
-  // Attaches a virtual game controller and returns its device index.
-  int attach() {
-    SDL_VirtualJoystickDesc desc;
-    SDL_zero(desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-    desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;  // mapped in SDL's button order
-    desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-    desc.name = "Virtual Pad";
-    int index = SDL_JoystickAttachVirtualEx(&desc);
-    EXPECT_GE(index, 0) << SDL_GetError();
-    return index;
-  }
-
-  // The joystick behind open pad `pad` (to set its virtual buttons and axes).
-  SDL_Joystick* stick(int pad) { return SDL_GameControllerGetJoystick(g_app.pads[pad]); }
-  void button(int pad, int b, bool down) {
-    SDL_JoystickSetVirtualButton(stick(pad), b, down ? 1 : 0);
-    SDL_GameControllerUpdate();
-  }
-  void axis(int pad, int a, int value) {
-    SDL_JoystickSetVirtualAxis(stick(pad), a, static_cast<Sint16>(value));
-    SDL_GameControllerUpdate();
-  }
+  void button(int pad, int b, bool down) { pad_button(pad, b, down); }
+  void axis(int pad, int a, int value) { pad_axis(pad, a, value); }
+  int attach() { return attach_pad(); }
 
   void start_with_pads(int count) {
     ASSERT_TRUE(start());
-    // The dummy window never has the focus; without this SDL drops every controller change.
-    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     for (int i = 0; i < count; ++i) attach();
     fe_scan_controllers();
     ASSERT_EQ(g_app.pad_count, count);

@@ -61,3 +61,30 @@ void PlayTest::push_button(int button) {
   e.cbutton.state = SDL_PRESSED;
   SDL_PushEvent(&e);
 }
+
+int PlayTest::attach_pad() {
+  // The dummy window never has the focus; without this SDL drops every controller change.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc desc;
+  SDL_zero(desc);
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
+  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
+  desc.name = "Virtual Pad";
+  int index = SDL_JoystickAttachVirtualEx(&desc);
+  EXPECT_GE(index, 0) << SDL_GetError();
+  return index;
+}
+
+void PlayTest::pad_button(int pad, int button, bool down) {
+  SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(g_app.pads[pad]), button, down ? 1 : 0);
+  SDL_GameControllerUpdate();
+}
+
+void PlayTest::pad_axis(int pad, int axis, int value) {
+  SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(g_app.pads[pad]), axis, static_cast<Sint16>(value));
+  SDL_GameControllerUpdate();
+}
