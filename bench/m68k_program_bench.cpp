@@ -40,19 +40,22 @@ void BM_RunFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RunFrame)->Unit(benchmark::kMicrosecond);
 
-// The 68000's share of one frame: the run loop to 270,336 further cycles (no interrupts are
-// raised here, so the main loop runs straight).
+// The 68000's share of one frame: a level 6 request as at line 24, then the run loop to 270,336
+// further cycles (the handler runs every form once, then the wait loop spins).
 void BM_M68kShareOfFrame(benchmark::State& state) {
   machine* m = loaded_machine();
   machine_current = m;
-  uint64_t first = m->m68k.instructions;
+  m68k_context* c = &m->m68k;
+  uint64_t first = c->instructions;
   for (auto _ : state) {
-    if (m68k_run(&m->m68k, m->m68k.cycles + k_frame_cycles) != 0) state.SkipWithError("miss");
+    m->irq_bits |= 0x40;
+    c->irq_pending = 1;
+    c->irq_level = 6;
+    c->irq_vector = 30;
+    if (m68k_run(c, c->cycles + k_frame_cycles) != 0) state.SkipWithError("miss");
   }
-  state.counters["insns/s"] =
-      benchmark::Counter(double(m->m68k.instructions - first), benchmark::Counter::kIsRate);
-  state.counters["insns/frame"] =
-      double(m->m68k.instructions - first) / double(state.iterations());
+  state.counters["insns/s"] = benchmark::Counter(double(c->instructions - first), benchmark::Counter::kIsRate);
+  state.counters["insns/frame"] = double(c->instructions - first) / double(state.iterations());
 }
 BENCHMARK(BM_M68kShareOfFrame)->Unit(benchmark::kMicrosecond);
 

@@ -2,11 +2,14 @@
 | build assembles it alone (m68k-linux-gnu-as -m68000, this folder on the include path), so
 | further files of the folder join the program through .include.
 |
-| What it does: the reset code (its first instructions stand where the game's do, so that the
-| translator's worked examples can be checked against it), then a self-test of the instruction
-| forms the translator supports, whose results land in the results block of main RAM, then a
-| main loop that counts its passes and the interrupts of levels 6 and 5, and jumps to an address
-| without code when the test switch is held (a deliberate miss).
+| What it does: the reset code, then a self-test of the instruction forms the translator
+| supports, whose results land in the results block of main RAM, then the wait loop. The level 6
+| handler counts frames, runs every form once more and jumps to an address without code when the
+| test switch is held (a deliberate miss); the level 5 handler counts too.
+|
+| The reset code, the two interrupt handlers, the wait loop and a few single instructions stand
+| at the addresses of the game's own (examples.s), so that the translator's worked examples can
+| be checked against this program; the rest of the program follows them.
 
         .include "defs.inc"
 
@@ -16,12 +19,12 @@ vectors:
         .long   STACK_TOP               | 0: initial supervisor stack pointer
         .long   reset                   | 1: initial program counter
         .rept   27                      | 2-28: bus error .. level 4 autovector
-        .long   unexpected
+        .long   unexpected_low
         .endr
         .long   level5                  | 29: level 5 autovector (sprite chip, line 248)
         .long   level6                  | 30: level 6 autovector (line 24)
         .rept   225                     | 31-255
-        .long   unexpected
+        .long   unexpected_high
         .endr
 
 | The reset code. Its first instructions stand at the addresses of the game's own.
@@ -68,7 +71,9 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         move.l  %a0,%usp                        | 0x000474
         jmp     start
 
-        .include "handlers.s"
+        .include "examples.s"
+
+        .org    0x40000, 0xFF
+        .include "mainloop.s"
         .include "selftest.s"
         .include "forms.s"
-        .include "mainloop.s"

@@ -1,10 +1,24 @@
-| The main loop: counts its passes; holding the test switch jumps to an address without code.
+| After the reset code: the self-test with interrupts accepted, then the wait loop.
 
 start:
         andi.w  #0xF8FF,%sr                     | accept interrupts
         bsr     selftest
-loop:
-        addq.l  #1,R_LOOPS(%a6)
+        jmp     wait
+
+| The level 6 handler's work: counts the frame; once the self-test is done, runs every form
+| again; jumps to an address without code while the test switch is held.
+level6_work:
+        addq.l  #1,RESULTS+R_LEVEL6
         btst    #3,IN_SYSTEM
-        bne.s   loop
+        bne.s   1f
         jmp     MISS_TARGET
+1:      cmpi.l  #MAGIC,RESULTS+R_DONE
+        bne.s   2f
+        lea     RESULTS,%a6
+        bsr     forms
+        addq.l  #1,R_LOOPS(%a6)
+2:      rts
+
+level5_work:
+        addq.l  #1,RESULTS+R_LEVEL5
+        rts

@@ -21,6 +21,7 @@ selftest:
         bsr     tables
         bsr     odd_decodings
         bsr     forms
+        bsr     examples
         move.l  #MAGIC,R_DONE(%a6)
         rts
 
@@ -665,7 +666,7 @@ calls:
         moveq   #0,%d3
         bsr.s   add1
         bsr.w   add2
-        jsr     (add4).w
+        jsr     (low_add4).w
         jsr     (add8).l
         jsr     add16(%pc)
         lea     add32,%a0
@@ -673,8 +674,7 @@ calls:
         moveq   #0,%d0
         jsr     (call_list,%pc,%d0.w)
         expect  %d3,0x7F
-        jmp     (jmp1).w
-jmp1:   jmp     (jmp2).l
+        jmp     (low_jump).w                    | which jumps on with JMP abs.L
 jmp2:   jmp     jmp3(%pc)
 jmp3:   lea     jmp4,%a0
         jmp     (%a0)
@@ -692,8 +692,6 @@ call_list:
 add1:   addq.l  #1,%d3
         rts
 add2:   addq.l  #2,%d3
-        rts
-add4:   addq.l  #4,%d3
         rts
 add8:   addq.l  #8,%d3
         rts
@@ -775,3 +773,87 @@ data_words:
         .word   0x0000, 0x0000                  | ORI.B #0,D0
         .word   0x0046, 0x0012                  | ORI.W #$12,D6
         .word   0x4E75                          | RTS
+
+| The single instructions at the game's addresses (examples.s), called with known values.
+examples:
+        ori.w   #0x0700,%sr
+        jsr     ex_andi_sr                      | the mask back to 0
+        lea     example_longs,%a1
+        moveq   #4,%d6
+        jsr     ex_movea_indexed
+        expect_a %a1,0x22222222
+        move.l  #0x89,%d0
+        set_ccr 0
+        jsr     ex_cmpi                         | the immediate passes as 0xFFFFFF89
+        expect_ccr 0x04
+        lea     BUF+16,%a0
+        moveq   #1,%d0
+        moveq   #2,%d1
+        moveq   #3,%d2
+        moveq   #4,%d3
+        jsr     ex_movem_store
+        expect_a %a0,BUF
+        expect_mem l,(BUF+12).l,4
+        moveq   #3,%d0
+        jsr     ex_move_pc_indexed
+        expect  %d0,0x43
+        lea     BUF+4,%a4
+        jsr     ex_move_disp
+        expect_mem l,(BUF).l,0x00100001
+        move.l  %a6,-(%sp)
+        lea     BUF+2,%a6                       | 0x10 at BUF+1 (from the MOVE above)...
+        lea     BUF+4,%a0                       | ... plus 0x08 at BUF+3
+        move.b  #0x08,(BUF+3).l
+        set_ccr 0x04
+        jsr     ex_abcd
+        move.l  (%sp)+,%a6
+        expect_mem b,(BUF+3).l,0x18
+        lea     example_longs,%a3
+        jsr     ex_suba                         | minus the word 0x1111 at +2
+        expect_a %a3,example_longs-0x1111
+        move.l  #0x12340100,%d0
+        jsr     ex_mulu
+        expect  %d0,0x6000
+        moveq   #0x41,%d0
+        set_ccr 0x10
+        jsr     ex_addx
+        expect  %d0,0x83
+        set_ccr 0x00
+        jsr     ex_eori_ccr
+        expect_ccr 0x01
+        move.l  %a6,-(%sp)
+        lea     example_words,%a6
+        moveq   #-100,%d0
+        jsr     ex_divs                         | by 7: -14 remainder -2
+        expect  %d0,0xFFFEFFF2
+        moveq   #2,%d0
+        move.l  #100000,%d3
+        jsr     ex_divu                         | by the word at 66(A6): 1000
+        move.l  (%sp)+,%a6
+        expect  %d3,0x00000064
+        moveq   #0,%d0
+        set_ccr 0x10
+        jsr     ex_negx
+        expect_ccr 0x19
+        expect  %d0,0xFF
+        moveq   #0x21,%d2
+        moveq   #0,%d1
+        jsr     ex_bset
+        expect  %d1,2
+        moveq   #64,%d2
+        move.l  #0x8001,%d4
+        jsr     ex_rol                          | a count of 64 is 0
+        expect  %d4,0x8001
+        moveq   #4,%d2
+        jsr     ex_rol
+        expect  %d4,0x0018
+        rts
+
+example_longs:
+        .long   0x11111111, 0x22222222
+example_words:
+        .word   7
+        .rept   32
+        .word   0
+        .endr
+        .word   1000

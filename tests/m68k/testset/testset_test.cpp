@@ -70,14 +70,16 @@ TEST_F(TestSet, SixHundredFramesPassEveryCheck) {
     failed += buf;
   }
   EXPECT_EQ(result(r_failed), 0u) << "failed checks return to" << failed;
-  EXPECT_EQ(result(r_passed), 256u);  // every check of the self-test
+  EXPECT_EQ(result(r_passed), 274u);  // every check of the self-test
   EXPECT_EQ(result(r_unexpected), 0u);
   // Interrupts are accepted from the end of the reset code (about 1,180 lines in, in the fifth
   // frame): the level 6 requests made before then are taken once, then one per frame; level 5
   // is enabled by the same code, after its request of the fifth frame.
   EXPECT_EQ(result(r_level6), 596u);
   EXPECT_EQ(result(r_level5), 595u);
-  EXPECT_GT(result(r_loops), 100000u);
+  // The level 6 handler runs every form again in each frame after the self-test.
+  EXPECT_GE(result(r_loops), 590u);
+  EXPECT_LE(result(r_loops), result(r_level6));
 }
 
 // The reset code's delay loop, run member by member: 1,179,646 cycles after the MOVEQ.
@@ -161,6 +163,52 @@ TEST_F(TestSet, MembersAgreeWithTheirPlans) {
   EXPECT_TRUE(std::equal(ram.begin(), ram.end(), m->main_ram));
   EXPECT_TRUE(std::equal(work.begin(), work.end(), m->work_ram));
   std::free(saved);
+}
+
+}  // namespace
+
+namespace {
+
+// The worked examples stand at their addresses in the test set and have members there.
+TEST_F(TestSet, WorkedExamplesStandAtTheirAddresses) {
+  struct row {
+    uint32_t pc;
+    const char* text;
+  };
+  const row rows[] = {
+      {0x000400, "MOVE #$2700,SR"},          {0x000404, "MOVE.B #$8,$27C000.L"},
+      {0x00041C, "LEA $0.W,A0"},             {0x000448, "MOVEQ #0,D0"},
+      {0x00044A, "SUBI.W #$1,D0"},           {0x00044E, "BNE.S $44A"},
+      {0x000474, "MOVE A0,USP"},             {0x000A52, "ANDI #$F0FF,SR"},
+      {0x000A8E, "MOVEA.L (0,A1,D6.W),A1"},  {0x000B9E, "CMPI.B #$89,D0"},
+      {0x000E22, "MOVEM.L #$000F,-(A0)"},    {0x0019FC, "MOVEM.L #$7FFF,-(A7)"},
+      {0x001A88, "MOVEM.L (A7)+,#$7FFF"},    {0x001A8C, "RTE"},
+      {0x001B86, "JSR (A6)"},                {0x001BE2, "RTE"},
+      {0x001C3C, "MOVE.B ($1C5C,PC,D0.W),D0"}, {0x0020BE, "RTE"},
+      {0x0020C6, "RTE"},                     {0x002628, "MOVE.L #$100001,(-4,A4)"},
+      {0x0038BA, "ABCD -(A6),-(A0)"},        {0x0075A8, "SUBA.W (2,A3),A3"},
+      {0x0079F8, "MULU.W #$60,D0"},          {0x00A538, "ADDX.B D0,D0"},
+      {0x013C44, "EORI #$1,CCR"},            {0x0166C6, "BRA.S $166C6"},
+      {0x0283C8, "DIVS.W (A6),D0"},          {0x0283E8, "DIVU.W (64,A6,D0.W),D3"},
+      {0x02EDAE, "NEGX.B D0"},               {0x03DA12, "BSET D2,D1"},
+      {0x03E56E, "ROL.W D2,D4"},
+  };
+  xlat_code code{m->prog_rom, 0, 0x100000};
+  for (const row& r : rows) {
+    xlat_plan plan;
+    ASSERT_TRUE(xlat_decode(code, r.pc, &plan)) << std::hex << r.pc;
+    EXPECT_STREQ(plan.text, r.text) << std::hex << r.pc;
+    EXPECT_EQ(m68k_has_code(r.pc), 1) << std::hex << r.pc;
+  }
+}
+
+// The wait loop: 10 cycles a pass, its own address back, no register touched.
+TEST_F(TestSet, WaitLoopBranchesToItself) {
+  m68k_context before = m->m68k;
+  for (int i = 0; i < 3; i++) EXPECT_EQ(m68k_dispatch(&m->m68k, 0x166C6), 0x166C6u);
+  EXPECT_EQ(m->m68k.cycles, before.cycles + 30);
+  EXPECT_EQ(std::memcmp(m->m68k.regs, before.regs, sizeof before.regs), 0);
+  EXPECT_EQ(m->m68k.sr, before.sr);
 }
 
 }  // namespace
