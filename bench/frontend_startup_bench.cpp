@@ -1,6 +1,6 @@
 // Start-up to the first game frame under SDL's dummy drivers: command line, data folder, log,
 // settings, profile search, window, renderer, buffers, ROM load with its EEPROM file, game start
-// and the first pass of the main loop. Shut-down runs outside the timed part.
+// and the first game frame with its picture. Shut-down runs outside the timed part.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -46,8 +46,14 @@ void startup_to_first_frame(benchmark::State& state, const adapter* desc, const 
       state.SkipWithError("start-up failed");
       break;
     }
-    fe_loop_pass();
-    benchmark::DoNotOptimize(g_app.total_frames);
+    // The first game frame with its picture, without waiting for the pacing to call for it.
+    fe_run_frame();
+    fe_picture_fetch();
+    fe_video_upload();
+    if (g_app.total_frames != 1) {
+      state.SkipWithError("no frame ran");
+      break;
+    }
     state.PauseTiming();
     g_app.quit = 1;
     fe_shutdown();
