@@ -1,8 +1,10 @@
 #include "board/state.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 
 #include "board/archive.h"
 #include "board/machine.h"
@@ -61,16 +63,27 @@ std::uint32_t get_le32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-void words16(state_stream* s, std::uint16_t* words, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) state_u16(s, &words[i]);
-}
-
-void words32(state_stream* s, std::uint32_t* words, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) state_u32(s, &words[i]);
-}
-
-void words32(state_stream* s, std::int32_t* words, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) state_u32(s, reinterpret_cast<std::uint32_t*>(&words[i]));
+// Arrays of 16-bit or 32-bit numbers, each little-endian. On a little-endian host the array
+// already holds exactly those bytes, so it moves as one block (a save stays far below a frame's
+// time); elsewhere number by number.
+template <typename T>
+void numbers(state_stream* s, T* values, std::size_t count) {
+  static_assert(std::is_integral_v<T> && (sizeof(T) == 2 || sizeof(T) == 4));
+  if constexpr (std::endian::native == std::endian::little) {
+    transfer(s, values, count * sizeof(T));
+  } else {
+    for (std::size_t i = 0; i < count; ++i) {
+      if constexpr (sizeof(T) == 2) {
+        std::uint16_t v = static_cast<std::uint16_t>(values[i]);
+        state_u16(s, &v);
+        values[i] = static_cast<T>(v);
+      } else {
+        std::uint32_t v = static_cast<std::uint32_t>(values[i]);
+        state_u32(s, &v);
+        values[i] = static_cast<T>(v);
+      }
+    }
+  }
 }
 
 // Ends a chunk begun at `start` (the value state_chunk returned): stores the body length when
@@ -88,7 +101,7 @@ void end_chunk(state_stream* s, std::uint64_t start, std::uint64_t body_begin) {
 std::uint64_t body_begin(const state_stream* s) { return s->mode ? s->size : s->pos; }
 
 void visit_m68k(state_stream* s, m68k_context* c) {
-  words32(s, c->regs, 16);
+  numbers(s, c->regs, 16);
   state_u32(s, &c->pc);
   state_u16(s, &c->sr);
   state_u8(s, &c->stopped);
@@ -115,29 +128,29 @@ void visit_z80(state_stream* s, z80_context* c) {
 }
 
 void visit_video(state_stream* s, video_state* v) {
-  words16(s, v->vram, sizeof v->vram / 2);
-  words16(s, v->tessel_regs, 32);
-  words16(s, v->tessel_regsb, 4);
+  numbers(s, v->vram, sizeof v->vram / 2);
+  numbers(s, v->tessel_regs, 32);
+  numbers(s, v->tessel_regsb, 4);
   state_u32(s, &v->vram_page);
-  words32(s, v->layer_x, 4);
-  words32(s, v->layer_y, 4);
-  words32(s, v->layer_w, 4);
-  words32(s, v->layer_h, 4);
-  words32(s, v->scroll_x, 4);
-  words32(s, v->scroll_y, 4);
+  numbers(s, v->layer_x, 4);
+  numbers(s, v->layer_y, 4);
+  numbers(s, v->layer_w, 4);
+  numbers(s, v->layer_h, 4);
+  numbers(s, v->scroll_x, 4);
+  numbers(s, v->scroll_y, 4);
   state_u32(s, &v->active_layer);
   state_u32(s, &v->association);
-  words32(s, v->page_layer, 16);
-  words32(s, v->layer_enable, 4);
-  words32(s, v->page_enable, 16);
+  numbers(s, v->page_layer, 16);
+  numbers(s, v->layer_enable, 4);
+  numbers(s, v->page_enable, 16);
   state_u32(s, &v->tile_rom_bank);
   state_block(s, v->sprigg_regs, sizeof v->sprigg_regs);
-  words16(s, v->sprigg_wregs, 8);
-  words16(s, v->sprite_ram, 2048);
+  numbers(s, v->sprigg_wregs, 8);
+  numbers(s, v->sprite_ram, 2048);
   state_block(s, v->priorel_regs, sizeof v->priorel_regs);
-  words16(s, v->blendel_regs, 16);
-  words16(s, v->coproc_regs, 32);
-  words16(s, v->palette, 4096);
+  numbers(s, v->blendel_regs, 16);
+  numbers(s, v->coproc_regs, 32);
+  numbers(s, v->palette, 4096);
 }
 
 void visit_eeprom(state_stream* s, eeprom_state* e) {
@@ -156,7 +169,7 @@ void visit_eeprom(state_stream* s, eeprom_state* e) {
 void visit_sonette(state_stream* s, sonette_state* chip) {
   state_block(s, chip->registers, sizeof chip->registers);
   state_block(s, chip->start_shadow, sizeof chip->start_shadow);
-  words16(s, reinterpret_cast<std::uint16_t*>(chip->ram), SONETTE_RAM_WORDS);
+  numbers(s, chip->ram, SONETTE_RAM_WORDS);
   for (sonette_channel& ch : chip->channels) {
     state_u32(s, reinterpret_cast<std::uint32_t*>(&ch.position));
     state_u32(s, &ch.fraction);
@@ -389,8 +402,9 @@ machine* state_parse(const machine* m, const std::uint8_t* blob, std::size_t len
 
 int state_check(machine* m, const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size) {
   machine* copy = state_parse(m, blob, length, err, err_size);
+  if (!copy) return 0;
   std::free(copy);
-  return copy ? 1 : 0;
+  return 1;
 }
 
 int state_load(machine* m, const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size) {

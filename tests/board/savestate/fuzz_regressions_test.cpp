@@ -1,0 +1,35 @@
+// Inputs the state-check fuzz target once found, replayed under the normal build.
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "board/scheduler.h"
+#include "tests/board/savestate/fuzz_one.h"
+#include "tests/board/savestate/loaded_set.h"
+
+namespace {
+
+class FuzzRegressions : public LoadedSet {};
+
+TEST_F(FuzzRegressions, ReplayWithoutHarm) {
+  const char* source = std::getenv("GORLUND_SOURCE_DIR");
+  if (!source) GTEST_SKIP() << "GORLUND_SOURCE_DIR is not set (run through ctest)";
+  const std::filesystem::path folder = std::filesystem::path(source) / "tests/board/savestate/fuzz/regressions";
+  for (int i = 0; i < 30; ++i) machine_run_frame(m, 0, nullptr, nullptr);
+  auto pristine = std::make_unique<machine>();
+  auto scratch = std::make_unique<machine>();
+  std::memcpy(pristine.get(), m, sizeof(machine));
+  const state_fuzz_machines machines{m, pristine.get(), scratch.get(), save()};
+  int replayed = 0;
+  std::error_code missing;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
+    if (entry.path().extension() != ".bin") continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    const state_bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(state_fuzz_one(machines, input.data(), input.size())) << entry.path();
+    ++replayed;
+  }
+  if (replayed == 0) GTEST_SKIP() << "no regression inputs in " << folder;
+}
+
+}  // namespace
