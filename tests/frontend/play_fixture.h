@@ -13,6 +13,11 @@
 class PlayTest : public FrontendTest {
  public:
   static std::uint64_t ticks;  // the fake performance counter, in microseconds
+  // Attaches a virtual game controller (all buttons and axes, in SDL's order); its device index.
+  static int attach_pad();
+  // Sets a button or an axis of open pad `pad` and lets SDL take the change.
+  static void pad_button(int pad, int button, bool down);
+  static void pad_axis(int pad, int axis, int value);
 
  protected:
   void SetUp() override;
@@ -28,11 +33,6 @@ class PlayTest : public FrontendTest {
   // Pushes a key press (or repeat) through SDL's queue.
   static void push_key(int scancode, bool repeat = false, Uint16 mod = 0);
   static void push_button(int button);
-  // Attaches a virtual game controller (all buttons and axes, in SDL's order); its device index.
-  static int attach_pad();
-  // Sets a button or an axis of open pad `pad` and lets SDL take the change.
-  static void pad_button(int pad, int button, bool down);
-  static void pad_axis(int pad, int axis, int value);
   std::string pref() const { return dir + "/xdg/Quorvane/Fake Game/"; }
   std::string log() const { return pref() + "frontend.log"; }
 
