@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frontend_bench_home.h"
 #include "frontend/app.h"
 #include "frontend/frame.h"
 #include "frontend/loop.h"
@@ -27,24 +28,6 @@ namespace {
 
 std::uint64_t ticks = 0;  // microseconds
 std::uint64_t fake_clock() { return ticks; }
-
-struct temp_home {
-  std::string dir;
-  temp_home() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fe_bench_XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data()) ? buf.data() : "/tmp";
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-  ~temp_home() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
 
 // Starts the game in a 1280 x 720 window with the rewind history at its default budget.
 bool start(const adapter* desc, const std::string& rom) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/frontend_bench_home.h"
 #include "frontend/app.h"
 #include "tests/frontend/fake_adapter.h"
 #ifdef GORLUND_ROMSET_ARCHIVE
@@ -17,24 +18,6 @@
 #endif
 
 namespace {
-
-struct temp_home {
-  std::string dir;
-  temp_home() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "fe_bench_XXXXXX").string();
-    std::vector<char> buf(tmpl.begin(), tmpl.end());
-    buf.push_back('\0');
-    dir = mkdtemp(buf.data()) ? buf.data() : "/tmp";
-    setenv("HOME", dir.c_str(), 1);
-    setenv("XDG_DATA_HOME", (dir + "/xdg").c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-  }
-  ~temp_home() {
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-};
 
 void startup_to_first_frame(benchmark::State& state, const adapter* desc, const std::string& rom) {
   std::vector<std::string> args = {"gorlund", "--rom", rom, "--no-menu"};

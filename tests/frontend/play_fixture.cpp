@@ -1,5 +1,9 @@
 #include "tests/frontend/play_fixture.h"
 
+#include <png.h>
+
+#include <cstring>
+
 #include "frontend/app.h"
 
 std::uint64_t PlayTest::ticks = 0;
@@ -87,4 +91,17 @@ void PlayTest::pad_button(int pad, int button, bool down) {
 void PlayTest::pad_axis(int pad, int axis, int value) {
   SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(g_app.pads[pad]), axis, static_cast<Sint16>(value));
   SDL_GameControllerUpdate();
+}
+
+std::vector<std::uint8_t> decode_png(const std::string& file, int* width, int* height) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
+  image.format = PNG_FORMAT_RGB;
+  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+  *width = static_cast<int>(image.width);
+  *height = static_cast<int>(image.height);
+  return rgb;
 }

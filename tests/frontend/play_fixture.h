@@ -39,6 +39,9 @@ class PlayTest : public FrontendTest {
   bool started = false;
 };
 
+// Decodes a PNG file with libpng into packed RGB; empty when it cannot.
+std::vector<std::uint8_t> decode_png(const std::string& file, int* width, int* height);
+
 // A keyboard state with nothing held, one byte per scancode.
 struct key_state {
   std::uint8_t keys[SDL_NUM_SCANCODES] = {};

@@ -1,4 +1,3 @@
-#include <png.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,20 +11,6 @@
 namespace {
 
 using ScreenshotTest = PlayTest;
-
-// Decodes a PNG file with libpng into packed RGB; empty when it cannot.
-std::vector<std::uint8_t> decode(const std::string& file, int* width, int* height) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  *width = static_cast<int>(image.width);
-  *height = static_cast<int>(image.height);
-  return rgb;
-}
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint32_t>(b[at]) << 24 | b[at + 1] << 16 | b[at + 2] << 8 | b[at + 3];
@@ -41,7 +26,7 @@ TEST(PngOutput, DecodesToTheSamePixelsWithFixedChunks) {
   std::string file = dir + "/a.png";
   ASSERT_EQ(fe_png_write(file.c_str(), rgb.data(), 384, 224), 1);
   int w = 0, h = 0;
-  EXPECT_EQ(decode(file, &w, &h), rgb);
+  EXPECT_EQ(decode_png(file, &w, &h), rgb);
   EXPECT_EQ(w, 384);
   EXPECT_EQ(h, 224);
 
@@ -89,7 +74,7 @@ TEST_F(ScreenshotTest, ShotIsThePictureBeforeCorrection) {
   std::string name = toast.substr(std::strlen("Screenshot saved: "));
   EXPECT_EQ(name.substr(name.size() - 8), "-007.png");
   int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb = decode(pref() + "screenshots/" + name, &w, &h);
+  std::vector<std::uint8_t> rgb = decode_png(pref() + "screenshots/" + name, &w, &h);
   ASSERT_EQ(rgb.size(), 64u * 48 * 3);
   for (int i = 0; i < 64 * 48; ++i) {
     std::uint32_t p = g_app.frame32[i];
@@ -116,7 +101,7 @@ TEST_F(ScreenshotTest, ExitShotShowsExactlyTheLastFrame) {
   fe_shutdown();
   started = false;
   int w = 0, h = 0;
-  std::vector<std::uint8_t> rgb = decode(path("out.png"), &w, &h);
+  std::vector<std::uint8_t> rgb = decode_png(path("out.png"), &w, &h);
   ASSERT_EQ(rgb.size(), 64u * 48 * 3);
   for (int i = 0; i < 64 * 48; ++i) {
     std::uint32_t p = (7u * 0x010203u + static_cast<std::uint32_t>(i)) & 0xFFFFFF;  // the fake game's picture

@@ -1,7 +1,6 @@
 // The program on the board test set end to end: the frontend with the real adapter and the
 // translated programs, as a separate process under the dummy drivers and under a virtual X
 // server, and in this process for the input movies.
-#include <png.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,19 +26,6 @@ namespace {
 
 const std::string archive = GORLUND_ROMSET_ARCHIVE;
 const std::string program = GORLUND_PROGRAM;
-
-std::vector<std::uint8_t> decode(const std::string& file, int* width, int* height) {
-  png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, file.c_str())) return {};
-  image.format = PNG_FORMAT_RGB;
-  std::vector<std::uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-  *width = static_cast<int>(image.width);
-  *height = static_cast<int>(image.height);
-  return rgb;
-}
 
 // Starts the program with these arguments in this process's environment; its process id.
 pid_t spawn(std::vector<std::string> args) {
@@ -107,7 +93,7 @@ TEST_F(PlayEndToEnd, FramesAndExitScreenshotShowTheAdaptersPicture) {
   EXPECT_TRUE(log_has(log(), "exit: 130 frames, 0 audio underruns, 0 drops") ||
               read_text(log()).find("] exit: 130 frames, ") != std::string::npos);
   int w = 0, h = 0;
-  std::vector<std::uint8_t> shot = decode(out, &w, &h);
+  std::vector<std::uint8_t> shot = decode_png(out, &w, &h);
   ASSERT_EQ(w, 384);
   ASSERT_EQ(h, 224);
   EXPECT_EQ(shot, adapter_picture(130));
