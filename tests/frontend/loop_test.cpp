@@ -1,5 +1,6 @@
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -426,4 +427,28 @@ TEST_F(LoopTest, FpsOverAWindowOfOneSecond) {
   EXPECT_EQ(g_app.fps_window_frames, 0u);
   EXPECT_GT(g_app.fps_value, 30.0);
   EXPECT_LT(g_app.fps_value, 36.0);
+}
+
+namespace {
+std::uint16_t sixteen_bit_pixels[64 * 48];
+void render16(std::uint16_t* pixels) { std::memcpy(pixels, sixteen_bit_pixels, sizeof sixteen_bit_pixels); }
+}  // namespace
+
+TEST_F(LoopTest, PictureFromTheSixteenBitEntryIsExpanded) {
+  ASSERT_TRUE(start());
+  g_app.desc_copy.render = nullptr;
+  g_app.desc_copy.render16 = render16;
+  const std::uint16_t in[] = {0x7FFF, 0xFFFF, 0x0000, 0x0421, 0x7C00, 0x03E0, 0x001F, 0x4210};
+  const std::uint32_t out[] = {0xFFFFFF, 0xFFFFFF, 0x000000, 0x080808, 0xFF0000, 0x00FF00, 0x0000FF, 0x848484};
+  for (int i = 0; i < 8; ++i) sixteen_bit_pixels[i] = in[i];
+  fe_picture_fetch();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(g_app.frame32[i], out[i]) << i;
+}
+
+TEST_F(LoopTest, TimingSumsClearEvery120PresentsWithoutALine) {
+  ASSERT_TRUE(start({}));
+  for (int i = 0; i < 120; ++i) fe_loop_pass();
+  EXPECT_EQ(g_app.prof_passes, 0);
+  EXPECT_EQ(g_app.prof_interval_ms, 0);
+  for (const std::string& l : log_lines(log())) EXPECT_EQ(l.rfind("profile: ", 0), std::string::npos) << l;
 }
