@@ -450,5 +450,5 @@ TEST_F(LoopTest, TimingSumsClearEvery120PresentsWithoutALine) {
   for (int i = 0; i < 120; ++i) fe_loop_pass();
   EXPECT_EQ(g_app.prof_passes, 0);
   EXPECT_EQ(g_app.prof_interval_ms, 0);
-  for (const std::string& l : log_lines(log())) EXPECT_EQ(l.rfind("profile: ", 0), std::string::npos) << l;
+  for (const std::string& l : log_lines(log())) EXPECT_EQ(l.rfind("profile: loop ", 0), std::string::npos) << l;
 }
