@@ -593,6 +593,20 @@ int decode_line6(builder& b, uint16_t op) {
   return 1;
 }
 
+// EOR Dn,<data alterable>.
+int decode_eor(builder& b, unsigned rx, unsigned size, unsigned mode, unsigned reg) {
+  ea_t dst;
+  if (!decode_ea(b.r, mode, reg, size, k_data_alterable, &dst)) return 0;
+  uint32_t cycles = dst.form == xlat_form::dreg ? (size == 4 ? 8 : 4)
+                                                : (size == 4 ? 12 : 8) + ea_time(dst.form, size);
+  b.operation(xlat_op::eor, xlat_stat::eor, cycles);
+  b.operand(xlat_make_operand(0, rx, 0, false, 0, 0));
+  b.operand(dst);
+  b.constant(size);
+  b.text("EOR.%c D%u,%s", size_letter(size), rx, dst.text);
+  return b.finish();
+}
+
 // Lines 8, 9, B, C, D: OR, SUB, CMP/EOR, AND, ADD with their special rows.
 int decode_arith(builder& b, uint16_t op) {
   unsigned line = op >> 12;
@@ -688,7 +702,7 @@ int decode_arith(builder& b, uint16_t op) {
       return 0;
     }
     if (line == 0xB) {
-      if (mode == 0) goto eor;  // EOR Dn,Dn
+      if (mode == 0) return decode_eor(b, rx, size, mode, reg);  // EOR Dn,Dn
       // CMPM (Ay)+,(Ax)+
       b.operation(xlat_op::cmp, xlat_stat::cmp, size == 4 ? 20 : 12);
       b.operand(xlat_make_operand(3, reg, 0, false, 0, 0));
@@ -718,19 +732,7 @@ int decode_arith(builder& b, uint16_t op) {
     return b.finish();
   }
 
-  if (line == 0xB && to_memory) {
-  eor:
-    ea_t dst;
-    if (!decode_ea(b.r, mode, reg, size, k_data_alterable, &dst)) return 0;
-    uint32_t cycles = dst.form == xlat_form::dreg ? (size == 4 ? 8 : 4)
-                                                  : (size == 4 ? 12 : 8) + ea_time(dst.form, size);
-    b.operation(xlat_op::eor, xlat_stat::eor, cycles);
-    b.operand(xlat_make_operand(0, rx, 0, false, 0, 0));
-    b.operand(dst);
-    b.constant(size);
-    b.text("EOR.%c D%u,%s", size_letter(size), rx, dst.text);
-    return b.finish();
-  }
+  if (line == 0xB && to_memory) return decode_eor(b, rx, size, mode, reg);
 
   xlat_op o;
   xlat_stat s;

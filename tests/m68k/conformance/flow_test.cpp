@@ -199,3 +199,35 @@ TEST(Output, UnitsAndTableAreAscendingAndDeterministic) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Flow, HintedStartsAreFollowedLikeTheVectors) {
+  image img;
+  img.words(0x400, {0x4ED0});                // JMP (A0): nothing says where
+  img.words(0x600, {0x6002, k_illegal, k_rts});  // 600 BRA.S 604; 602 ILLEGAL; 604 RTS
+  outcome plain = analyse(img, true);
+  ASSERT_TRUE(plain.ok) << plain.msg;
+  EXPECT_TRUE(plain.has(0x600));           // found by the sweep all the same
+  EXPECT_TRUE(plain.has(0x604));
+  img.words(0x600, {0x6000, 0x0010});       // 600 BRA.W 612: 612 is erased ROM
+  EXPECT_TRUE(analyse(img, true).ok);       // the sweep's own targets are not the flow's
+  outcome hinted = analyse(img, true, "start 600\n");
+  EXPECT_FALSE(hinted.ok);                  // as flow, the hinted start must lead to code
+  EXPECT_NE(hinted.msg.find("000612"), std::string::npos) << hinted.msg;
+}
+
+TEST(Flow, StatisticsNameTheirCategories) {
+  image img;
+  img.words(0x400, {0x7001, 0x6100, 0x0004, 0x60FA, k_rts});  // MOVEQ; BSR.W 408; BRA.S 400; RTS
+  outcome o = analyse(img, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  std::string text = xlat_format_stats(o.program);
+  for (const char* part : {"members: 4, from 000400 to 000408, in 1 units", "operation: 1",
+                           "RTS: 1", "BSR and JSR to a constant target: 1 (0 BSR.S, 1 of 4 bytes",
+                           "BRA, JMP to a constant target, NOP: 1 (1 at 10 cycles",
+                           "operations: MOVEQ 1;", "overlapping starts: 0", "odd targets: 0"})
+    EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+}  // namespace
