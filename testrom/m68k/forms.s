@@ -185,6 +185,60 @@ forms:
         .endr
         .endr
 
+        | LEA in every control form; the register-pair forms in every size.
+        lea     (%a0),%a3
+        lea     (6,%a0),%a3
+        lea     (-8,%a0,%d2.w),%a3
+        lea     (0x0404).w,%a3
+        lea     (FORMS_BUF+16).l,%a3
+        lea     forms_data(%pc),%a3
+        lea     (1f,%pc,%d2.w),%a3
+        bra.s   2f
+1:      .word   0, 0, 0, 0
+2:
+        move.l  %a3,%d0
+        fold
+        lea     FORMS_BUF+16,%a3
+        lea     FORMS_BUF+32,%a4
+        .irp    sz,.b,.w,.l
+        cmpm\sz (%a3)+,(%a4)+
+        move.l  %d1,%d0
+        addx\sz %d2,%d0
+        subx\sz %d1,%d0
+        fold
+        addx\sz -(%a3),-(%a4)
+        subx\sz -(%a3),-(%a4)
+        .endr
+        move.l  %d1,%d0
+        abcd    %d2,%d0
+        sbcd    %d1,%d0
+        fold
+        abcd    -(%a3),-(%a4)
+        sbcd    -(%a3),-(%a4)
+        move.l  (%a4),%d0
+        fold
+        lea     FORMS_BUF+48,%a3
+        movem.w %d0-%d3/%a1,-(%a3)
+        movem.l %d0-%d2,-(%a3)
+        movem.w (%a3)+,%d4-%d5
+        movem.l (%a3)+,%d3-%d4/%a4
+        movem.l %d1-%d2,(FORMS_BUF+8).l
+        movem.w %d1-%d2,(FORMS_BUF+12).l
+        move.l  %d4,%d0
+        fold
+        movep.w %d1,(1,%a0)
+        movep.l %d1,(9,%a0)
+        movep.w (0,%a0),%d0
+        movep.l (8,%a0),%d0
+        fold
+        exg     %d0,%d1
+        exg     %a3,%a4
+        swap    %d0
+        ext.w   %d0
+        ext.l   %d0
+        fold
+        lea     FORMS_BUF+32,%a0                | as it was
+
         | Bit operations with an immediate and a register bit number, every destination.
         moveq   #13,%d3
         .irp    op,btst,bchg,bclr,bset
@@ -208,6 +262,7 @@ forms:
         btst    %d3,forms_data(%pc)
         btst    #4,(forms_data,%pc,%d2.w)
         btst    %d3,(forms_data,%pc,%d2.w)
+
 
         move.l  %d7,R_FORMS(%a6)
         rts
