@@ -84,7 +84,14 @@ extern const z80_program_entry z80_program_entries[];
 extern const std::size_t z80_program_entry_count;
 
 void z80_dispatch_build();
-// The address is taken as 16 bits. Returns the member's result, or Z80_NO_CODE.
-std::uint32_t z80_dispatch(z80_context* context, std::uint32_t address);
+// The address is taken as 16 bits. Returns the member's result, or Z80_NO_CODE. Inline: the run
+// loop calls it for every instruction.
+inline std::uint32_t z80_dispatch(z80_context* context, std::uint32_t address) {
+  address &= 0xFFFF;
+  if (address >= Z80_DISPATCH_SIZE) return Z80_NO_CODE;
+  const z80_member member = z80_dispatch_table[address];
+  return member ? member(context) : Z80_NO_CODE;
+}
+
 int z80_has_code(std::uint32_t address);
 std::uint32_t z80_code_count();

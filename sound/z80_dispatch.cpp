@@ -13,13 +13,6 @@ void z80_dispatch_build() {
   z80_dispatch_built = 1;
 }
 
-std::uint32_t z80_dispatch(z80_context* context, std::uint32_t address) {
-  address &= 0xFFFF;
-  if (address >= Z80_DISPATCH_SIZE) return Z80_NO_CODE;
-  const z80_member member = z80_dispatch_table[address];
-  return member ? member(context) : Z80_NO_CODE;
-}
-
 int z80_has_code(std::uint32_t address) {
   z80_dispatch_build();
   address &= 0xFFFF;

@@ -28,39 +28,52 @@ void z80_set_nmi(z80_context* z, int level) {
 
 std::uint16_t z80_missing_pc() { return z80_miss_pc; }
 
+namespace {
+
+// Interrupts and HALT, the uncommon part of an iteration. Returns 1 when the slice ends here
+// (HALT burns it), else 0.
+[[gnu::noinline]] int z80_interrupts_and_halt(z80_context* z, std::uint64_t target) {
+  if (z->nmi_pending) {
+    z->nmi_pending = 0;
+    z->IFF1 = 0;
+    z80_enter(z);
+    z->pc = z->wz = 0x0066;
+    z->cycles += 11;
+    z80_refresh(z, 1);
+  } else if (z->irq_request && z->IFF1 && !z->ei_delay) {
+    z->IFF1 = z->IFF2 = 0;
+    z->irq_request = 0;
+    z80_refresh(z, 1);
+    z80_enter(z);
+    if (z->IM >= 2) {
+      // The data bus reads 0xFF during the acknowledge.
+      const std::uint16_t table = static_cast<std::uint16_t>(z->I << 8 | 0xFF);
+      z->pc = z80_read16(table);
+      z->cycles += 19;
+    } else {
+      z->pc = 0x0038;
+      z->cycles += 13;
+    }
+    z->wz = z->pc;
+  }
+  z->ei_delay = 0;
+  if (!z->halted) return 0;
+  // Burn the rest of the slice in 4-T-state steps, each one refresh.
+  const std::uint64_t steps = (target - z->cycles + 3) / 4;
+  z->cycles += 4 * steps;
+  z80_refresh(z, static_cast<unsigned>(steps & 0x7F));
+  return 1;
+}
+
+}  // namespace
+
 int z80_run(z80_context* z, std::uint64_t target) {
   if (z->cycles >= target) return 0;
   do {
-    if (z->nmi_pending) {
-      z->nmi_pending = 0;
-      z->IFF1 = 0;
-      z80_enter(z);
-      z->pc = z->wz = 0x0066;
-      z->cycles += 11;
-      z80_refresh(z, 1);
-    } else if (z->irq_request && z->IFF1 && !z->ei_delay) {
-      z->IFF1 = z->IFF2 = 0;
-      z->irq_request = 0;
-      z80_refresh(z, 1);
-      z80_enter(z);
-      if (z->IM >= 2) {
-        // The data bus reads 0xFF during the acknowledge.
-        const std::uint16_t table = static_cast<std::uint16_t>(z->I << 8 | 0xFF);
-        z->pc = z80_read16(table);
-        z->cycles += 19;
-      } else {
-        z->pc = 0x0038;
-        z->cycles += 13;
-      }
-      z->wz = z->pc;
-    }
-    z->ei_delay = 0;
-    if (z->halted) {
-      // Burn the rest of the slice in 4-T-state steps, each one refresh.
-      const std::uint64_t steps = (target - z->cycles + 3) / 4;
-      z->cycles += 4 * steps;
-      z80_refresh(z, static_cast<unsigned>(steps & 0x7F));
-      return 0;
+    if (__builtin_expect(z->nmi_pending | z->irq_request | z->halted, 0)) {
+      if (z80_interrupts_and_halt(z, target)) return 0;
+    } else {
+      z->ei_delay = 0;
     }
     const std::uint32_t next = z80_dispatch(z, z->pc);
     if (next == Z80_NO_CODE) {

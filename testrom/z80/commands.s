@@ -163,6 +163,15 @@ cmd_selftest:
         ld      a, (digest)
         jp      irq_reply
 
+cmd_busy:                               ; the NMI still comes in between
+cmd_busy_1:
+        push    bc
+        call    selftest
+        pop     bc
+        djnz    cmd_busy_1
+        ld      a, (digest)
+        jp      irq_reply
+
 cmd_jump:
         jp      window
 

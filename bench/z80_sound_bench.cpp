@@ -1,0 +1,118 @@
+// The sound side of one frame on the board test set: the Z80 for 135,168 T-states in 811
+// per-sample slices (timer tick and NMI edge as the scheduler does them) and both Sonette chips
+// for 811 samples with all 16 channels playing looped samples and reverb sends on.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "board/machine.h"
+#include "board/romset.h"
+#include "board/scheduler.h"
+#include "m68k/dispatch.h"
+#include "sound/sonette.h"
+#include "sound/z80.h"
+#include "tools/testrom_gen/samples.h"
+
+namespace {
+
+constexpr int k_samples = 811;
+constexpr std::uint64_t k_frame_states = 256ull * 528;  // 135,168
+
+// Every channel of both chips on a looping sample, with a reverb send.
+void play_all_channels(machine* m) {
+  struct sample {
+    std::uint32_t start, loop;
+    std::uint8_t mode;
+  };
+  const sample samples[4] = {
+      {TESTROM_SND_SINE16, TESTROM_SND_SINE16_LOOP, 0x04},
+      {TESTROM_SND_SINE8, TESTROM_SND_SINE8_LOOP, 0x00},
+      {TESTROM_SND_DPCM_LOOP, TESTROM_SND_DPCM_LOOP_LOOP, 0x08},
+      {TESTROM_SND_LOOP8, TESTROM_SND_LOOP8_LOOP, 0x00},
+  };
+  for (sonette_state& chip : m->sonette) {
+    sonette_write(&chip, 0x22F, 0x00);  // write the start addresses directly
+    for (std::uint32_t c = 0; c < 8; c++) {
+      const sample& s = samples[c % 4];
+      const std::uint32_t base = 0x20 * c;
+      const std::uint32_t pitch = 0xC000 + 0x2000 * c;
+      for (std::uint32_t k = 0; k < 3; k++) {
+        sonette_write(&chip, base + k, static_cast<std::uint8_t>(pitch >> (8 * k)));
+        sonette_write(&chip, base + 0x08 + k, static_cast<std::uint8_t>(s.loop >> (8 * k)));
+        sonette_write(&chip, base + 0x0C + k, static_cast<std::uint8_t>(s.start >> (8 * k)));
+      }
+      sonette_write(&chip, base + 0x03, static_cast<std::uint8_t>(8 * c));  // volume
+      sonette_write(&chip, base + 0x04, 0x10);                              // reverb send
+      sonette_write(&chip, base + 0x05, static_cast<std::uint8_t>(0x81 + 2 * c));
+      sonette_write(&chip, base + 0x06, static_cast<std::uint8_t>(0x40 * (c + 1)));
+      sonette_write(&chip, base + 0x07, static_cast<std::uint8_t>(c));
+      sonette_write(&chip, 0x200 + 2 * c, s.mode);
+      sonette_write(&chip, 0x201 + 2 * c, 1);
+    }
+    sonette_write(&chip, 0x214, 0xFF);
+  }
+  sonette_write(&m->sonette[0], 0x22F, 0x31);
+  sonette_write(&m->sonette[1], 0x22F, 0x11);
+}
+
+// The test set loaded, its sound program past reset, all channels playing. With `busy` the
+// program runs its self-test without a pause instead of waiting in HALT.
+machine* sound_machine(bool busy) {
+  machine* m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
+  if (!m || !romset_load(m, GORLUND_ROMSET_ARCHIVE)) std::abort();
+  m68k_dispatch_build();
+  for (int i = 0; i < 2; i++) machine_run_frame(m, 0, nullptr, nullptr);
+  play_all_channels(m);
+  if (busy) {
+    m->sound_latch1 = 13;  // busy: 256 self-tests a command
+    m->sound_latch2 = 0;
+    z80_set_irq(&m->z80, 1);
+  }
+  return m;
+}
+
+// One frame's sound side, as the scheduler interleaves it.
+void sound_frame(machine* m, std::int32_t* right, std::int32_t* left, bool busy) {
+  const std::uint64_t start = m->z80.cycles;
+  for (int k = 1; k <= k_samples; k++) {
+    const std::uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
+    if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
+    m->timer_prev = tick;
+    if (z80_run(&m->z80, start + k_frame_states * static_cast<std::uint64_t>(k) / k_samples) != 0)
+      std::abort();
+    sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + k - 1,
+                   left + k - 1, 1);
+    sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + k - 1,
+                   left + k - 1, 1);
+  }
+  if (busy && m->z80.halted) {  // the command finished: give it the next one
+    m->sound_latch1 = 13;
+    z80_set_irq(&m->z80, 1);
+  }
+}
+
+void run(benchmark::State& state, bool busy) {
+  machine* m = sound_machine(busy);
+  machine_make_current(m);
+  static std::int32_t right[k_samples], left[k_samples];
+  const std::uint64_t instructions = m->z80.instructions;
+  for (auto _ : state) {
+    sound_frame(m, right, left, busy);
+    benchmark::DoNotOptimize(right[k_samples - 1]);
+  }
+  state.counters["z80 insns/frame"] =
+      double(m->z80.instructions - instructions) / double(state.iterations());
+  machine_free_roms(m);
+  std::free(m);
+}
+
+// The Z80 waits in HALT between NMIs, as the game's sound program does most of the time.
+void BM_SoundFrameIdleProgram(benchmark::State& state) { run(state, false); }
+BENCHMARK(BM_SoundFrameIdleProgram)->Unit(benchmark::kMicrosecond);
+
+// The Z80 executes instructions for the whole frame.
+void BM_SoundFrameBusyProgram(benchmark::State& state) { run(state, true); }
+BENCHMARK(BM_SoundFrameBusyProgram)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+BENCHMARK_MAIN();
