@@ -1,5 +1,5 @@
-// Tessel tilemap chip registers, the page layout derived from them, and the small register
-// files of the other video chips as the 68000 writes them.
+// Tessel tilemap chip registers, the page layout derived from them, and the validity check of
+// a restored video block.
 #include <cstdio>
 #include <cstring>
 
@@ -131,22 +131,4 @@ int video_check_state(const video_state* v, char* msg, size_t msg_size) {
     if (!bad) return 1;
     if (msg && msg_size) std::snprintf(msg, msg_size, "The saved video state has an invalid %s.", bad);
     return 0;
-}
-
-uint16_t video_vram_read(const video_state* v, uint32_t address) {
-    return v->vram[video_vram_index(v, address)];
-}
-
-void video_vram_write(video_state* v, uint32_t address, uint16_t value, uint16_t mask) {
-    video_merge16(&v->vram[video_vram_index(v, address)], value, mask);
-}
-
-void sprigg_write_reg(video_state* v, unsigned word_index, uint16_t value, uint16_t mask) {
-    const unsigned b = (word_index & 3) * 2;
-    if (mask & 0xFF00) v->sprigg_regs[b] = static_cast<uint8_t>(value >> 8);
-    if (mask & 0x00FF) v->sprigg_regs[b + 1] = static_cast<uint8_t>(value);
-}
-
-void priorel_write_reg(video_state* v, unsigned reg, uint16_t value, uint16_t mask) {
-    v->priorel_regs[reg & 127] = static_cast<uint8_t>(mask == 0x00FF ? value : value >> 8);
 }

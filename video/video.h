@@ -62,26 +62,6 @@ void tessel_update_page_enables(video_state* v);
 // these fields as stored, so the state parser checks them before the state is used.
 int video_check_state(const video_state* v, char* msg, size_t msg_size);
 
-// ---- 68000 access helpers (the memory map does the address decoding) --------------------
-
-// word := (old AND NOT mask) OR (value AND mask); mask 0xFFFF, 0xFF00 or 0x00FF.
-inline void video_merge16(uint16_t* word, uint16_t value, uint16_t mask) {
-    *word = static_cast<uint16_t>((*word & ~mask) | (value & mask));
-}
-
-// The VRAM window 0x300000-0x307FFF: the word of page vram_page that an address reaches (one
-// page seen four times over the window).
-inline uint32_t video_vram_index(const video_state* v, uint32_t address) {
-    return v->vram_page * VIDEO_PAGE_WORDS + ((address >> 1) & 0xFFF);
-}
-uint16_t video_vram_read(const video_state* v, uint32_t address);
-void video_vram_write(video_state* v, uint32_t address, uint16_t value, uint16_t mask);
-
-// Sprigg byte registers: word index 0-3 covers bytes 2n (high lane) and 2n + 1 (low lane).
-void sprigg_write_reg(video_state* v, unsigned word_index, uint16_t value, uint16_t mask);
-// Priorel: the low byte when the mask is exactly 0x00FF, otherwise the high byte.
-void priorel_write_reg(video_state* v, unsigned reg, uint16_t value, uint16_t mask);
-
 // ---- Graphics ROM readback and decoding --------------------------------------------------
 
 // Word index 0-0xFFF of the tile ROM window (0x310000-0x311FFF).

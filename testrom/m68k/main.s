@@ -77,3 +77,4 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         .include "mainloop.s"
         .include "selftest.s"
         .include "forms.s"
+        .include "video.s"

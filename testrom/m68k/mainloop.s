@@ -3,6 +3,7 @@
 start:
         andi.w  #0xF8FF,%sr                     | accept interrupts
         bsr     selftest
+        bsr     videoscene
         jmp     wait
 
 | The level 6 handler's work: counts the frame; once the self-test is done, runs every form

@@ -1,5 +1,5 @@
-// The Tessel registers with their derived page layout, the register files' write rules and
-// the validity check of a restored video block.
+// The Tessel registers with their derived page layout and the validity check of a restored
+// video block.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -149,37 +149,6 @@ TEST(TesselRegisters, ScrollRegistersAreSignExtended) {
     EXPECT_EQ(v->scroll_y[0], -1);
     EXPECT_EQ(v->scroll_x[3], -32768);
     EXPECT_EQ(v->scroll_x[1], 32767);
-}
-
-TEST(VideoWindow, VramWindowShowsTheSelectedPageFourTimes) {
-    auto v = reset_state();
-    tessel_write_reg(v.get(), 25, 0x0D, 0xFFFF);  // page 5
-    video_vram_write(v.get(), 0x300002, 0x1234, 0xFFFF);
-    EXPECT_EQ(v->vram[5 * 4096 + 1], 0x1234);
-    video_vram_write(v.get(), 0x302003, 0x00AB, 0x00FF);  // the same word, seen again
-    EXPECT_EQ(v->vram[5 * 4096 + 1], 0x12AB);
-    EXPECT_EQ(video_vram_read(v.get(), 0x306002), 0x12AB);
-    tessel_write_reg(v.get(), 0, 2, 0xFFFF);  // line RAM
-    video_vram_write(v.get(), 0x307FFE, 0xBEEF, 0xFF00);
-    EXPECT_EQ(v->vram[16 * 4096 + 4095], 0xBE00);
-}
-
-TEST(VideoWindow, SpriggBytesAndPriorelLanes) {
-    auto v = reset_state();
-    sprigg_write_reg(v.get(), 2, 0x1234, 0xFFFF);
-    EXPECT_EQ(v->sprigg_regs[4], 0x12);
-    EXPECT_EQ(v->sprigg_regs[5], 0x34);
-    sprigg_write_reg(v.get(), 2, 0x5600, 0xFF00);
-    sprigg_write_reg(v.get(), 0, 0x0078, 0x00FF);
-    EXPECT_EQ(v->sprigg_regs[4], 0x56);
-    EXPECT_EQ(v->sprigg_regs[5], 0x34);
-    EXPECT_EQ(v->sprigg_regs[1], 0x78);
-    priorel_write_reg(v.get(), 1, 0x1234, 0xFFFF);
-    EXPECT_EQ(v->priorel_regs[1], 0x12);
-    priorel_write_reg(v.get(), 1, 0x0034, 0x00FF);
-    EXPECT_EQ(v->priorel_regs[1], 0x34);
-    priorel_write_reg(v.get(), 2, 0x5600, 0xFF00);
-    EXPECT_EQ(v->priorel_regs[2], 0x56);
 }
 
 TEST(VideoCheck, ResetAndWrittenStatesPass) {
