@@ -2,6 +2,7 @@
 // filter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -138,6 +139,30 @@ TEST(PriorityOrder, ShadowPassesDependOnTheGroups) {
         EXPECT_EQ(pen1_drawn, c.normal) << std::hex << c.w6;
         EXPECT_EQ(patch == scene_colour(47), c.pen15_drawn) << std::hex << c.w6;
         EXPECT_EQ(patch != kBackground && patch != scene_colour(47), c.shaded) << std::hex << c.w6;
+    }
+}
+
+TEST(PriorityOrder, ShadowPassesAgainstLayers) {
+    // A shadow pass nearer than a layer shades the layer; one behind it shades what the layer
+    // then covers.
+    for (const uint8_t shadow_byte : {0x08, 0x20}) {
+        scene s = layer_scene();
+        s.prl(45, 0x11);
+        s.prl(7, 0x10);
+        s.prl(37, shadow_byte);
+        s.blnd(2, 0x1C0);  // group 0: red -64
+        s.sprite(0, {0x8000, 0, (1001 - 216) & 0x3FF, (340 - 962) & 0x3FF, 64, 64, 0x0402});
+        s.render();
+        const uint32_t layer_colour = scene_colour(16 * 4 + 1);
+        uint32_t shaded = layer_colour;
+        if (shadow_byte < 0x10) {
+            const uint32_t r5 = (layer_colour >> 19) & 31;
+            const int r = std::max(static_cast<int>((r5 << 3) | (r5 >> 2)) - 64, 0);
+            const uint32_t g5 = (layer_colour >> 11) & 31, b5 = (layer_colour >> 3) & 31;
+            shaded = static_cast<uint32_t>(r) << 16 | ((g5 << 3) | (g5 >> 2)) << 8 | ((b5 << 3) | (b5 >> 2));
+        }
+        EXPECT_EQ(s.at(294, 194), shaded) << int{shadow_byte};
+        EXPECT_EQ(s.at(0, 0), layer_colour);
     }
 }
 

@@ -381,6 +381,30 @@ TEST(SpriteScene, ShadowPriorities) {
     }
 }
 
+TEST(SpriteScene, ShadowTablesFollowTheirRegistersFromCallToCall) {
+    constexpr uint32_t kUnder = 0x08F008;
+    scene s = sprite_scene();
+    s.background(kUnder);
+    s.blnd(2, 0x010);  // group 0: red +16
+    s.blnd(3, 0x020);  // green +32
+    put(s, {0, 100, 100, 0, 0, 64, 64, kPart | 0x0400});
+    struct Step { uint16_t b15, b2; uint32_t expect; };
+    const Step steps[] = {
+        {0x01, 0x010, shade(kUnder, 16, 32, 0, false)},   // built
+        {0x01, 0x010, shade(kUnder, 16, 32, 0, false)},   // kept
+        {0x21, 0x010, shade(kUnder, 16, 32, 0, true)},    // the wrap bit alone changes
+        {0x21, 0x1F0, shade(kUnder, -16, 32, 0, true)},   // a delta changes
+        {0x01, 0x1F0, shade(kUnder, -16, 32, 0, false)},
+        {0x01, 0x300, shade(kUnder, -256 + 1, 32, 0, false)},  // 0x100 reads -256, clamped to -255
+    };
+    for (const Step& st : steps) {
+        s.blnd(15, st.b15);
+        s.blnd(2, st.b2);
+        s.render();
+        EXPECT_EQ(s.at(95, 95), st.expect) << std::hex << st.b15 << " " << st.b2;
+    }
+}
+
 // A picture of sprites over a striped layer: plain, flipped, mirrored, zoomed in and out,
 // wrapped, blended and shadowed, so that the cell order and orientation can be read off it.
 TEST(SpriteScene, PictureOfSprites) {

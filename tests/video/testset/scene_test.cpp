@@ -109,6 +109,22 @@ TEST(VideoTestSet, TheProgramsSceneMatchesTheDirectScene) {
     EXPECT_EQ(s.crc(), 0x86623E4Cu);
 }
 
+TEST(VideoMachine, RenderBeforeAnySetIsLoadedIsBlack) {
+    std::unique_ptr<machine, machine_deleter> m(static_cast<machine*>(std::calloc(1, sizeof(machine))));
+    ASSERT_NE(m, nullptr);
+    video_reset(&m->video);
+    m->video.blendel_regs[1] = 0x1234;
+    m->video.blendel_regs[15] = 1;
+    m->video.priorel_regs[45] = 0x1F;
+    m->tile_count = VIDEO_TILE_COUNT;  // counts without buffers, as after the buffers are freed
+    m->sprite_count = VIDEO_SPRITE_COUNT;
+    std::vector<uint32_t> pixels(VIDEO_WIDTH * VIDEO_HEIGHT, 0xFFFFFFFF);
+    video_render(m.get(), pixels.data());
+    for (uint32_t p : pixels) ASSERT_EQ(p, 0u);
+    EXPECT_EQ(tessel_rom_read(m.get(), 0), 0xFFFF);  // no ROM: the open bus
+    EXPECT_EQ(sprigg_rom_read(m.get(), 0), 0xFFFF);
+}
+
 // The 68000 bus on the video block: the write rules of each register file, the VRAM window
 // and its page select, and the two ROM readback windows.
 class VideoBus : public ::testing::Test {
