@@ -1,0 +1,83 @@
+// The translator program: strict mode, hints, and the files it writes.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class Z80TranslatorProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(testing::TempDir()) / ("z80_translator_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+    // 0000 JP 0040; 0038 RETI; 0066 RETN; 0040 IN A,(00): refused, reached by the flow.
+    std::vector<char> rom(0x8000, 0);
+    rom[0x00] = char(0xC3), rom[0x01] = 0x40;
+    rom[0x38] = char(0xED), rom[0x39] = 0x4D;
+    rom[0x66] = char(0xED), rom[0x67] = 0x45;
+    rom[0x40] = char(0xDB), rom[0x41] = 0x00;
+    std::ofstream(dir_ / "rom.bin", std::ios::binary).write(rom.data(), long(rom.size()));
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  int translate(const std::string& hints, const std::string& options) {
+    std::ofstream(dir_ / "hints.txt") << hints;
+    fs::create_directories(dir_ / "out");
+    const std::string command = std::string(Z80_TRANSLATOR) + " --rom " + (dir_ / "rom.bin").string() +
+                                " --hints " + (dir_ / "hints.txt").string() + " --out " +
+                                (dir_ / "out").string() + " --quiet " + options + " 2>" +
+                                (dir_ / "stderr.txt").string();
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_ / name);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(Z80TranslatorProgram, StrictModeFailsOnAnUnnamedRefusal) {
+  EXPECT_NE(translate("", "--strict"), 0);
+  EXPECT_NE(read("stderr.txt").find("the flow reaches 0040"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir_ / "out" / "z80_program_table.cpp"));
+}
+
+TEST_F(Z80TranslatorProgram, StrictModeAcceptsADeliberateMiss) {
+  ASSERT_EQ(translate("miss 0x0040\ndata 0x0100 0x7FFF\n", "--strict"), 0) << read("stderr.txt");
+  for (int k = 0; k < 8; k++)
+    EXPECT_TRUE(fs::exists(dir_ / "out" / ("z80_program_" + std::to_string(k) + ".cpp")));
+  const std::string table = read("out/z80_program_table.cpp");
+  EXPECT_NE(table.find("{0x0000, z80_op_0000}"), std::string::npos);
+  EXPECT_EQ(table.find("z80_op_0040"), std::string::npos);
+  // The same input gives the same files.
+  const std::string first = read("out/z80_program_0.cpp");
+  ASSERT_EQ(translate("miss 0x0040\ndata 0x0100 0x7FFF\n", "--strict"), 0);
+  EXPECT_EQ(read("out/z80_program_0.cpp"), first);
+}
+
+TEST_F(Z80TranslatorProgram, StrictModeRefusesAnUnreachedMissHint) {
+  EXPECT_NE(translate("miss 0x0040\nmiss 0x0050\n", "--strict"), 0);
+  EXPECT_NE(read("stderr.txt").find("0050 is not reached"), std::string::npos);
+}
+
+TEST_F(Z80TranslatorProgram, WithoutStrictModeTheRefusalIsLeftAsAMiss) {
+  EXPECT_EQ(translate("", ""), 0);
+  EXPECT_NE(translate("bogus line\n", ""), 0);
+  EXPECT_NE(read("stderr.txt").find("hints line 1"), std::string::npos);
+}
+
+}  // namespace
