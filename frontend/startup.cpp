@@ -149,8 +149,9 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
       if (value) {
         // Kept within the window_scale setting's range: a huge multiple would overflow the
         // window size arithmetic.
+        // A later --scale replaces an earlier one, also when its value is not used.
         int n = parse_int(value);
-        if (n > 0) o->scale = n > scale_max ? scale_max : n;
+        o->scale = n <= 0 ? 0 : n > scale_max ? scale_max : n;
       }
     } else if (takes("--window")) {
       if (value) {

@@ -48,6 +48,8 @@ TEST(CommandLine, Table) {
   EXPECT_EQ(parse({"--scale", "99999999999999999999"}).scale, 8);  // clamped to the setting's range
   EXPECT_EQ(parse({"--scale", "2000000000"}).scale, 8);
   EXPECT_EQ(parse({"--scale", "5", "--scale"}).scale, 5);
+  EXPECT_EQ(parse({"--scale", "5", "--scale", "0"}).scale, 0);  // later wins, and 0 is not used
+  EXPECT_EQ(parse({"--scale", "5", "--scale", "x"}).scale, 0);
   fe_options w = parse({"--window", "1280x800"});
   EXPECT_EQ(w.window_w, 1280);
   EXPECT_EQ(w.window_h, 800);
