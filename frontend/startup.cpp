@@ -196,12 +196,16 @@ void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive) 
 // ---------------------------------------------------------------------------------------------
 // Decisions
 
-void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,
-                        const char* pref_path) {
+bool fe_portable_mode(const char* base, bool portable_arg, bool appimage) {
   char marker[FE_PATH_SIZE];
   bool marked = base[0] && std::snprintf(marker, sizeof marker, "%s%s", base, "portable.txt") < FE_PATH_SIZE &&
                 fe_is_file(marker);
-  if ((portable_arg || marked) && base[0] && !appimage)
+  return (portable_arg || marked) && base[0] && !appimage;
+}
+
+void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,
+                        const char* pref_path) {
+  if (fe_portable_mode(base, portable_arg, appimage))
     copy(out, size, base);
   else
     copy(out, size, pref_path && pref_path[0] ? pref_path : base);
@@ -345,9 +349,12 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   // Data folder and its paths.
   char base[FE_PATH_SIZE];
   take_sdl_string(base, sizeof base, SDL_GetBasePath());
-  char pref[FE_PATH_SIZE];
-  take_sdl_string(pref, sizeof pref, SDL_GetPrefPath("Quorvane", desc->title));
-  fe_choose_data_dir(g_app.data_dir, sizeof g_app.data_dir, base, options.portable, std::getenv("APPIMAGE"), pref);
+  // SDL creates the per-user folder when asked for it: a portable run never asks.
+  bool appimage = std::getenv("APPIMAGE") != nullptr;
+  char pref[FE_PATH_SIZE] = "";
+  if (!fe_portable_mode(base, options.portable, appimage))
+    take_sdl_string(pref, sizeof pref, SDL_GetPrefPath("Quorvane", desc->title));
+  fe_choose_data_dir(g_app.data_dir, sizeof g_app.data_dir, base, options.portable, appimage, pref);
   fe_data_paths();
 
   fe_log_open(g_app.log_path);

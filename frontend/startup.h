@@ -25,6 +25,9 @@ struct fe_options {
 void fe_parse_args(fe_options* options, int argc, char** argv);
 void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive);
 
+// Portable mode: --portable or a regular file portable.txt in base (the executable's folder,
+// not empty), and no APPIMAGE.
+bool fe_portable_mode(const char* base, bool portable_arg, bool appimage);
 // The data folder: base when portable mode applies, else the per-user folder (or base when
 // there is none).
 void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,

@@ -127,7 +127,14 @@ TEST_F(StartupTest, DataFolderChoice) {
   fe_choose_data_dir(out, sizeof out, base.c_str(), false, false, nullptr);  // no per-user folder
   EXPECT_EQ(std::string(out), base);
 
+  // Start-up asks SDL for the per-user folder (which creates it) only outside portable mode.
+  EXPECT_FALSE(fe_portable_mode(base.c_str(), false, false));
+  EXPECT_TRUE(fe_portable_mode(base.c_str(), true, false));
+  EXPECT_FALSE(fe_portable_mode(base.c_str(), true, true));
+  EXPECT_FALSE(fe_portable_mode("", true, false));
+
   write_text(base + "portable.txt", "");
+  EXPECT_TRUE(fe_portable_mode(base.c_str(), false, false));
   fe_choose_data_dir(out, sizeof out, base.c_str(), false, false, pref.c_str());
   EXPECT_EQ(std::string(out), base);
   fe_choose_data_dir(out, sizeof out, base.c_str(), false, true, pref.c_str());
