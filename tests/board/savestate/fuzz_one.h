@@ -71,23 +71,24 @@ inline state_bytes state_fuzz_patched(const state_bytes& seed, const std::uint8_
   return blob;
 }
 
-// Returns false when the live machine changed (the caller reports it).
-inline bool state_fuzz_one(const state_fuzz_machines& f, const std::uint8_t* data, std::size_t size) {
+// Outcome of one input.
+enum state_fuzz_outcome { STATE_FUZZ_LIVE_CHANGED, STATE_FUZZ_REFUSED, STATE_FUZZ_RAN };
+
+inline state_fuzz_outcome state_fuzz_one(const state_fuzz_machines& f, const std::uint8_t* data, std::size_t size) {
   state_bytes blob = size > 0 && data[0] == 'P' && f.seed.size() == STATE_BLOB_SIZE
                          ? state_fuzz_patched(f.seed, data, size)
                          : state_bytes(data, data + size);
   blob_make_plausible(blob.data(), blob.size(), romset_fingerprint(f.live));
   char err[128];
   const int ok = state_check(f.live, blob.data(), blob.size(), err, sizeof err);
-  if (std::memcmp(f.live, f.pristine, sizeof(machine)) != 0) return false;
-  if (ok) {
-    std::memcpy(f.scratch, f.live, sizeof(machine));
-    if (!state_load(f.scratch, blob.data(), blob.size(), err, sizeof err)) std::abort();  // check passed
-    static std::int16_t audio[2 * machine_max_audio_frames];
-    static std::uint32_t picture[VIDEO_WIDTH * VIDEO_HEIGHT];
-    machine_run_frame(f.scratch, 0, audio, nullptr);
-    video_render(f.scratch, picture);
-    machine_make_current(f.live);
-  }
-  return true;
+  if (std::memcmp(f.live, f.pristine, sizeof(machine)) != 0) return STATE_FUZZ_LIVE_CHANGED;
+  if (!ok) return STATE_FUZZ_REFUSED;
+  std::memcpy(f.scratch, f.live, sizeof(machine));
+  if (!state_load(f.scratch, blob.data(), blob.size(), err, sizeof err)) std::abort();  // the check passed
+  static std::int16_t audio[2 * machine_max_audio_frames];
+  static std::uint32_t picture[VIDEO_WIDTH * VIDEO_HEIGHT];
+  machine_run_frame(f.scratch, 0, audio, nullptr);
+  video_render(f.scratch, picture);
+  machine_make_current(f.live);
+  return STATE_FUZZ_RAN;
 }

@@ -1,4 +1,5 @@
-// Inputs the state-check fuzz target once found, replayed under the normal build.
+// Inputs of the state-check fuzz target replayed under the normal build: any input that ever
+// crashed it, and a sample of its corpus (patched states that pass the checks and run a frame).
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,16 +21,19 @@ TEST_F(FuzzRegressions, ReplayWithoutHarm) {
   auto scratch = std::make_unique<machine>();
   std::memcpy(pristine.get(), m, sizeof(machine));
   const state_fuzz_machines machines{m, pristine.get(), scratch.get(), save()};
-  int replayed = 0;
+  int replayed = 0, ran = 0;
   std::error_code missing;
   for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
     if (entry.path().extension() != ".bin") continue;
     std::ifstream in(entry.path(), std::ios::binary);
     const state_bytes input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(state_fuzz_one(machines, input.data(), input.size())) << entry.path();
+    const state_fuzz_outcome outcome = state_fuzz_one(machines, input.data(), input.size());
+    EXPECT_NE(outcome, STATE_FUZZ_LIVE_CHANGED) << entry.path();
     ++replayed;
+    if (outcome == STATE_FUZZ_RAN) ++ran;
   }
   if (replayed == 0) GTEST_SKIP() << "no regression inputs in " << folder;
+  EXPECT_GT(ran, 0) << "no input passed the checks and ran a frame";
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // a real state and a patch input: with GORLUND_FUZZ_SEED set to a folder, the target writes both
 // there first.
 //   state_fuzz -max_len=400000 -timeout=10 corpus/
-// Inputs that crash it belong in regressions/, which test_board_savestate replays.
+// Inputs that crash it belong in regressions/ (beside a sample of the corpus), which
+// test_board_savestate replays.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (!state_fuzz_one(machines, data, size)) {
+  if (state_fuzz_one(machines, data, size) == STATE_FUZZ_LIVE_CHANGED) {
     std::fprintf(stderr, "the state check changed the live machine\n");
     std::abort();
   }
