@@ -254,7 +254,9 @@ void fe_profile_display_key(fe_json* r, const char* key, fe_profile* p) {
       fe_json_string(r, text, sizeof text);
       if (r->error) return;
       double w = 0, h = 0;
-      if (std::sscanf(text, "%lf:%lf", &w, &h) == 2 && w > 0 && h > 0 && std::isfinite(w / h)) {
+      // Both parts finite: "4:inf" would otherwise pass as an aspect of 0, "not given".
+      if (std::sscanf(text, "%lf:%lf", &w, &h) == 2 && w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h) &&
+          std::isfinite(w / h)) {
         p->aspect = w / h;
       } else {
         const char* after = r->pos;
