@@ -144,10 +144,13 @@ const adapter adapter_gorlund = {
 };
 
 int adapter_check_rom(const char* path, char* err, std::size_t err_size) {
-  char reason[MACHINE_ERROR_TEXT_SIZE];
-  if (romset_check_archive(path, reason, sizeof reason)) return 1;
-  fail(err, err_size, "%s", reason);
-  return 0;
+  // The check writes its message only on failure, cut to the caller's own buffer.
+  char none[1];
+  if (!err || err_size == 0) {
+    err = none;
+    err_size = sizeof none;
+  }
+  return romset_check_archive(path, err, err_size);
 }
 
 int adapter_load_rom(const char* path, char* err, std::size_t err_size) {

@@ -155,6 +155,19 @@ TEST_F(Adapter, CheckRomNeedsNoRecord) {
   EXPECT_EQ(adapter_machine, nullptr);
 }
 
+// The check's message is cut to the caller's buffer, not to a smaller one of the adapter's.
+TEST_F(Adapter, CheckRomMessageUsesTheWholeCallersBuffer) {
+  std::string path = "/nonexistent/" + std::string(1500, 'r') + ".zip";
+  std::vector<char> err(4096, 'z');
+  EXPECT_EQ(adapter_check_rom(path.c_str(), err.data(), err.size()), 0);
+  EXPECT_EQ(std::string(err.data()), "Cannot open '" + path + "' as a ZIP archive.");
+
+  char small[8];
+  EXPECT_EQ(adapter_check_rom(path.c_str(), small, sizeof small), 0);
+  EXPECT_STREQ(small, "Cannot ");
+  EXPECT_EQ(adapter_check_rom(path.c_str(), nullptr, 0), 0);
+}
+
 TEST_F(Adapter, DipWordKeepsBitsFourToSeven) {
   const struct { std::uint16_t word; std::uint8_t dips; } rows[] = {{0x00FF, 0xF0}, {0xFF0F, 0x00}, {0x00A5, 0xA0}, {0x1234, 0x30}};
   for (const auto& r : rows) {
