@@ -125,6 +125,7 @@ int romset_verify(const archive* ar, char* err, std::size_t err_size) {
 }
 
 int romset_check_archive(const char* path, char* err, std::size_t err_size) {
+  if (!path) path = "";  // no path names no archive
   archive ar{};
   if (!archive_open(&ar, path)) {
     std::snprintf(err, err_size, "Cannot open '%s' as a ZIP archive.", path);
@@ -136,6 +137,7 @@ int romset_check_archive(const char* path, char* err, std::size_t err_size) {
 }
 
 int romset_load(machine* m, const char* path) {
+  if (!path) path = "";
   machine_free_roms(m);
   std::memset(m, 0, sizeof *m);
   m->dip_byte = 0xE0;

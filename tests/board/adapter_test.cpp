@@ -168,6 +168,18 @@ TEST_F(Adapter, CheckRomMessageUsesTheWholeCallersBuffer) {
   EXPECT_EQ(adapter_check_rom(path.c_str(), nullptr, 0), 0);
 }
 
+TEST_F(Adapter, NoPathNamesNoArchive) {
+  char err[128] = "";
+  EXPECT_EQ(adapter_check_rom(nullptr, err, sizeof err), 0);
+  EXPECT_STREQ(err, "Cannot open '' as a ZIP archive.");
+  std::strcpy(err, "");
+  EXPECT_EQ(adapter_load_rom(nullptr, err, sizeof err), 0);
+  EXPECT_STREQ(err, "Cannot open '' as a ZIP archive.");
+  EXPECT_EQ(adapter_loaded, 0);
+  ASSERT_NE(adapter_machine, nullptr);
+  EXPECT_STREQ(adapter_machine->rom_path, "");
+}
+
 TEST_F(Adapter, DipWordKeepsBitsFourToSeven) {
   const struct { std::uint16_t word; std::uint8_t dips; } rows[] = {{0x00FF, 0xF0}, {0xFF0F, 0x00}, {0x00A5, 0xA0}, {0x1234, 0x30}};
   for (const auto& r : rows) {
