@@ -45,16 +45,18 @@ std::uint8_t* archive_extract(const archive* ar, std::int64_t index, std::size_t
   zip_file_t* f = zip_fopen_index(ar->handle, static_cast<zip_uint64_t>(index), 0);
   if (!f) return nullptr;
   auto n = static_cast<std::size_t>(expected_size);
-  // One spare byte shows a member whose data runs on past its recorded size.
-  auto* data = static_cast<std::uint8_t*>(std::malloc(n + 1));
+  auto* data = static_cast<std::uint8_t*>(std::malloc(n > 0 ? n : 1));
   std::size_t got = 0;
   bool ok = data != nullptr;
-  while (ok && got < n + 1) {
-    zip_int64_t r = zip_fread(f, data + got, n + 1 - got);
+  while (ok && got < n) {
+    zip_int64_t r = zip_fread(f, data + got, n - got);
     if (r < 0) ok = false;
     else if (r == 0) break;
     else got += static_cast<std::size_t>(r);
   }
+  // A further byte shows a member whose data runs on past its recorded size.
+  std::uint8_t beyond;
+  if (ok && got == n && zip_fread(f, &beyond, 1) != 0) ok = false;
   zip_fclose(f);
   if (ok && (got != n || archive_crc32(0, data, n) != expected_crc)) ok = false;
   if (!ok) {

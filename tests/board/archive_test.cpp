@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "tests/board/board_fixture.h"
@@ -83,6 +84,26 @@ TEST(Archive, StatsAndExtractsStoredAndDeflatedMembers) {
     EXPECT_EQ(archive_extract(&ar, 5, &got), nullptr);
     archive_close(&ar);
   }
+}
+
+// The extracted block is exactly the member's size, so that a reader running past the member's
+// end is caught by the address sanitizer (whose allocator reports the size asked for).
+TEST(Archive, ExtractsIntoABlockOfExactlyTheMembersSize) {
+#if defined(__SANITIZE_ADDRESS__)
+  temp_file file("exact.zip");
+  write_archive(file, {{"five.bin", bytes("hello"), false, 0}});
+  archive ar{};
+  ASSERT_EQ(archive_open(&ar, file.path()), 1);
+  std::size_t got = 0;
+  std::uint8_t* data = archive_extract(&ar, 0, &got);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(got, 5u);
+  EXPECT_EQ(malloc_usable_size(data), 5u);
+  std::free(data);
+  archive_close(&ar);
+#else
+  GTEST_SKIP() << "the block's exact size shows only in the address-sanitized build";
+#endif
 }
 
 TEST(Archive, ExtractRefusesDataThatDoesNotMatchTheDirectory) {
