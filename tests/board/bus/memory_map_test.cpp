@@ -2,7 +2,9 @@
 // the side effects of writes, the input ports and the interrupt acknowledge.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "board/memory_map.h"
 #include "tests/board/bus/test_machine.h"
@@ -160,6 +162,68 @@ TEST_F(MemoryMap, ByteAndLongReads)
     // The second word's address wraps at 24 bits.
     EXPECT_EQ(m68k_read32(0xFFFFFE), 0xFFFF0020u);
     EXPECT_EQ(m68k_read32(0xFFFFFFFF), 0xFFFF0020u);
+}
+
+// The byte and long accessors answer RAM and ROM directly; everywhere they must give what the
+// word map gives: a byte is one lane of its word, a long the word at the address and the word
+// 2 above it (wrapping at 24 bits).
+TEST_F(MemoryMap, ByteAndLongReadsAgreeWithTheWordMap)
+{
+    fill_readable(tm);
+    for (uint32_t i = 0; i < 0x10000; i++) {
+        m->main_ram[i] = uint8_t(i * 3 + 1);
+        if (i < sizeof m->work_ram)
+            m->work_ram[i] = uint8_t(i * 5 + 2);
+    }
+    std::vector<uint32_t> addresses;
+    for (uint32_t edge : {0x000000u, 0x1FFFF0u, 0x200000u, 0x20FFF0u, 0x210FF0u, 0x211000u, 0x21FFF0u, 0x24C000u,
+                          0x24FFF0u, 0x300000u, 0xFFFFF0u})
+        for (uint32_t a = edge; a < edge + 0x20; a++)
+            addresses.push_back(a);
+    for (uint32_t a = 0; a < 0x1000000; a += 0x1003)  // a scattered sample of the whole space
+        addresses.push_back(a);
+    for (uint32_t high : {0x01000000u, 0xFF000000u})  // bits above 23 do not count
+        for (uint32_t a : {0x200001u, 0x20FFFEu, 0x21FFFFu, 0xFFFFFEu})
+            addresses.push_back(high | a);
+    for (uint32_t a : addresses) {
+        const uint16_t word = m68k_map_read16(a);
+        EXPECT_EQ(m68k_read16(a), word) << std::hex << a;
+        EXPECT_EQ(m68k_read8(a), uint8_t(a & 1 ? word : word >> 8)) << std::hex << a;
+        EXPECT_EQ(m68k_read32(a), uint32_t(word) << 16 | m68k_map_read16(a + 2)) << std::hex << a;
+    }
+}
+
+// The same for writes: a byte write is the word map's write of one lane, a long write two word
+// writes, the high word first.
+TEST_F(MemoryMap, ByteAndLongWritesAgreeWithTheWordMap)
+{
+    machine* expected = static_cast<machine*>(std::malloc(sizeof(machine)));
+    for (uint32_t edge : {0x1FFFF8u, 0x200000u, 0x20FFF8u, 0x210FF8u, 0x21FFF8u, 0xFFFFF8u, 0xFF20FFF8u}) {
+        for (uint32_t a = edge; a < edge + 0x10; a++) {
+            for (int kind = 0; kind < 3; kind++) {
+                const uint32_t value = 0xA1B2C3D4u ^ (a * 0x9E3779B9u);
+                std::memcpy(expected, m, sizeof(machine));
+                machine_current = expected;
+                if (kind == 0)
+                    m68k_map_write16(a, a & 1 ? value & 0xFF : (value & 0xFF) << 8, a & 1 ? 0x00FF : 0xFF00);
+                else if (kind == 1)
+                    m68k_map_write16(a, value & 0xFFFF, 0xFFFF);
+                else {
+                    m68k_map_write16(a, value >> 16, 0xFFFF);
+                    m68k_map_write16(a + 2, value & 0xFFFF, 0xFFFF);
+                }
+                machine_current = m;
+                if (kind == 0)
+                    m68k_write8(a, uint8_t(value));
+                else if (kind == 1)
+                    m68k_write16(a, uint16_t(value));
+                else
+                    m68k_write32(a, value);
+                EXPECT_EQ(std::memcmp(expected, m, sizeof(machine)), 0) << "kind " << kind << " at " << std::hex << a;
+            }
+        }
+    }
+    std::free(expected);
 }
 
 TEST_F(MemoryMap, ReadsHaveNoSideEffects)
