@@ -296,6 +296,8 @@ void fe_handle_event(const SDL_Event& e) {
     hotkey_event(e);
   }
   alt_return(e);
+  // Dropped text has no use here, but SDL hands it over like a dropped file's name.
+  if (e.type == SDL_DROPTEXT) SDL_free(e.drop.file);
 }
 
 void fe_stick_navigation() {

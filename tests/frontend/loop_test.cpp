@@ -343,6 +343,20 @@ TEST_F(LoopTest, DroppedArchiveWhileRunningAsksAtRomSelection) {
   EXPECT_STREQ(g_app.confirm.question, "Switch to other.zip? The current game will end.");
 }
 
+TEST_F(LoopTest, DroppedTextIsReleased) {
+  ASSERT_TRUE(start());
+  // SDL hands over the dropped text; whoever takes the event frees it, menu open or not.
+  for (int menu : {0, 1}) {
+    g_app.menu_open = menu;
+    SDL_Event e{};
+    e.type = SDL_DROPTEXT;
+    e.drop.file = SDL_strdup("dropped words");
+    int held = SDL_GetNumAllocations();
+    fe_handle_event(e);
+    EXPECT_EQ(SDL_GetNumAllocations(), held - 1) << "menu open " << menu;
+  }
+}
+
 TEST_F(LoopTest, RewindStepsBackAndHoldsAtTheOldestSnapshot) {
   ASSERT_TRUE(start());
   g_app.settings.rewind = 1;
