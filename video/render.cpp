@@ -24,12 +24,15 @@ uint32_t shadow_channel(uint32_t c5, int32_t delta, bool wrap) {
 }
 
 void rebuild_shadow_table(shadow_table* t) {
+    // Each channel depends on its own five bits only: three small tables, then every entry.
     const bool wrap = t->wrap != 0;
-    for (uint32_t i = 0; i < 32768; i++) {
-        t->colour[i] = shadow_channel(i >> 10, t->red, wrap) << 16 |
-                       shadow_channel((i >> 5) & 31, t->green, wrap) << 8 |
-                       shadow_channel(i & 31, t->blue, wrap);
+    uint32_t red[32], green[32], blue[32];
+    for (uint32_t c = 0; c < 32; c++) {
+        red[c] = shadow_channel(c, t->red, wrap) << 16;
+        green[c] = shadow_channel(c, t->green, wrap) << 8;
+        blue[c] = shadow_channel(c, t->blue, wrap);
     }
+    for (uint32_t i = 0; i < 32768; i++) t->colour[i] = red[i >> 10] | green[(i >> 5) & 31] | blue[i & 31];
 }
 
 void update_shadow_tables(render_work* w, const video_state* v) {
