@@ -99,23 +99,31 @@ void fe_json_string(fe_json* r, char* buffer, std::size_t size) {
 }
 
 double fe_json_number(fe_json* r) {
-  // Copy the number's characters into a bounded, terminated buffer: the text need not end in
-  // NUL, and strtod must never read past its end.
-  char token[64];
+  // Copy the number's characters into a terminated buffer: the text need not end in NUL, and
+  // strtod must never read past its end. A long number (many digits) gets a buffer of its own.
   std::size_t n = 0;
-  while (r->pos + n < r->end && n < sizeof token - 1) {
+  while (r->pos + n < r->end) {
     char c = r->pos[n];
     if (space(c) || c == ',' || c == '}' || c == ']' || c == ':' || c == '"' || c == '\0') break;
-    token[n++] = c;
+    ++n;
   }
+  char small[64];
+  char* token = n < sizeof small ? small : static_cast<char*>(std::malloc(n + 1));
+  if (!token) {
+    token = small;
+    n = sizeof small - 1;
+  }
+  std::memcpy(token, r->pos, n);
   token[n] = '\0';
   char* stop = nullptr;
   double v = std::strtod(token, &stop);
-  if (stop == token || !std::isfinite(v)) {
+  std::size_t used = static_cast<std::size_t>(stop - token);
+  if (token != small) std::free(token);
+  if (used == 0 || !std::isfinite(v)) {
     fail(r, "expected a number");
     return 0;
   }
-  r->pos += stop - token;
+  r->pos += used;
   return v;
 }
 

@@ -143,6 +143,10 @@ TEST(Profile, BadNumbersAreRefusedNotConverted) {
   // The number at the very end of the text stops there, not at the '7' beyond it.
   EXPECT_EQ(error_of("{\"players\": 1"), "line 1: expected ',' or '}'");
   EXPECT_EQ(parse("{\"year\": -2147483648}").ok, 1);
+  // A number longer than any fixed buffer is still read whole.
+  parsed long_number = parse("{\"display\": {\"aspect\": 1." + std::string(200, '2') + "}}");
+  EXPECT_EQ(long_number.ok, 1) << long_number.p.error;
+  EXPECT_DOUBLE_EQ(long_number.p.aspect, 1.2222222222222222);
 }
 
 TEST(Profile, FeatureNames) {
