@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "board/adapter.h"
 #include "board/machine.h"
 #include "board/romset.h"
 #include "board/scheduler.h"
@@ -76,12 +77,13 @@ struct machine_deleter {
 };
 
 TEST(VideoTestSet, TheProgramsSceneMatchesTheDirectScene) {
-    std::unique_ptr<machine, machine_deleter> m(static_cast<machine*>(std::calloc(1, sizeof(machine))));
-    ASSERT_NE(m, nullptr);
-    ASSERT_TRUE(romset_load(m.get(), GORLUND_TESTSET_ARCHIVE)) << m->error_text;
-    m68k_dispatch_build();
+    // Through the adapter, as the frontend drives it.
+    char err[256] = "";
+    ASSERT_TRUE(adapter_load_rom(GORLUND_TESTSET_ARCHIVE, err, sizeof err)) << err;
+    machine* const m = adapter_machine;
     int16_t audio[2 * machine_max_audio_frames];
-    for (int i = 0; i < 30; i++) ASSERT_EQ(machine_run_frame(m.get(), 0, audio, nullptr), machine_frame_ok);
+    int32_t frames = 0;
+    for (int i = 0; i < 30; i++) ASSERT_EQ(adapter_run_frame(audio, &frames, err, sizeof err), 0) << err;
     const uint8_t* magic = m->main_ram + r_video;
     ASSERT_EQ(uint32_t(magic[0]) << 24 | uint32_t(magic[1]) << 16 | uint32_t(magic[2]) << 8 | magic[3], k_magic);
 
@@ -100,13 +102,14 @@ TEST(VideoTestSet, TheProgramsSceneMatchesTheDirectScene) {
     EXPECT_EQ(std::memcmp(&seen, direct.get(), sizeof seen), 0) << "the whole video block";
 
     scene s;
-    video_render(m.get(), s.picture.data());
+    adapter_render(s.picture.data());
     std::vector<uint32_t> expect(s.picture.size());
     const video_graphics gfx{m->tiles, m->tile_count, m->sprites, m->sprite_count};
     video_render_frame(direct.get(), &gfx, expect.data());
     EXPECT_EQ(s.picture, expect);
     s.save_png("testset_scene");
     EXPECT_EQ(s.crc(), 0x86623E4Cu);
+    adapter_unload();
 }
 
 TEST(VideoMachine, RenderBeforeAnySetIsLoadedIsBlack) {
