@@ -2,9 +2,11 @@
 // instruction at its address and the lines its member must hold.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "tests/m68k/conformance/plan_runner.h"
 #include "tools/m68k_translator/decoder.h"
 #include "tools/m68k_translator/emitter.h"
 
@@ -94,6 +96,8 @@ const example k_examples[] = {
     {0x001000, {0x4E75}, {"c->cycles += 16;", "return m68k_pop32(c);"}},
     {0x001000, {0x4E73}, {"c->cycles += 20;", "m68k_rte(c);", "return c->pc;"}},
     {0x001000, {0x4E71}, {"c->cycles += 4;", "return 0x1002u;"}},
+    {0x001000, {0x093C, 0x0044},
+     {"c->cycles += 8;", "m68k_bitop(c, 0, c->regs[4], m68k_operand{0x9ull, 0x44u});", "return 0x1004u;"}},
 };
 
 TEST(Decoder, WorkedExamplesEmitTheirMembers) {
@@ -101,7 +105,14 @@ TEST(Decoder, WorkedExamplesEmitTheirMembers) {
     int ok = 0;
     std::string text = emit_at(e.pc, e.words, &ok);
     ASSERT_TRUE(ok) << std::hex << e.pc;
-    for (const char* line : e.lines) EXPECT_NE(text.find(line), std::string::npos) << text << "missing: " << line;
+    // In the member's order: the cost before any call that can reach the bus, a branch's test
+    // before its cost, the return last.
+    size_t at = 0;
+    for (const char* line : e.lines) {
+      size_t found = text.find(line, at);
+      EXPECT_NE(found, std::string::npos) << text << "missing or out of order: " << line;
+      if (found != std::string::npos) at = found + strlen(line);
+    }
   }
 }
 
@@ -142,6 +153,28 @@ TEST(Decoder, CostsOfTheEdgeCases) {
     xlat_plan plan;
     ASSERT_TRUE(xlat_decode(code, 0x1000, &plan)) << std::hex << r.words[0];
     EXPECT_EQ(plan.cycles, r.cycles) << plan.text;
+  }
+}
+
+// A shift by a register count costs its base plus 2 per step of the count's low 6 bits.
+TEST(Decoder, RegisterCountShiftCosts) {
+  struct row {
+    uint16_t word;
+    uint32_t count, cycles;
+  };
+  const row rows[] = {
+      {0xE57C, 0, 6},  {0xE57C, 63, 132}, {0xE57C, 64, 6},  // ROL.W D2,D4
+      {0xE5BC, 0, 8},  {0xE5BC, 63, 134}, {0xE5BC, 64, 8},  // ROL.L D2,D4
+  };
+  for (const row& r : rows) {
+    const uint8_t bytes[2] = {static_cast<uint8_t>(r.word >> 8), static_cast<uint8_t>(r.word)};
+    xlat_code code{bytes, 0x1000, sizeof bytes};
+    xlat_plan plan;
+    ASSERT_TRUE(xlat_decode(code, 0x1000, &plan));
+    m68k_context c{};
+    c.regs[2] = r.count;
+    EXPECT_EQ(xlat_run_plan(&c, plan), 0x1002u);
+    EXPECT_EQ(c.cycles, r.cycles) << plan.text << " by " << r.count;
   }
 }
 

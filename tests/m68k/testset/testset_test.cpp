@@ -212,3 +212,72 @@ TEST_F(TestSet, WaitLoopBranchesToItself) {
 }
 
 }  // namespace
+
+namespace {
+
+// The members' own edge cases, run through the build's members on the loaded test set: the
+// cost each adds, what it passes on and what it returns.
+TEST_F(TestSet, MemberEdgeCases) {
+  m68k_context* c = &m->m68k;
+  machine_current = m;
+  struct row {
+    const char* what;
+    uint32_t pc;
+    void (*set)(m68k_context*, machine*);
+    uint32_t cycles, next;
+    bool (*check)(const m68k_context*, const machine*);
+  };
+  const row rows[] = {
+      {"JSR (A6): pushes the return address, returns all of A6", 0x001B86,
+       [](m68k_context* x, machine*) {
+         x->regs[15] = 0x210000;
+         x->regs[14] = 0xFF012344;
+       },
+       16, 0xFF012344,
+       [](const m68k_context* x, const machine* mm) {
+         const uint8_t* s = mm->main_ram + 0xFFFC;
+         return x->regs[15] == 0x20FFFC && s[0] == 0x00 && s[1] == 0x00 && s[2] == 0x1B &&
+                s[3] == 0x88;
+       }},
+      {"RTS: the popped long unmasked", 0x000BA2,
+       [](m68k_context* x, machine* mm) {
+         x->regs[15] = 0x20FFF0;
+         const uint8_t v[4] = {0xFF, 0x00, 0x12, 0x35};
+         std::memcpy(mm->main_ram + 0xFFF0, v, 4);
+       },
+       16, 0xFF001235, [](const m68k_context* x, const machine*) { return x->regs[15] == 0x20FFF4; }},
+      {"ROL.W D2,D4 by 64: a count of 0", 0x03E56E,
+       [](m68k_context* x, machine*) {
+         x->regs[2] = 64;
+         x->regs[4] = 0x8001;
+       },
+       6, 0x03E570, [](const m68k_context* x, const machine*) { return x->regs[4] == 0x8001; }},
+      {"ROL.W D2,D4 by 63", 0x03E56E,
+       [](m68k_context* x, machine*) {
+         x->regs[2] = 63;
+         x->regs[4] = 0x8001;
+       },
+       132, 0x03E570, [](const m68k_context* x, const machine*) { return x->regs[4] == 0xC000; }},
+      {"BSET D2,D1 passes all of D2", 0x03DA12,
+       [](m68k_context* x, machine*) {
+         x->regs[2] = 0x21;
+         x->regs[1] = 0;
+       },
+       8, 0x03DA14, [](const m68k_context* x, const machine*) { return x->regs[1] == 2; }},
+      {"CMPI.B #$89,D0 sets Z on 0x89", 0x000B9E,
+       [](m68k_context* x, machine*) {
+         x->regs[0] = 0x89;
+         x->sr = 0x2700;
+       },
+       8, 0x000BA2, [](const m68k_context* x, const machine*) { return (x->sr & 0x1F) == 0x04; }},
+  };
+  for (const row& r : rows) {
+    r.set(c, m);
+    uint64_t before = c->cycles;
+    EXPECT_EQ(m68k_dispatch(c, r.pc), r.next) << r.what;
+    EXPECT_EQ(c->cycles - before, r.cycles) << r.what;
+    EXPECT_TRUE(r.check(c, m)) << r.what;
+  }
+}
+
+}  // namespace
