@@ -1,10 +1,11 @@
 // The inner loops that touch the most pixels: a span of a tile layer and a row of a normal or
 // blended sprite pass. Where the processor has SSE2 (every x86-64 does) they work
 // on four or sixteen pixels at a time; a blend widens each channel to 16 bits, where
-// alpha x new + (256 - alpha) x old stays below 65,536 and so is exact.
+// alpha x new + (256 - alpha) x old stays below 65,536 and so is exact. VIDEO_SCALAR_ROWS
+// builds the plain loops instead (the tests compare the two).
 #include "video/render_internal.h"
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDEO_SCALAR_ROWS)
 #include <emmintrin.h>
 
 namespace {
@@ -28,7 +29,7 @@ __m128i select(__m128i take, __m128i a, __m128i b) {
 
 void render_store_span(uint32_t* dst, const uint32_t* colours, int n) {
     int i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDEO_SCALAR_ROWS)
     for (; i + 4 <= n; i += 4) {
         const __m128i fresh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(colours + i));
         const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
@@ -40,7 +41,7 @@ void render_store_span(uint32_t* dst, const uint32_t* colours, int n) {
 
 void render_blend_span(uint32_t* dst, const uint32_t* colours, int n, uint32_t alpha) {
     int i = 0;
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDEO_SCALAR_ROWS)
     const __m128i a = _mm_set1_epi16(static_cast<short>(alpha));
     const __m128i inv = _mm_set1_epi16(static_cast<short>(256 - alpha));
     for (; i + 4 <= n; i += 4) {
@@ -58,7 +59,7 @@ void render_blend_span(uint32_t* dst, const uint32_t* colours, int n, uint32_t a
 
 void render_sprite_row(uint32_t* dst, uint8_t* pri, const uint8_t* pens, const uint32_t* colours, int n,
                        uint32_t pen_low, uint32_t pen_span, uint32_t order, uint32_t alpha) {
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(VIDEO_SCALAR_ROWS)
     // Lanes past n hold pen 0, which is never drawn, so they store back what they read.
     const __m128i low = _mm_set1_epi8(static_cast<char>(pen_low));
     const __m128i span = _mm_set1_epi8(static_cast<char>(pen_span));
