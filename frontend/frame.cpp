@@ -1,10 +1,10 @@
 #include "frontend/frame.h"
 
-#include <zlib.h>
 
 #include <cstdlib>
 #include <cstring>
 
+#include "board/archive.h"
 #include "frontend/app.h"
 #include "frontend/audio.h"
 #include "frontend/input.h"
@@ -102,11 +102,10 @@ void fe_rewind_capture() {
   if (!blob) return;
   // Compressed into a scratch block first, then kept at its packed size: the budget counts what
   // the history really holds.
-  uLongf packed = compressBound(static_cast<uLong>(raw));
+  std::size_t packed = archive_compress_bound(raw);
   auto* scratch = static_cast<std::uint8_t*>(std::malloc(packed));
   fe_rewind_entry* entry = nullptr;
-  if (scratch && raw <= 0xFFFFFFFFu &&
-      compress2(scratch, &packed, blob, static_cast<uLong>(raw), snapshot_level) == Z_OK) {
+  if (scratch && raw <= 0xFFFFFFFFu && archive_compress(scratch, &packed, blob, raw, snapshot_level)) {
     entry = static_cast<fe_rewind_entry*>(std::malloc(sizeof(fe_rewind_entry) + packed));
     if (entry) {
       entry->raw_length = static_cast<std::uint32_t>(raw);
@@ -126,8 +125,8 @@ bool fe_rewind_step_back() {
   fe_rewind_entry* e = r.entries[slot];
   bool loaded = false;
   auto* raw = static_cast<std::uint8_t*>(std::malloc(e->raw_length ? e->raw_length : 1));
-  uLongf raw_length = e->raw_length;
-  if (raw && uncompress(raw, &raw_length, entry_data(e), e->packed_length) == Z_OK && raw_length == e->raw_length &&
+  std::size_t raw_length = e->raw_length;
+  if (raw && archive_uncompress(raw, &raw_length, entry_data(e), e->packed_length) && raw_length == e->raw_length &&
       g_app.desc->load_state) {
     char reason[128];
     loaded = g_app.desc->load_state(raw, raw_length, reason, sizeof reason) != 0;

@@ -1,12 +1,12 @@
 #include "frontend/screenshot.h"
 
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 
+#include "board/archive.h"
 #include "frontend/app.h"
 #include "frontend/files.h"
 
@@ -27,9 +27,7 @@ std::uint8_t* put_chunk(std::uint8_t* p, const char* type, const std::uint8_t* d
   put32be(p, length);
   std::memcpy(p + 4, type, 4);
   if (length && data != p + 8) std::memcpy(p + 8, data, length);
-  uLong crc = crc32(0L, Z_NULL, 0);
-  crc = crc32(crc, p + 4, 4 + length);
-  put32be(p + 8 + length, static_cast<std::uint32_t>(crc));
+  put32be(p + 8 + length, archive_crc32(0, p + 4, 4 + length));
   return p + 12 + length;
 }
 
@@ -47,7 +45,7 @@ std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std:
     out[0] = 0;  // filter type: none
     std::memcpy(out + 1, rgb + static_cast<std::size_t>(y) * row, row);
   }
-  uLongf packed = compressBound(static_cast<uLong>(raw_size));
+  std::size_t packed = archive_compress_bound(raw_size);
   auto* file = static_cast<std::uint8_t*>(std::malloc(57 + packed));
   if (!file) {
     std::free(raw);
@@ -55,9 +53,9 @@ std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std:
   }
   // The zlib stream goes straight into its place in the IDAT chunk.
   std::uint8_t* idat = file + 8 + 25 + 8;
-  int status = compress2(idat, &packed, raw, static_cast<uLong>(raw_size), compression_level);
+  int packed_ok = archive_compress(idat, &packed, raw, raw_size, compression_level);
   std::free(raw);
-  if (status != Z_OK) {
+  if (!packed_ok) {
     std::free(file);
     return nullptr;
   }

@@ -11,6 +11,7 @@
 #include "frontend/ini.h"
 #include "frontend/profile.h"
 #include "frontend/rom.h"
+#include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
 
@@ -471,19 +472,10 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
 int fe_shutdown() {
   const adapter* d = g_app.desc;
   if (g_app.exit_screenshot[0]) {
-    std::size_t pixels = static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->height);
-    auto* rgb = static_cast<std::uint8_t*>(std::malloc(pixels * 3));
-    if (rgb) {
-      for (std::size_t i = 0; i < pixels; ++i) {
-        std::uint32_t p = g_app.frame32[i];
-        rgb[i * 3] = static_cast<std::uint8_t>(p >> 16);
-        rgb[i * 3 + 1] = static_cast<std::uint8_t>(p >> 8);
-        rgb[i * 3 + 2] = static_cast<std::uint8_t>(p);
-      }
-      if (!fe_png_write(g_app.exit_screenshot, rgb, d->width, d->height))
-        fe_log("screenshot failed: %s", g_app.exit_screenshot);
-      std::free(rgb);
-    }
+    std::uint8_t* rgb = fe_frame_rgb();
+    if (!rgb || !fe_png_write(g_app.exit_screenshot, rgb, d->width, d->height))
+      fe_log("screenshot failed: %s", g_app.exit_screenshot);
+    std::free(rgb);
   }
   fe_log("exit: %llu frames, %d audio underruns, %d drops", static_cast<unsigned long long>(g_app.total_frames),
          g_app.audio_out.underruns, g_app.audio_out.drops);

@@ -1,6 +1,5 @@
 #include "frontend/state.h"
 
-#include <zlib.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "board/archive.h"
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/movie.h"
@@ -33,14 +33,7 @@ std::uint32_t get32(const std::uint8_t* p) { return get16(p) | get16(p + 2) << 1
 std::uint64_t get64(const std::uint8_t* p) { return get32(p) | static_cast<std::uint64_t>(get32(p + 4)) << 32; }
 
 std::uint32_t crc_of(const std::uint8_t* data, std::uint64_t length) {
-  uLong crc = crc32(0L, Z_NULL, 0);
-  while (length > 0) {
-    uInt part = length > 0x40000000u ? 0x40000000u : static_cast<uInt>(length);
-    crc = crc32(crc, data, part);
-    data += part;
-    length -= part;
-  }
-  return static_cast<std::uint32_t>(crc);
+  return archive_crc32(0, data, static_cast<std::size_t>(length));
 }
 
 std::uint32_t current_fingerprint() { return g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0; }
