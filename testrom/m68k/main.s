@@ -78,3 +78,4 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         .include "selftest.s"
         .include "forms.s"
         .include "video.s"
+        .include "sound.s"

@@ -1,6 +1,7 @@
 | After the reset code: the self-test with interrupts accepted, then the wait loop.
 
 start:
+        bsr     soundsetup
         andi.w  #0xF8FF,%sr                     | accept interrupts
         bsr     selftest
         bsr     videoscene
@@ -10,6 +11,7 @@ start:
 | again; jumps to an address without code while the test switch is held.
 level6_work:
         addq.l  #1,RESULTS+R_LEVEL6
+        bsr     soundstep
         btst    #3,IN_SYSTEM
         bne.s   1f
         jmp     MISS_TARGET

@@ -11,6 +11,7 @@
 #include "board/adapter.h"
 #include "board/machine.h"
 #include "board/memory_map.h"
+#include "tests/sound/z80_program/board_set.h"
 #include "tools/testrom_gen/samples.h"
 #include "tools/z80_translator/runner.h"
 
@@ -42,41 +43,20 @@ constexpr std::uint16_t var_copy_area = 0x0020;
 constexpr std::uint16_t var_bank_result = 0x0040;
 constexpr std::uint16_t selftest_entry = 0x0100;
 
-class Z80ProgramTest : public ::testing::Test {
+class Z80ProgramTest : public BoardSetTest {
  protected:
-  static void SetUpTestSuite() {
-    char err[256] = "";
-    loaded_ = adapter_load_rom(GORLUND_ROMSET_ARCHIVE, err, sizeof err);
-    if (!loaded_) std::fprintf(stderr, "%s\n", err);
-  }
-  static void TearDownTestSuite() { adapter_unload(); }
-
   void SetUp() override {
-    ASSERT_TRUE(loaded_) << "the board test set did not load";
-    adapter_reset();
-    m_ = adapter_machine;
+    BoardSetTest::SetUp();
+    if (HasFatalFailure()) return;
     // Both output channels on at unit gain: master volume 40.
     m68k_map_write16(0x268000, 0x03, 0x00FF);
     m68k_map_write16(0x268004, 0x00, 0x00FF);
     for (int i = 0; i < 40; i++) m68k_map_write16(0x268006, 0x01, 0x00FF);
-    frames(2);  // the program's reset and chip set-up
-  }
-
-  // Runs n frames, appending their audio; returns the status of the last.
-  int frames(int n, std::string* err = nullptr) {
-    int status = 0;
-    for (int i = 0; i < n && status == 0; i++) {
-      std::int16_t audio[2 * 1024];
-      std::int32_t count = 0;
-      char text[256] = "";
-      status = adapter_run_frame(audio, &count, text, sizeof text);
-      if (err) *err = text;
-      for (int k = 0; k < count; k++) {
-        left_.push_back(audio[2 * k]);
-        right_.push_back(audio[2 * k + 1]);
-      }
-    }
-    return status;
+    // The program's reset and chip set-up, and the 68000 program's own sequence of commands
+    // (one a frame from its fifth frame on, ending silent), so that it never meets the commands
+    // sent here.
+    run_m68k_sound();
+    irq_count_ = ram16(var_irq_count);
   }
 
   // What the 68000 does: the two latches, then the write to 0x264000 that interrupts the Z80.
@@ -106,9 +86,7 @@ class Z80ProgramTest : public ::testing::Test {
     right->assign(right_.begin() + static_cast<long>(first), right_.end());
   }
 
-  static inline int loaded_ = 0;
-  machine* m_ = nullptr;
-  std::vector<int> left_, right_;
+  std::uint16_t irq_count_ = 0;  // commands taken before the test's own
 };
 
 TEST_F(Z80ProgramTest, ResetCopiesAndSetsUpTheChips) {
@@ -127,7 +105,7 @@ TEST_F(Z80ProgramTest, ResetCopiesAndSetsUpTheChips) {
 TEST_F(Z80ProgramTest, ReplyLatchRoundTrips) {
   for (std::uint8_t v : {0x00, 0x5A, 0xFF}) EXPECT_EQ(command(cmd_ping, v), 0xFF ^ v);
   EXPECT_EQ(command(0x40, 0), 0xFF);  // outside the table
-  EXPECT_EQ(ram16(var_irq_count), 4);
+  EXPECT_EQ(ram16(var_irq_count), irq_count_ + 4);
   EXPECT_EQ(m_->z80.irq_request, 0);
 }
 
