@@ -4,8 +4,9 @@
 |
 | What it does: the reset code, then a self-test of the instruction forms the translator
 | supports, whose results land in the results block of main RAM, then the wait loop. The level 6
-| handler counts frames, runs every form once more and jumps to an address without code when the
-| test switch is held (a deliberate miss); the level 5 handler counts too.
+| handler counts frames, sends the sound program its commands one a frame (sound.s), runs every
+| form once more and jumps to an address without code when the test switch is held (a deliberate
+| miss); the level 5 handler counts too.
 |
 | The reset code, the two interrupt handlers, the wait loop and a few single instructions stand
 | at the addresses of the game's own (examples.s), so that the translator's worked examples can

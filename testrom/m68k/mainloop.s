@@ -1,4 +1,5 @@
-| After the reset code: the self-test with interrupts accepted, then the wait loop.
+| After the reset code: the sound output set up, the self-test with interrupts accepted, then the
+| wait loop.
 
 start:
         bsr     soundsetup
@@ -7,8 +8,8 @@ start:
         bsr     videoscene
         jmp     wait
 
-| The level 6 handler's work: counts the frame; once the self-test is done, runs every form
-| again; jumps to an address without code while the test switch is held.
+| The level 6 handler's work: counts the frame and takes a step of the sound sequence; once the
+| self-test is done, runs every form again; jumps to an address without code while the test switch is held.
 level6_work:
         addq.l  #1,RESULTS+R_LEVEL6
         bsr     soundstep

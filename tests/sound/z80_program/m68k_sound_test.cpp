@@ -19,6 +19,7 @@ using M68kSoundTest = BoardSetTest;
 
 TEST_F(M68kSoundTest, StartUpTurnsTheOutputOnAtUnitGain) {
   EXPECT_EQ(m_->sound_control, 0);
+  m_->master_volume = 64;  // the program clears the volume before it counts up
   ASSERT_EQ(frames(5), 0);  // the reset code's delay loop ends in the fifth frame
   EXPECT_EQ(m_->sound_control, 3);
   EXPECT_EQ(m_->master_volume, 40);
