@@ -95,7 +95,7 @@ void draw_layer(render_work* w, const layer_ctx& c) {
         if (mode == 0 || mode == 2) {
             // With one page row the entry follows the unreduced scroll, so it can reach
             // entries 256-511; otherwise it follows the layer row.
-            const uint32_t row_no = lh > 0 ? y : static_cast<uint32_t>(v->scroll_y[L] + r);
+            const uint32_t row_no = lh > 0 ? y : static_cast<uint32_t>(v->scroll_y[L]) + static_cast<uint32_t>(r);
             const uint32_t e = (row_no & band_mask) & 511;
             scroll = static_cast<uint32_t>(line_scroll[2 * e]) << 16 | line_scroll[2 * e + 1];
         }

@@ -259,6 +259,32 @@ TEST(LayerScene, LineScrollPerRowAndPerBand) {
     EXPECT_EQ((0xFFFFFFFFu % 768 + 16) & 511, 271u);
 }
 
+// A restored state can hold any 32-bit scroll; the entry of a one-page-row layer then wraps
+// in two's complement like any other: scroll 0x7FFFFFFF reaches entry (0x7FFFFFFF + r) AND 511.
+TEST(LayerScene, LineScrollEntryOfAStoredScrollAtTheTopOfTheRange) {
+    for (const int mode : {0, 2}) {
+        scene s;
+        s.reg(3, 0x80);
+        for (int l = 1; l < 4; l++) s.layout(l, 3, 3, 1, 1);
+        s.layout(0, 0, 0, 1, 1);
+        ramp_page(s, 0, true);
+        s.reg(24, 0x0D);  // line-scroll table in page 5
+        uint16_t* entries = &s.v->vram[5 * 4096];
+        for (int e = 0; e < 512; e++) entries[2 * e + 1] = static_cast<uint16_t>(3 * e);
+        s.prl(45, 0x01);
+        set_scroll_mode(s, 0, static_cast<unsigned>(mode));
+        s.v->scroll_y[0] = 0x7FFFFFFF;
+        s.render();
+        for (int i = 0; i < VIDEO_HEIGHT; i++) {
+            uint32_t e = 0x7FFFFFFFu + static_cast<uint32_t>(i + 16);
+            if (mode == 2) e &= ~7u;
+            e &= 511;
+            const int column = static_cast<int>(40 + 3 * e - kOffset[0]) & 127;
+            ASSERT_EQ(ramp_position(s, 0, i), column) << "mode " << mode << " row " << i + 16;
+        }
+    }
+}
+
 TEST(LayerScene, LayerBlendLevels) {
     struct Case { uint8_t r33; uint16_t b13, b14; int level; };
     const Case cases[] = {
