@@ -91,6 +91,35 @@ TEST_F(Z80RunTest, NmiWhileHaltedReturnsPastTheHalt) {
   EXPECT_EQ(z().R, 1 + 2);
 }
 
+TEST_F(Z80RunTest, MaskableInterruptWhileHaltedReturnsPastTheHalt) {
+  install(0x0038, z80_test_nop);
+  z().pc = 0x0300;
+  z().halted = 1;
+  z().IM = 1;
+  z().IFF1 = z().IFF2 = 1;
+  z80_set_irq(&z(), 1);
+  EXPECT_EQ(z80_run(&z(), 1), 0);
+  EXPECT_EQ(pushed(), 0x0301);
+  EXPECT_EQ(z().halted, 0);
+  EXPECT_EQ(z().pc, 0x0039);
+  EXPECT_EQ(z().cycles, 13u + 4u);
+}
+
+TEST_F(Z80RunTest, EiDelayNeverBlocksAnNmi) {
+  install(0x0100, z80_test_ei);
+  install(0x0066, z80_test_nop);
+  z().pc = 0x0100;
+  EXPECT_EQ(z80_run(&z(), 4), 0);
+  EXPECT_EQ(z().ei_delay, 1);
+  z80_set_nmi(&z(), 1);
+  EXPECT_EQ(z80_run(&z(), 5), 0);  // taken at once, before the instruction after the EI
+  EXPECT_EQ(pushed(), 0x0101);
+  EXPECT_EQ(z().pc, 0x0067);
+  EXPECT_EQ(z().IFF1, 0);
+  EXPECT_EQ(z().IFF2, 1);
+  EXPECT_EQ(z().ei_delay, 0);
+}
+
 TEST_F(Z80RunTest, NmiLineRaisesOnlyOnARisingEdge) {
   z80_set_nmi(&z(), 1);
   z().nmi_pending = 0;

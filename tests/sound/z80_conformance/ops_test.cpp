@@ -139,6 +139,56 @@ TEST(Z80Ops, CostsPathsAndLatch) {
   EXPECT_EQ(z80_test_memory[0xDFFF], 0x00);
 }
 
+// Where the conformance vectors are compared with a field left out, the rules of this system
+// are pinned here: SCF and CCF take bits 5 and 3 from A alone, the listed loads, (IX+d) forms and
+// OUT leave the latch alone, and pushes write the low byte first.
+TEST(Z80Ops, RulesTheVectorsLeaveOut) {
+  const op_case cases[] = {
+      {"SCF with bits 5 and 3 set in F only", {0x37}, 0x100, {.A = 0x00, .F = 0x28}, {.F = 0x01}, 4, 0x101},
+      {"CCF with bits 5 and 3 set in F only", {0x3F}, 0x100, {.A = 0x00, .F = 0x29}, {.F = 0x10}, 4, 0x101},
+      {"SCF with bits 5 and 3 set in A only", {0x37}, 0x100, {.A = 0x28}, {.A = 0x28, .F = 0x29}, 4, 0x101},
+      {"LD (nn),A leaves the latch", {0x32, 0x10, 0xC0}, 0x100, {.A = 0x77}, {.A = 0x77}, 13, 0x103},
+      {"LD A,(BC) leaves the latch", {0x0A}, 0x100, {.BC = 0xC010}, {.A = 0x21, .BC = 0xC010}, 7, 0x101},
+      {"LD (DE),A leaves the latch", {0x12}, 0x100, {.A = 0x05, .DE = 0xC020}, {.A = 0x05, .DE = 0xC020}, 7, 0x101},
+      {"LD A,(IX+d) leaves the latch", {0xDD, 0x7E, 0x10}, 0x100, {}, {.A = 0x12}, 19, 0x103},
+      {"LD (IY+d),n leaves the latch", {0xFD, 0x36, 0x05, 0x99}, 0x100, {}, {}, 19, 0x104},
+      {"CP (IX+d) leaves the latch", {0xDD, 0xBE, 0x10}, 0x100, {.A = 0x12}, {.A = 0x12, .F = 0x42}, 19, 0x103},
+      {"INC (IX+d) leaves the latch", {0xDD, 0x34, 0x10}, 0x100, {}, {.F = 0x00}, 23, 0x103},
+      {"SET 0,(IX+d) leaves the latch", {0xDD, 0xCB, 0x10, 0xC6}, 0x100, {}, {}, 23, 0x104},
+      {"OUT (n),A leaves the latch", {0xD3, 0x10}, 0x100, {.A = 0x01}, {.A = 0x01}, 11, 0x102},
+  };
+  for (const op_case& c : cases) {
+    std::memset(z80_test_memory, 0, sizeof z80_test_memory);
+    z80_test_memory[0x0010] = 0x12;  // IX = 0 in these cases
+    z80_test_memory[0xC010] = 0x21;
+    check(c);
+  }
+
+  struct order_case {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::uint16_t> writes;
+  };
+  const order_case orders[] = {
+      {"PUSH BC", {0xC5}, {0xDFFE, 0xDFFF}},
+      {"PUSH IX", {0xDD, 0xE5}, {0xDFFE, 0xDFFF}},
+      {"CALL", {0xCD, 0x34, 0x12}, {0xDFFE, 0xDFFF}},
+      {"RST 08", {0xCF}, {0xDFFE, 0xDFFF}},
+      {"EX (SP),HL", {0xE3}, {0xE000, 0xE001}},
+      {"LD (nn),HL", {0x22, 0x00, 0xC0}, {0xC000, 0xC001}},
+      {"LD (nn),DE, ED form", {0xED, 0x53, 0x00, 0xC0}, {0xC000, 0xC001}},
+  };
+  for (const order_case& c : orders) {
+    SCOPED_TRACE(c.name);
+    std::memset(z80_test_memory, 0, sizeof z80_test_memory);
+    z80_test_writes.clear();
+    z80_context z;
+    load(&z, {.SP = 0xE000});
+    run(&z, c.bytes, 0x100);
+    EXPECT_EQ(z80_test_writes, c.writes);
+  }
+}
+
 TEST(Z80Ops, RefreshCounterKeepsBit7) {
   struct Case {
     std::vector<std::uint8_t> bytes;
