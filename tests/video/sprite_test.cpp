@@ -344,6 +344,29 @@ TEST(SpriteScene, ShadowsOfEachCode) {
     }
 }
 
+// Hand-worked entries: white (entry 0x7FFF) with deltas 16, 0, -255 (registers 0x010, 0,
+// 0x101) clamps to 0xFFFF00 and wraps to 0x0FFF00. A delta register of 0x100 reads -256, which
+// the table's key clamps to -255, so white's blue becomes 0 even when wrapping; 0x1FF reads
+// -1, 0x200 reads 0 (bits 9-15 play no part).
+TEST(SpriteScene, ShadowTableEntriesOfWhite) {
+    struct Case { uint16_t red, green, blue, b15; uint32_t expect; };
+    const Case cases[] = {
+        {0x010, 0, 0x101, 0x01, 0xFFFF00}, {0x010, 0, 0x101, 0x21, 0x0FFF00},
+        {0xFE10, 0x200, 0x100, 0x01, 0xFFFF00}, {0, 0x1FF, 0x100, 0x21, 0xFFFE00},
+    };
+    for (const Case& c : cases) {
+        scene s = sprite_scene();
+        s.background(0xFFFFFF);
+        s.blnd(2, c.red);
+        s.blnd(3, c.green);
+        s.blnd(4, c.blue);
+        s.blnd(15, c.b15);
+        put(s, {0, 100, 100, 0, 0, 64, 64, kPart | 0x0400});  // code 1: group 0 over every pen
+        s.render();
+        EXPECT_EQ(s.at(95, 95), c.expect) << std::hex << c.red << " " << c.green << " " << c.blue << " " << c.b15;
+    }
+}
+
 TEST(SpriteScene, ShadowPriorities) {
     constexpr uint32_t kUnder = 0x808080;
     auto setup = [](scene& s) {
