@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <random>
 #include <string>
 
 #include "tests/video/scene.h"
@@ -123,6 +124,56 @@ TEST(RenderFrame, TwoCallsGiveTheSamePicture) {
     const std::vector<uint32_t> first = s.picture;
     s.render();
     EXPECT_EQ(s.picture, first);
+}
+
+// Every video block that a state load accepts can be drawn: random registers, memories and
+// derived fields (these within the ranges the check allows, the scrolls anywhere), rendered
+// twice to the same picture. Under the sanitizers this also proves every read and write in
+// bounds and every sum defined.
+TEST(RenderFrame, AnyAcceptedBlockRendersTwiceAlike) {
+    std::mt19937 rng(20261212);
+    auto pick = [&](uint32_t n) { return static_cast<int32_t>(rng() % n); };
+    for (int round = 0; round < 24; round++) {
+        scene s;
+        video_state* v = s.v.get();
+        for (uint16_t& w : v->vram) w = static_cast<uint16_t>(rng());
+        for (uint16_t& w : v->tessel_regs) w = static_cast<uint16_t>(rng());
+        for (uint16_t& w : v->sprite_ram) w = static_cast<uint16_t>(rng());
+        for (uint8_t& b : v->priorel_regs) b = static_cast<uint8_t>(rng());
+        for (uint16_t& w : v->blendel_regs) w = static_cast<uint16_t>(rng());
+        for (uint8_t& b : v->sprigg_regs) b = static_cast<uint8_t>(rng());
+        for (uint16_t& w : v->sprigg_wregs) w = static_cast<uint16_t>(rng());
+        for (int l = 0; l < 4; l++) {
+            v->layer_x[l] = pick(4);
+            v->layer_y[l] = pick(4);
+            v->layer_w[l] = pick(4);
+            v->layer_h[l] = pick(4);
+            v->scroll_x[l] = static_cast<int32_t>(rng());
+            v->scroll_y[l] = round % 2 ? static_cast<int32_t>(rng()) : INT32_MAX - pick(300);
+            v->layer_enable[l] = rng();
+        }
+        v->vram_page = static_cast<uint32_t>(pick(17));
+        v->active_layer = static_cast<uint32_t>(pick(4));
+        v->association = static_cast<uint32_t>(pick(2));
+        for (int p = 0; p < 16; p++) {
+            v->page_layer[p] = pick(5) - 1;
+            v->page_enable[p] = rng() % 3 ? rng() : 0;
+        }
+        v->tile_rom_bank = static_cast<uint32_t>(pick(768));
+        v->blendel_regs[15] |= 1;  // gate open
+        if (v->priorel_regs[45] == 0) v->priorel_regs[45] = 0x1F;
+        for (int sp = 0; sp < 256; sp++) {  // small zooms now and then: huge cells
+            if (rng() % 4 == 0) v->sprite_ram[8 * sp + 4] &= 7;
+            if (rng() % 4 == 0) v->sprite_ram[8 * sp + 5] &= 7;
+        }
+        char msg[128];
+        ASSERT_EQ(video_check_state(v, msg, sizeof msg), 1) << msg;
+        s.render();
+        const std::vector<uint32_t> first = s.picture;
+        s.render();
+        ASSERT_EQ(s.picture, first) << "round " << round;
+        for (uint32_t p : first) ASSERT_EQ(p >> 24, 0u) << "round " << round;
+    }
 }
 
 TEST(BlendLevel, CodesGiveTheirLevels) {
