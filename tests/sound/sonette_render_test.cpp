@@ -471,3 +471,73 @@ TEST_F(SonetteTest, ExtremeRestoredValuesStayBounded) {
   sample();
   EXPECT_LT(chip().channels[0].fraction, 0x10000u);
 }
+
+// A stop ends the fetching for that sample in every type and direction: at a pitch of several
+// units per sample nothing past the marker is read and the position stays on it.
+TEST_F(SonetteTest, StopAtHighPitchEndsFetchingInEveryTypeAndDirection) {
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    uint32_t start;
+    uint32_t marker;   // address the channel must stop on
+    int32_t previous;  // the unit decoded before the marker
+  };
+  // 8-bit: 0x7F, marker, 0x10, 0x10, marker, 0x7F at 0x100-0x105.
+  const uint8_t pcm8[] = {0x7F, 0x80, 0x10, 0x10, 0x80, 0x7F};
+  std::memcpy(&rom_[0x100], pcm8, sizeof pcm8);
+  // 16-bit words at 0x200: 0x7F00, marker, 0x1234, 0x1234, marker, 0x7F00.
+  const uint16_t pcm16[] = {0x7F00, 0x8000, 0x1234, 0x1234, 0x8000, 0x7F00};
+  for (int k = 0; k < 6; k++) {
+    rom_[0x200 + 2 * k] = uint8_t(pcm16[k]);
+    rom_[0x201 + 2 * k] = uint8_t(pcm16[k] >> 8);
+  }
+  // DPCM forward from 0x302: its high nibble (+1024), then the marker byte at 0x303.
+  const uint8_t dpcm_forward[] = {0x30, 0x88, 0x77};
+  std::memcpy(&rom_[0x302], dpcm_forward, sizeof dpcm_forward);
+  // DPCM reverse from 0x311: 0x310's high (+512) and low (+256) nibbles, then the marker at 0x30F.
+  const uint8_t dpcm_reverse[] = {0x77, 0x88, 0x21};
+  std::memcpy(&rom_[0x30E], dpcm_reverse, sizeof dpcm_reverse);
+  const Case cases[] = {
+      {"8-bit forward", 0, 0x102, 0x104, 0x10 * 256},
+      {"8-bit reverse", REVERSE, 0x104, 0x101, 0x10 * 256},
+      {"16-bit forward", PCM16, 0x204, 0x208, 0x1234},
+      {"16-bit reverse", PCM16 | REVERSE, 0x208, 0x202, 0x1234},
+      {"DPCM forward", DPCM, 0x302, 0x303, 1024},
+      {"DPCM reverse", DPCM | REVERSE, 0x311, 0x30F, 768},
+  };
+  for (const Case& c : cases) {
+    for (uint32_t pitch : {0x38000u, 0xFFFFFFu}) {
+      SCOPED_TRACE(testing::Message() << c.name << " pitch " << std::hex << pitch);
+      sonette_reset(chip_);
+      play(0, {.start = c.start, .pitch = pitch, .mode = c.mode});
+      EXPECT_EQ(sample().second, 0);
+      EXPECT_FALSE(active(0));
+      EXPECT_EQ(chip().channels[0].position, int32_t(c.marker));
+      EXPECT_EQ(start_register(0), c.marker);
+      EXPECT_EQ(chip().channels[0].last, 0);
+      EXPECT_EQ(chip().channels[0].previous, c.previous);
+      EXPECT_LT(chip().channels[0].fraction, 0x10000u);
+    }
+  }
+}
+
+// DPCM addresses wrap modulo 24 bits too: the channel crosses 0 in reverse and 0xFFFFFF forwards
+// without restarting.
+TEST_F(SonetteTest, DpcmCrossesTheAddressSpaceEndsWithoutRestarting) {
+  rom_[0] = 0x21;             // low +256, high +512
+  rom_[ROM_SIZE - 1] = 0x43;  // address 0xFFFFFF: low +1024, high +2048
+  play(0, {.start = 1, .mode = DPCM | REVERSE});
+  std::vector<int32_t> want;
+  for (int v : {512, 768, 2816, 3840}) want.push_back(v / 4);
+  EXPECT_EQ(right_samples(4), want);
+  EXPECT_EQ(chip().channels[0].position, 0xFFFFFF);
+  EXPECT_EQ(start_register(0), 0xFFFFFFu);
+
+  sonette_reset(chip_);
+  play(0, {.start = 0xFFFFFF, .mode = DPCM});
+  want.clear();
+  for (int v : {2048, 2304, 2816}) want.push_back(v / 4);
+  EXPECT_EQ(right_samples(3), want);
+  EXPECT_EQ(chip().channels[0].position, 0);
+  EXPECT_EQ(start_register(0), 0u);
+}
