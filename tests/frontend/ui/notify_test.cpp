@@ -255,8 +255,9 @@ TEST_F(DialogTest, FullStackTakesNoDialogButKeepsTheTexts) {
 TEST_F(DialogTest, MessageBoxLineBreaking) {
   std::string folders = "/home/someone";
   for (int i = 0; folders.size() < 300; ++i) folders += "/folder-number-" + std::to_string(i);
-  std::string accented;
-  for (int i = 0; i < 150; ++i) accented += "\xC3\xA9";  // U+00E9, two bytes
+  std::string dots;
+  // U+00B7, two bytes and narrow: 199 bytes of them would fit on one line and end inside one.
+  for (int i = 0; i < 150; ++i) dots += "\xC2\xB7";
   struct row {
     const char* name;
     std::string text;
@@ -265,7 +266,7 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
       {"an empty line", "word\n\nother", {"word", "other"}},
       {"300 characters without a space", std::string(300, 'x'), {}},
       {"a long folder chain", folders, {}},
-      {"two-byte characters without a space", accented, {}},
+      {"two-byte characters without a space", dots, {}},
   };
   ASSERT_TRUE(start({"--window", "1280x720"}));
   for (const row& r : rows) {
@@ -296,9 +297,10 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
       if (r.text == folders && i > 0) {
         EXPECT_EQ(l[0], '/') << "line " << i;
       }
-      if (r.lines.empty() && i + 1 < lines.size() && r.text != folders) {
+      std::size_t step = r.text == dots ? 2 : 1;
+      if (r.lines.empty() && i + 1 < lines.size() && r.text != folders && l.size() + step <= 199) {
         // Nothing more of the text would have fitted.
-        std::string longer = l + lines[i + 1].text.substr(0, r.text == accented ? 2 : 1);
+        std::string longer = l + lines[i + 1].text.substr(0, step);
         EXPECT_GT(ui_text_width(longer.c_str(), size), limit) << "line " << i;
       }
     }
