@@ -115,6 +115,13 @@ TEST_F(WindowTest, AmbientGlowIsThePictureDarkened) {
   EXPECT_NEAR(channel(p, 8), 0x80 * 70 / 255, 2);
   EXPECT_NEAR(channel(p, 0), 0x40 * 80 / 255, 2);
   EXPECT_EQ(pixel(640, 360), 0xff8040u);  // the picture itself, undimmed without a menu
+
+  // Behind a menu the picture is dimmed, the glow is not darkened further.
+  menu({FE_SCREEN_PAUSED});
+  fe_draw_window();
+  fe_draw_window();
+  EXPECT_EQ(pixel(1275, 5), p);
+  EXPECT_NE(pixel(640, 360), 0xff8040u);
 }
 
 TEST_F(WindowTest, BannersAndTheStatusLine) {
