@@ -71,10 +71,8 @@ void fe_menu_controls() {
   fe_settings& s = g_app.settings;
   ui_header("Controls", "Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear");
 
-  std::int32_t delta = 0;
-  int d = ui_row_step(ui_item("Quick Menu (controller)", combo_names[s.menu_combo & (combo_count - 1)], 1, &delta,
-                              "Controller shortcut that opens the in-game menu. Esc always works."),
-                      delta);
+  int d = ui_step_item("Quick Menu (controller)", combo_names[s.menu_combo & (combo_count - 1)], 1,
+                       "Controller shortcut that opens the in-game menu. Esc always works.");
   if (d) s.menu_combo = (s.menu_combo + d) & (combo_count - 1);
 
   if (ui_item("Hotkeys", nullptr, 1, nullptr, "Quick save/load, slots, screenshot, rewind, pause."))
@@ -84,8 +82,7 @@ void fe_menu_controls() {
 
   char value[16];
   std::snprintf(value, sizeof value, "%d%%", s.deadzone);
-  d = ui_row_step(ui_item("Stick Dead Zone", value, 1, &delta, "Analog sticks act as the D-pad beyond this deflection."),
-                  delta);
+  d = ui_step_item("Stick Dead Zone", value, 1, "Analog sticks act as the D-pad beyond this deflection.");
   if (d) s.deadzone = ui_clamp(s.deadzone + deadzone_step * d, deadzone_min, deadzone_max);
 
   const adapter* desc = g_app.desc;

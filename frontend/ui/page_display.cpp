@@ -33,16 +33,10 @@ constexpr int accent_count = sizeof accent_names / sizeof accent_names[0];
 constexpr int percent_step = 10, level_step = 5;
 constexpr int latency_step = 8, latency_min = 16, latency_max = 250;
 
-// A left/right row with a formatted value; its step this pass.
-int row(const char* label, const char* value, int enabled, const char* help) {
-  std::int32_t delta = 0;
-  return ui_row_step(ui_item(label, value, enabled, &delta, help), delta);
-}
-
 int percent_row(const char* label, int v, int enabled, const char* help) {
   char value[16];
   std::snprintf(value, sizeof value, "%d%%", v);
-  return row(label, value, enabled, help);
+  return ui_step_item(label, value, enabled, help);
 }
 
 void apply_filter() {
@@ -126,38 +120,38 @@ void fe_menu_display() {
   fe_settings& s = g_app.settings;
   ui_header("Display", nullptr);
 
-  if (row("Mode", s.fullscreen ? "Fullscreen" : "Windowed", 1, "Borderless fullscreen or a window.")) {
+  if (ui_step_item("Mode", s.fullscreen ? "Fullscreen" : "Windowed", 1, "Borderless fullscreen or a window.")) {
     s.fullscreen = !s.fullscreen;
     fe_window_apply();
   }
   char value[32];
   std::snprintf(value, sizeof value, "%dx", s.window_scale);
-  if (int d = row("Window Size", value, !s.fullscreen, "Initial window size as a multiple of the native height.")) {
+  if (int d = ui_step_item("Window Size", value, !s.fullscreen, "Initial window size as a multiple of the native height.")) {
     s.window_scale = ui_clamp(s.window_scale + d, 1, 8);
     fe_window_apply();
   }
-  if (int d = row("Scaling", name_of(scale_names, s.scale_mode), 1,
+  if (int d = ui_step_item("Scaling", name_of(scale_names, s.scale_mode), 1,
                   "Integer keeps every source line the same height (pixel-perfect)."))
     s.scale_mode = (s.scale_mode + d) & 1;
-  if (int d = row("Aspect Ratio", name_of(aspect_names, s.aspect_mode), 1, "4:3 matches the original arcade monitor."))
+  if (int d = ui_step_item("Aspect Ratio", name_of(aspect_names, s.aspect_mode), 1, "4:3 matches the original arcade monitor."))
     s.aspect_mode = (s.aspect_mode + d) & 1;
-  if (int d = row("Filtering", name_of(filter_names, s.filter), 1, nullptr)) {
+  if (int d = ui_step_item("Filtering", name_of(filter_names, s.filter), 1, nullptr)) {
     s.filter = (s.filter + d) & 1;
     apply_filter();
   }
-  if (row("VSync", ui_on_off(s.vsync), 1, "Synchronise presentation with the display refresh.")) {
+  if (ui_step_item("VSync", ui_on_off(s.vsync), 1, "Synchronise presentation with the display refresh.")) {
     s.vsync = !s.vsync;
     apply_vsync();
   }
-  if (int d = row("Frame Pacing", s.pacing == 1 ? "Display sync" : "Exact game rate", 1,
+  if (int d = ui_step_item("Frame Pacing", s.pacing == 1 ? "Display sync" : "Exact game rate", 1,
                   "Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when the "
                   "display is 59-61 Hz."))
     s.pacing = (s.pacing + d) & 1;
-  if (int d = row("Rotation", name_of(rotation_names, s.rotation), 1, "Rotate the picture for rotated or vertical monitors."))
+  if (int d = ui_step_item("Rotation", name_of(rotation_names, s.rotation), 1, "Rotate the picture for rotated or vertical monitors."))
     s.rotation = (s.rotation + d) & 3;
   if (int d = percent_row("Scanlines", s.scanlines, 1, "Darkens every other line of the scaled picture."))
     s.scanlines = ui_clamp(s.scanlines + percent_step * d, 0, 100);
-  if (int d = row("Phosphor Mask", name_of(mask_names, s.mask), 1, "Simulated CRT phosphor pattern."))
+  if (int d = ui_step_item("Phosphor Mask", name_of(mask_names, s.mask), 1, "Simulated CRT phosphor pattern."))
     s.mask = (s.mask + d) & 3;
   if (int d = percent_row("Mask Strength", s.mask_strength, s.mask != 0, nullptr))
     s.mask_strength = ui_clamp(s.mask_strength + percent_step * d, 0, 100);
@@ -166,13 +160,13 @@ void fe_menu_display() {
     g_app.lut_dirty = 1;
   }
   std::snprintf(value, sizeof value, "%.2f", s.gamma / 100.0);
-  if (int d = row("Gamma", value, 1, nullptr)) {
+  if (int d = ui_step_item("Gamma", value, 1, nullptr)) {
     s.gamma = ui_clamp(s.gamma + level_step * d, 50, 200);
     g_app.lut_dirty = 1;
   }
-  if (int d = row("Background", name_of(border_names, s.border), 1, "What fills the space around the picture."))
+  if (int d = ui_step_item("Background", name_of(border_names, s.border), 1, "What fills the space around the picture."))
     s.border = ui_wrap(s.border, d, border_count);
-  if (int d = row("Menu Accent", name_of(accent_names, s.accent), 1, nullptr)) s.accent = ui_wrap(s.accent, d, accent_count);
+  if (int d = ui_step_item("Menu Accent", name_of(accent_names, s.accent), 1, nullptr)) s.accent = ui_wrap(s.accent, d, accent_count);
   if (ui_item("Restore Defaults", nullptr, 1, nullptr, "Reset display settings only.")) restore_display_defaults();
   ui_footer();
   live_preview();
@@ -185,12 +179,12 @@ void fe_menu_audio() {
   ui_header("Audio", nullptr);
 
   if (int d = percent_row("Master Volume", s.volume, 1, nullptr)) s.volume = ui_clamp(s.volume + level_step * d, 0, 100);
-  if (row("Mute", ui_on_off(s.mute), 1, nullptr)) s.mute = !s.mute;
+  if (ui_step_item("Mute", ui_on_off(s.mute), 1, nullptr)) s.mute = !s.mute;
 
   int n = g_ui_audio_devices.count();
   if (n < 0) n = 0;
   int c = current_device(n);
-  if (int d = row("Output Device", c < 0 ? "System default" : s.device, n > 0, "Changes take effect immediately.")) {
+  if (int d = ui_step_item("Output Device", c < 0 ? "System default" : s.device, n > 0, "Changes take effect immediately.")) {
     int f = c + d;
     if (f < -1) f = n - 1;
     if (f >= n) f = -1;
@@ -201,7 +195,7 @@ void fe_menu_audio() {
 
   char value[64];
   std::snprintf(value, sizeof value, "%d ms", s.latency_ms);
-  if (int d = row("Latency Target", value, 1, "Lower is more responsive; raise it only if you hear crackling.")) {
+  if (int d = ui_step_item("Latency Target", value, 1, "Lower is more responsive; raise it only if you hear crackling.")) {
     s.latency_ms = ui_clamp(s.latency_ms + latency_step * d, latency_min, latency_max);
     reopen_audio();
   }

@@ -26,8 +26,7 @@ void rewind_restart() {
 
 // An On/Off row that flips on accept or on either step.
 void switch_row(const char* label, std::int32_t* value, const char* help) {
-  std::int32_t delta = 0;
-  if (ui_row_step(ui_item(label, ui_on_off(*value), 1, &delta, help), delta)) *value = !*value;
+  if (ui_step_item(label, ui_on_off(*value), 1, help)) *value = !*value;
 }
 
 }  // namespace
@@ -38,19 +37,16 @@ void fe_menu_extras() {
   const int rewind_feature = g_app.feature_on[FE_FEATURE_REWIND];
   ui_header("Extras", nullptr);
 
-  std::int32_t delta = 0;
-  if (ui_row_step(ui_item("Rewind", rewind_feature ? ui_on_off(s.rewind) : "Unsupported", rewind_feature, &delta,
-                          "Hold the Rewind hotkey (Backspace) to step back in time."),
-                  delta)) {
+  if (ui_step_item("Rewind", rewind_feature ? ui_on_off(s.rewind) : "Unsupported", rewind_feature,
+                   "Hold the Rewind hotkey (Backspace) to step back in time.")) {
     s.rewind = !s.rewind;
     rewind_restart();
   }
 
   char value[FE_PATH_SIZE];
   std::snprintf(value, sizeof value, "%d MB", s.rewind_mb);
-  if (int d = ui_row_step(ui_item("Rewind Memory Limit", value, s.rewind != 0, &delta,
-                                  "Older history is discarded beyond this budget."),
-                          delta)) {
+  if (int d = ui_step_item("Rewind Memory Limit", value, s.rewind != 0,
+                           "Older history is discarded beyond this budget.")) {
     int mb = ui_clamp(s.rewind_mb + rewind_mb_step * d, rewind_mb_min, rewind_mb_max);
     if (mb != s.rewind_mb) {
       s.rewind_mb = mb;

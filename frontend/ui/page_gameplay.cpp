@@ -38,8 +38,7 @@ void fe_menu_gameplay() {
     int count = option_count(dip);
     if (!word || count == 0) continue;  // nothing to show or to cycle
     int current = current_option(dip, *word);
-    std::int32_t delta = 0;
-    int d = ui_row_step(ui_item(dip.label, dip.options[current].label, 1, &delta, nullptr), delta);
+    int d = ui_step_item(dip.label, dip.options[current].label, 1, nullptr);
     if (d) set_bits(word, dip.mask, dip.options[ui_wrap(current, d, count)].value);
   }
   if (ui_item("Restore Defaults", nullptr, 1, nullptr, nullptr)) {

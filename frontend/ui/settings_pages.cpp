@@ -10,3 +10,9 @@ bool ui_page_back(int screen) {
   ui_pop();
   return true;
 }
+
+int ui_step_item(const char* label, const char* value, int enabled, const char* help) {
+  std::int32_t delta = 0;
+  std::int32_t activated = ui_item(label, value, enabled, &delta, help);
+  return activated ? 1 : delta;
+}

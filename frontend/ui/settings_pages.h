@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-// The step of a left/right row this pass: +1 when it was activated, else its delta.
-inline int ui_row_step(std::int32_t activated, std::int32_t delta) { return activated ? 1 : delta; }
+// A left/right row (ui_item with a delta); its step this pass: +1 when it was activated, else
+// the delta (-1, +1 or 0).
+int ui_step_item(const char* label, const char* value, int enabled, const char* help);
 
 inline const char* ui_on_off(int on) { return on ? "On" : "Off"; }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "tests/frontend/fake_adapter.h"
 #include "tests/frontend/ui/page_fixture.h"
 
@@ -53,6 +54,24 @@ TEST_F(ControlsPage, RowsValuesAndHelps) {
     EXPECT_EQ(r.enabled, 1);
     EXPECT_EQ(r.has_delta, i == 0 || i == 3 || (i >= 4 && i <= 7) ? 1 : 0);
   }
+}
+
+// The bindings hold 40 inputs: an adapter with more shows the first 40 and no more.
+TEST_F(ControlsPage, AtMostFortyInputRows) {
+  begin(false);
+  static adapter_input many[45];
+  static char names[45][16];
+  for (int i = 0; i < 45; ++i) {
+    std::snprintf(names[i], sizeof names[i], "Input %d", i);
+    many[i] = {names[i], names[i], 1, 1u << (i % 24), -1, -1, -1, 0};
+  }
+  g_app.desc_copy.inputs = many;
+  g_app.desc_copy.input_count = 45;
+  open(FE_SCREEN_CONTROLS);
+  ASSERT_EQ(rows().size(), 4u + FE_MAX_INPUTS + 1u);
+  EXPECT_EQ(rows()[4].label, "Input 0");
+  EXPECT_EQ(rows()[4 + FE_MAX_INPUTS - 1].label, "Input 39");
+  EXPECT_EQ(rows().back().label, "Restore Default Controls");
 }
 
 TEST_F(ControlsPage, QuickMenuAndDeadZoneSteps) {

@@ -139,24 +139,28 @@ TEST_F(DisplayPage, StepsWrapAndStopAtTheirEnds) {
 // game's aspect.
 TEST_F(DisplayPage, WindowFollowsModeAndSize) {
   begin(false);
+  // The window is never made smaller than 320 x 240: scales from 5 up show their own size.
   g_app.settings.fullscreen = 1;
-  g_app.settings.window_scale = 5;
+  g_app.settings.window_scale = 6;
+  fe_window_apply();
   open(FE_SCREEN_DISPLAY);
   EXPECT_EQ(step("Mode", SDL_SCANCODE_RETURN), "Windowed");
   EXPECT_EQ(row("Window Size")->enabled, 1);
+  EXPECT_EQ(SDL_GetWindowFlags(g_app.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
   int w = 0, h = 0;
   SDL_GetWindowSize(g_app.window, &w, &h);
-  EXPECT_EQ(h, 5 * g_app.desc->height);
-  EXPECT_EQ(w, static_cast<int>(5 * g_app.desc->height * g_app.desc->aspect + 0.5));
-  step("Window Size", SDL_SCANCODE_LEFT);
+  EXPECT_EQ(h, 6 * g_app.desc->height);
+  EXPECT_EQ(w, static_cast<int>(6 * g_app.desc->height * g_app.desc->aspect + 0.5));
+  EXPECT_EQ(step("Window Size", SDL_SCANCODE_LEFT), "5x");
   SDL_GetWindowSize(g_app.window, &w, &h);
-  EXPECT_EQ(h, 4 * g_app.desc->height);
+  EXPECT_EQ(h, 5 * g_app.desc->height);
 }
 
 TEST_F(DisplayPage, RestoreDefaultsTouchesTheDisplayGroupOnly) {
   begin(false);
   fe_settings& s = g_app.settings;
-  s.fullscreen = 0;
+  s.fullscreen = 1;
+  fe_window_apply();
   s.window_scale = 2;
   s.scale_mode = s.aspect_mode = s.filter = 1;
   s.vsync = 0;
@@ -189,9 +193,8 @@ TEST_F(DisplayPage, RestoreDefaultsTouchesTheDisplayGroupOnly) {
   EXPECT_EQ(s.latency_ms, 128);
   EXPECT_EQ(s.dsw[0], 0x1234);
   EXPECT_EQ(g_app.lut_dirty, 1);
-  int w = 0, h = 0;
-  SDL_GetWindowSize(g_app.window, &w, &h);
-  EXPECT_EQ(h, 3 * g_app.desc->height);
+  EXPECT_EQ(s.fullscreen, 0);
+  EXPECT_EQ(SDL_GetWindowFlags(g_app.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
 }
 
 // While a game runs, the picture is drawn undimmed right of the list; without a game nothing is.

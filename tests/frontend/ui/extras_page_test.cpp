@@ -110,7 +110,9 @@ TEST_F(ExtrasPage, RewindSwitchAndBudgetRestartTheHistory) {
     EXPECT_EQ(step("Rewind Memory Limit", c.key), std::to_string(c.after) + " MB");
     EXPECT_EQ(g_app.settings.rewind_mb, c.after);
     EXPECT_EQ(g_app.rewind_ring.count == 0, c.restarts);
-    if (c.restarts) EXPECT_EQ(g_app.rewind_ring.budget, static_cast<std::uint64_t>(c.after) << 20);
+    if (c.restarts) {
+      EXPECT_EQ(g_app.rewind_ring.budget, static_cast<std::uint64_t>(c.after) << 20);
+    }
   }
 
   EXPECT_EQ(step("Rewind", SDL_SCANCODE_LEFT), "Off");
@@ -126,9 +128,10 @@ TEST_F(ExtrasPage, HistoryReadoutAndSwitches) {
   g_app.settings.rewind = 1;
   fe_rewind_reset();
   g_app.desc_copy.refresh_hz = 59.18560606060606;
+  open(FE_SCREEN_EXTRAS);
   g_app.rewind_ring.count = 600;  // only read by the page; the slots stay empty
   g_app.rewind_ring.bytes = 3 * 1048576 + 524288;
-  open(FE_SCREEN_EXTRAS);
+  pass();
   EXPECT_EQ(row("Rewind History")->value, "40.6 s, 3.5 MB");
   g_app.rewind_ring.count = 0;
   g_app.rewind_ring.bytes = 0;

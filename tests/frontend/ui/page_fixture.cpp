@@ -72,8 +72,12 @@ void PageTest::select(const std::string& label) {
 }
 
 void PageTest::press(const std::string& label, int key) {
+  // The row is found in a fresh pass (rows come and go with the state), brought into view by a
+  // second one, and found again in case that changed the list.
+  pass();
   select(label);
-  pass();  // scrolls the row into view
+  pass();
+  select(label);
   pass({key});
 }
 

@@ -34,7 +34,7 @@ class PageTest : public PlayTest {
   void pass(std::initializer_list<int> keys = {});
   // Selects the row with this label (as the last pass drew it) on the screen on top.
   void select(const std::string& label);
-  // Selects the row, lets a pass scroll it into view, then presses the key in the next pass.
+  // Selects the row, lets a pass scroll it into view, then presses the key in a pass.
   void press(const std::string& label, int key);
   // As press, and gives the row's value as the following pass draws it.
   std::string step(const std::string& label, int key);

@@ -1,6 +1,8 @@
 // The ROM Selection page on a temporary folder tree through the real loop: the start folder,
 // the rows of a folder, climbing into the locations list, folders that cannot be listed, and
 // choosing an archive.
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,6 +209,22 @@ TEST_F(RomPage, AFolderThatCannotBeListedFallsBackOnce) {
     EXPECT_TRUE(drew_text(c.lands_in));
     std::remove(path("roms/sub").c_str());
   }
+
+  // A folder that exists but cannot be read is the one a retry would try again every pass, as
+  // the start folder. (Root reads it anyway; the case then has nothing to show.)
+  make_tree();
+  chmod(path("roms/sub").c_str(), 0);
+  DIR* probe = opendir(path("roms/sub").c_str());
+  if (probe) {
+    closedir(probe);
+  } else {
+    int before = log_count(failing);
+    browse(path("roms/sub"));
+    for (int i = 0; i < 30; ++i) pass();
+    EXPECT_EQ(log_count(failing) - before, 1);
+    EXPECT_STREQ(g_app.browse_dir, path("roms").c_str());
+  }
+  chmod(path("roms/sub").c_str(), 0755);
 
   // With the parent gone and no home folder, the locations list is the last resort.
   make_tree();

@@ -80,6 +80,9 @@ TEST_F(TestSetPages, ExtrasRecordsAndReplaysAMovie) {
   }
   PlayTest::pad_button(0, SDL_CONTROLLER_BUTTON_A, false);
   PlayTest::pad_button(0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, false);
+  // The pad's presses are queued as events too: the menu must not take them as its input.
+  SDL_PumpEvents();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
   std::size_t recorded_size = 0;
   std::uint8_t* recorded = adapter_save_state(&recorded_size);
   fe_picture_fetch();
