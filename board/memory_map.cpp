@@ -10,6 +10,7 @@
 #include "board/coprocessor.h"
 #include "board/eeprom.h"
 #include "board/machine.h"
+#include "board/machine_video.h"
 #include "sound/z80.h"
 #include "video/video.h"
 

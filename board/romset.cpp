@@ -4,8 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/machine.h"
+#include "board/machine_video.h"
 
 static_assert(romset_members[ROMSET_PROG_ODD].size * 2 <= MACHINE_PROG_ROM_SIZE);
 static_assert(romset_members[ROMSET_Z80].size * 2 == MACHINE_Z80_ROM_SIZE);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/state.h"
 
 using state_bytes = std::vector<std::uint8_t>;
