@@ -12,10 +12,10 @@ inline constexpr int VIDEO_PAGES = 17;             // 16 tilemap pages and the l
 inline constexpr int VIDEO_LINE_RAM_PAGE = 16;
 inline constexpr int VIDEO_WIDTH = 384;            // the picture
 inline constexpr int VIDEO_HEIGHT = 224;
-inline constexpr uint32_t VIDEO_TILE_ROM_SIZE = 0x600000;
-inline constexpr uint32_t VIDEO_SPRITE_ROM_SIZE = 0x800000;
-inline constexpr uint32_t VIDEO_TILE_COUNT = 157286;   // whole 40-byte tiles in the tile ROM
-inline constexpr uint32_t VIDEO_SPRITE_COUNT = 65536;  // 128-byte cells in the sprite ROM
+inline constexpr uint32_t VIDEO_TILE_ROM_SIZE = 0x600000;    // the tile ROM buffer
+inline constexpr uint32_t VIDEO_SPRITE_ROM_SIZE = 0x800000;  // the sprite ROM buffer
+inline constexpr uint32_t VIDEO_TILE_COUNT = VIDEO_TILE_ROM_SIZE / 40;      // whole 40-byte tiles
+inline constexpr uint32_t VIDEO_SPRITE_COUNT = VIDEO_SPRITE_ROM_SIZE / 128;  // 128-byte cells
 inline constexpr uint32_t VIDEO_TILE_BANKS = 768;
 
 // Every 16-bit field holds the 68000's word as a number. The save state writes the fields in
