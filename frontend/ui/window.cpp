@@ -74,6 +74,8 @@ void draw_border(int W, int H) {
     }
     if (g_app.glow_texture && SDL_SetRenderTarget(r, g_app.glow_texture) == 0) {
       SDL_Texture* game = g_app.game_texture;
+      // The picture at full brightness: the dimming behind a menu is left on it by the last pass.
+      SDL_SetTextureColorMod(game, 255, 255, 255);
       SDL_SetTextureScaleMode(game, SDL_ScaleModeLinear);
       SDL_RenderCopy(r, game, nullptr, nullptr);
       SDL_SetTextureScaleMode(game, g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
