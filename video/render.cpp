@@ -12,6 +12,8 @@ namespace {
 // Allocated once for the process; nothing but the shadow tables' cache carries over.
 render_work g_work;
 
+const render_kernels* g_kernels = nullptr;  // chosen at the first picture
+
 int32_t shadow_delta(uint16_t reg) {
     const int32_t d = reg & 0x1FF;
     return (d & 0x100) ? d - 512 : d;
@@ -125,6 +127,8 @@ bool layer_filtered_out(int layer) {
 }
 
 void paint_draw_list(render_work* w, const video_state* v, const video_graphics* gfx) {
+    if (!g_kernels) g_kernels = render_kernels_of(render_widest_path());
+    const render_kernels* k = g_kernels;
     const uint8_t enables = v->priorel_regs[45];
     const uint8_t r33 = v->priorel_regs[33];
     for (int i = 0; i < w->count; i++) {
@@ -136,9 +140,9 @@ void paint_draw_list(render_work* w, const video_state* v, const video_graphics*
             const unsigned selector = r33 == 0xFF ? 0 : (r33 >> (2 * layer)) & 3;
             const uint32_t alpha = render_blend_level(v, selector);
             if (alpha == 0) continue;
-            render_layer(w, v, gfx, layer, alpha);
+            render_layer(w, k, v, gfx, layer, alpha);
         } else if (enables & 0x10) {
-            render_sprite_pass(w, v, gfx, e);
+            render_sprite_pass(w, k, v, gfx, e);
         }
     }
 }
@@ -151,6 +155,20 @@ void output_picture(const render_work* w, uint32_t* pixels) {
 }
 
 }  // namespace
+
+render_path render_widest_path() {
+    for (render_path p : {render_path::avx2, render_path::sse2}) {
+        if (render_kernels_of(p)) return p;
+    }
+    return render_path::plain;
+}
+
+bool render_use_path(render_path path) {
+    const render_kernels* k = render_kernels_of(path);
+    if (!k) return false;
+    g_kernels = k;
+    return true;
+}
 
 uint32_t render_blend_level(const video_state* v, unsigned selector) {
     uint32_t code;
