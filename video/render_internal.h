@@ -93,6 +93,9 @@ struct render_attr_table {
     uint8_t colour[256];  // colour code 0-15
     uint8_t xflip[256];   // 0 or 7, XORed into the pixel column
     uint8_t yflip[256];   // 0 or 7, XORed into the pixel row
+    // The three in one word: colour code x 32 in bits 0-8, the y flip x 8 (0 or 56, XORed
+    // into the tile row's byte offset) in bits 16-21, the x flip (0 or 1) in bit 24.
+    uint32_t packed[256];
 };
 
 // What the pixels of one layer entry are drawn with.
@@ -110,7 +113,7 @@ struct render_pass_ctx {
     const uint8_t* sprites;
     uint32_t sprite_count;
     const uint32_t* palette;  // palette base of the sprite
-    const uint32_t* shadow;   // shadow table of the pass's group
+    const shadow_table* shadow;  // shadow table of the pass's group
     uint32_t alpha;
     uint32_t pen_low, pen_span;  // pens drawn: pen_low .. pen_low + pen_span
     uint32_t order;              // order byte

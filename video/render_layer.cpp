@@ -23,6 +23,7 @@ void build_attr_table(render_attr_table* t, unsigned split, bool x_enable, bool 
         t->colour[a] = static_cast<uint8_t>(colour);
         t->xflip[a] = (x_enable && ((a >> kXFlipBit[split]) & 1)) ? 7 : 0;
         t->yflip[a] = (y_enable && ((a >> kYFlipBit[split]) & 1)) ? 7 : 0;
+        t->packed[a] = 32 * colour | static_cast<uint32_t>(t->yflip[a]) * 8 << 16 | (t->xflip[a] & 1u) << 24;
     }
 }
 

@@ -172,7 +172,7 @@ void sprite_cell(render_work* w, const render_pass_ctx& ctx, const render_cell& 
                 // Shadow pens are few; the table is large, so it is read only where it applies.
                 if (pen - c.pen_low > c.pen_span || c.order > (mark & 0xFF) || c.shadow_mark >> 8 >= mark >> 8) continue;
                 shpri[i] = static_cast<uint16_t>(c.shadow_mark);
-                dst[i] = c.shadow[render_shadow_index(dst[i])];
+                dst[i] = c.shadow->colour[render_shadow_index(dst[i])];
             }
         } else {
             for (int i = 0; i < n; i++) {

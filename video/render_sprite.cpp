@@ -137,7 +137,7 @@ void render_sprite_pass(render_work* w, const render_kernels* k, const video_sta
     const render_pass_ctx c{gfx->sprites,
                      gfx->sprite_count,
                      w->palette + (e->colour & 0x7F) * 16,
-                     w->shadow[group < 3 ? group : 0].colour,
+                     &w->shadow[group < 3 ? group : 0],
                      alpha,
                      pen_low,
                      pen_high - pen_low,
