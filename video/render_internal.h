@@ -98,6 +98,15 @@ struct render_attr_table {
     uint32_t packed[256];
 };
 
+// The 64 cells of one page's tile row, decoded once for the eight screen rows that show it:
+// the tile's pens and the packed attribute of each cell.
+struct render_tile_row {
+    const uint16_t* cells;  // the cells decoded, nullptr for none
+    const uint8_t* tile[64];
+    uint32_t info[64];
+};
+inline constexpr int RENDER_TILE_ROWS = 4;  // tile rows kept, one a page of the screen row
+
 // What the pixels of one layer entry are drawn with.
 struct render_layer_ctx {
     const uint8_t* tiles;
@@ -105,7 +114,8 @@ struct render_layer_ctx {
     const uint32_t* colours;  // by colour code x 32 + pen: the layer's colours, pen 0 transparent
     const render_attr_table* attr;
     uint32_t alpha;
-    uint32_t* line;  // room for the colours of one row, by screen column
+    uint32_t* line;              // room for the colours of one row, by screen column
+    render_tile_row* decoded;    // RENDER_TILE_ROWS tile rows, empty at the start of the entry
 };
 
 // What the pixels of one sprite pass are drawn with.

@@ -107,6 +107,8 @@ void render_layer(render_work* w, const render_kernels* k, const video_state* v,
         for (int pen = 1; pen < 32; pen++) colours[32 * cc + pen] = bank[16 * cc + pen];
     }
     uint32_t line[RENDER_WORK_W];
-    const layer_ctx c{v, k, {gfx->tiles, gfx->tile_count, colours, &attr, alpha, line}, layer};
+    render_tile_row decoded[RENDER_TILE_ROWS];
+    for (render_tile_row& d : decoded) d.cells = nullptr;
+    const layer_ctx c{v, k, {gfx->tiles, gfx->tile_count, colours, &attr, alpha, line, decoded}, layer};
     draw_layer(w, c);
 }

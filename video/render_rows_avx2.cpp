@@ -42,7 +42,18 @@ RENDER_AVX2 void layer_span_at(const render_layer_ctx& ctx, uint32_t* row, const
     const __m256i a = _mm256_set1_epi16(static_cast<short>(c.alpha));
     const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - c.alpha));
     const __m256i zero = _mm256_setzero_si256();
-    const uint32_t* packed = c.attr->packed;
+    // The tile row, decoded when its first screen row is drawn: pages of one screen row lie
+    // 8 KB apart and so take different slots.
+    render_tile_row* d = &c.decoded[(reinterpret_cast<uintptr_t>(cells) >> 13) & (RENDER_TILE_ROWS - 1)];
+    if (d->cells != cells) {
+        d->cells = cells;
+        for (int i = 0; i < 64; i++) {
+            uint32_t tile = cells[2 * i + 1];
+            if (tile >= c.tile_count) tile %= c.tile_count;
+            d->tile[i] = c.tiles + 64 * tile;
+            d->info[i] = c.attr->packed[cells[2 * i] & 0xFF];
+        }
+    }
     const uint32_t row_offset = 8 * py;
     const uint32_t first = u + static_cast<uint32_t>(x0);
     uint32_t tc = (first >> 3) & 63;
@@ -52,11 +63,9 @@ RENDER_AVX2 void layer_span_at(const render_layer_ctx& ctx, uint32_t* row, const
     int xt = x0 - static_cast<int>(first & 7);
     uint64_t keep = ~uint64_t{0} << (8 * (x0 - xt));
     for (; xt < x1; xt += 8, tc = (tc + 1) & 63, keep = ~uint64_t{0}) {
-        const uint32_t info = packed[cells[2 * tc] & 0xFF];
-        uint32_t tile = cells[2 * tc + 1];
-        if (tile >= c.tile_count) tile %= c.tile_count;
+        const uint32_t info = d->info[tc];
         uint64_t pens;
-        std::memcpy(&pens, c.tiles + 64 * tile + (row_offset ^ ((info >> 16) & 0xFF)), 8);
+        std::memcpy(&pens, d->tile[tc] + (row_offset ^ ((info >> 16) & 0xFF)), 8);
         if (info >> 24) pens = __builtin_bswap64(pens);  // pixel column j shows pen 7 - j
         if (x1 - xt < 8) keep &= ~(~uint64_t{0} << (8 * (x1 - xt)));
         pens &= keep;
