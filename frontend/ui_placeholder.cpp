@@ -1,4 +1,4 @@
-// Placeholders for the font, notifications, confirmations and message boxes until the menus
+// Placeholders for the notifications, confirmations and message boxes until the menus
 // land: texts are stored and logged, the dialog screens are pushed, nothing is drawn.
 #include <cstdarg>
 #include <cstdio>
@@ -6,20 +6,7 @@
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/game.h"
-
-namespace {
-
-void push(int screen) {
-  fe_screen_stack& s = g_app.screens;
-  if (s.depth <= FE_STACK_MAX - 1) s.screens[s.depth++] = screen;
-  s.opened = fe_now();
-  s.highlight = -1;
-}
-
-}  // namespace
-
-bool ui_font_create() { return true; }
-void ui_font_destroy() {}
+#include "frontend/ui/ui.h"
 
 void fe_toast(const char* format, ...) {
   va_list args;
@@ -38,7 +25,7 @@ void fe_confirm(int action, int argument, const char* format, ...) {
   g_app.confirm.action = action;
   g_app.confirm.argument = argument;
   g_app.screens.selected[FE_SCREEN_CONFIRM] = 1;
-  push(FE_SCREEN_CONFIRM);
+  ui_push(FE_SCREEN_CONFIRM);
 }
 
 void fe_message_box(const char* title, const char* format, ...) {
@@ -51,5 +38,5 @@ void fe_message_box(const char* title, const char* format, ...) {
   if (!g_app.menu_open)
     fe_menu_open(FE_SCREEN_MESSAGE);
   else
-    push(FE_SCREEN_MESSAGE);
+    ui_push(FE_SCREEN_MESSAGE);
 }
