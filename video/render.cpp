@@ -7,6 +7,10 @@
 
 #include "video/render_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Allocated once for the process; nothing but the shadow tables' cache carries over.
@@ -147,6 +151,22 @@ void paint_draw_list(render_work* w, const video_state* v, const video_graphics*
     }
 }
 
+// The visible window of the working picture in one colour, four pixels a store where the
+// build has SSE2 (the compiler would store them one by one).
+void fill_picture(render_work* w, uint32_t colour) {
+    for (int y = RENDER_TOP; y < RENDER_BOTTOM; y++) {
+#if defined(__SSE2__)
+        static_assert((RENDER_RIGHT - RENDER_LEFT) % 4 == 0);
+        const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+        for (int x = RENDER_LEFT; x < RENDER_RIGHT; x += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&w->frame[y][x]), c);
+        }
+#else
+        std::fill(&w->frame[y][RENDER_LEFT], &w->frame[y][RENDER_RIGHT], colour);
+#endif
+    }
+}
+
 void output_picture(const render_work* w, uint32_t* pixels) {
     for (int i = 0; i < VIDEO_HEIGHT; i++) {
         std::memcpy(pixels + i * VIDEO_WIDTH, &w->frame[RENDER_TOP + i][RENDER_LEFT],
@@ -230,9 +250,7 @@ void video_render_frame(const video_state* v, const video_graphics* gfx, uint32_
         w->palette[n] = static_cast<uint32_t>(v->palette[2 * n] & 0xFF) << 16 | v->palette[2 * n + 1];
     }
     const uint32_t background = static_cast<uint32_t>(v->blendel_regs[0] & 0xFF) << 16 | v->blendel_regs[1];
-    for (int y = RENDER_TOP; y < RENDER_BOTTOM; y++) {
-        std::fill(&w->frame[y][RENDER_LEFT], &w->frame[y][RENDER_RIGHT], background);
-    }
+    fill_picture(w, background);
 
     if (v->priorel_regs[45] != 0 && (v->blendel_regs[15] & 1)) {
         std::memset(w->sprite_pri, 0xFF, sizeof w->sprite_pri);
