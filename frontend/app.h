@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "board/adapter.h"
+#include "frontend/adapter.h"
 
 enum : int {
   FE_PATH_SIZE = 2048,     // every path buffer: 2047 characters and the terminator
@@ -253,6 +253,7 @@ struct fe_menu_input {
 };
 
 struct ui_layout {
+  std::int32_t screen;  // the screen whose header started this list; its rows and footer act on it
   std::int32_t item_count;
   std::int32_t x, width;
   std::int32_t row_height;
@@ -474,8 +475,6 @@ void fe_audio_flush();
 void fe_movie_stop();
 int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);
 
-bool ui_font_create();
-void ui_font_destroy();
 void fe_toast(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void fe_confirm(int action, int argument, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

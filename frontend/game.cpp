@@ -3,6 +3,7 @@
 #include "frontend/app.h"
 #include "frontend/rom.h"
 #include "frontend/state.h"
+#include "frontend/ui/ui.h"
 
 void fe_game_start() {
   if (!g_app.rom_loaded) return;
@@ -40,6 +41,7 @@ void fe_menu_open(int screen) {
   fe_inputs_release();
   fe_audio_flush();
   if (g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 1);
+  ui_input_consume();
 }
 
 void fe_menu_close() {
@@ -50,4 +52,5 @@ void fe_menu_close() {
   g_app.pacing_acc_ms = 0;
   g_app.last_tick = fe_now();
   if (g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 0);
+  ui_input_consume();
 }

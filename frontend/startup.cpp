@@ -15,6 +15,7 @@
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
+#include "frontend/ui/ui.h"
 
 namespace {
 
@@ -461,7 +462,7 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(g_app.renderer, &info) == 0) fe_log("renderer: %s", info.name);
-  if (!ui_font_create()) fe_log("font atlas failed to initialise");
+  if (!ui_font_create(g_app.renderer)) fe_log("font atlas failed to initialise");
 
   // Picture and sound buffers.
   std::size_t pixels = static_cast<std::size_t>(d.width > 0 ? d.width : 0) * static_cast<std::size_t>(d.height > 0 ? d.height : 0);

@@ -33,11 +33,13 @@ constexpr int m68k_op_mode(m68k_operand op) { return int(op.ea & 0xFF); }
 // Register 0-7 (only the low three bits count, so a damaged descriptor stays inside regs).
 constexpr int m68k_op_reg(m68k_operand op) { return int((op.ea >> 8) & 7); }
 constexpr uint32_t m68k_op_disp(m68k_operand op) { return uint32_t(op.ea >> 32); }
+// The index register of modes 6 and 8, 0-15 as in regs.
+constexpr int m68k_op_xreg(m68k_operand op) { return int((op.ea >> 16) & 15); }
 
 // The value the index register of modes 6 and 8 contributes.
 M68K_ALWAYS_INLINE uint32_t m68k_op_index(const m68k_context* ctx, m68k_operand op)
 {
-    const uint32_t x = ctx->regs[(op.ea >> 16) & 15];
+    const uint32_t x = ctx->regs[m68k_op_xreg(op)];
     return (op.ea & (uint64_t(1) << 20)) ? x : m68k_sext16(x);
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "frontend/ui/font_layout.h"
+
 // ---------------------------------------------------------------------------------------------
 // Built-in font and text
 
@@ -22,6 +24,9 @@ std::int32_t ui_line_height(std::int32_t size);
 // there is no font texture or no text.
 std::int32_t ui_draw_text(SDL_Renderer* renderer, const char* text, std::int32_t x, std::int32_t y,
                           std::int32_t size, std::uint32_t colour, int align);
+// Decodes one code point at *p and moves *p past it; 0 at the end of the text. Malformed
+// sequences give U+FFFD.
+std::uint32_t ui_utf8_next(const char** p);
 
 // ---------------------------------------------------------------------------------------------
 // Filled shapes (colours 0xAABBGGRR: alpha 255 replaces, lower alpha blends)
@@ -31,23 +36,40 @@ void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radiu
 void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t top, std::uint32_t bottom);
 
 // ---------------------------------------------------------------------------------------------
+// Window composition, sizes and colours
+
+// The UI unit of an output size: every menu, dialog and gadget size is a percentage of it.
+std::int32_t ui_unit_for(int output_w, int output_h);
+// p percent of this pass's UI unit, in integer arithmetic.
+std::int32_t ui_pct(std::int32_t p);
+// Brings this pass's mouse position from window coordinates to output pixels, which differ on a
+// scaled (high-density) display; the layout is measured in output pixels.
+void ui_scale_mouse(int output_w, int output_h, int window_w, int window_h);
+// The accent colour of the settings, and the same with another alpha.
+std::uint32_t ui_accent();
+std::uint32_t ui_accent_alpha(std::uint32_t alpha);
+
+// ---------------------------------------------------------------------------------------------
 // Widgets and the screen stack
 
-// The header of the current screen; starts a new row list. subtitle may be null or empty.
+// The header of the current screen; starts a new row list. subtitle may be null or empty. The
+// rows and the footer that follow belong to this screen, whatever they push or pop.
 void ui_header(const char* title, const char* subtitle);
-// One row. Returns 1 when activated this pass; *delta (when given) receives -1, +1 or 0.
+// One row. Returns 1 when activated this pass; *delta (when given) receives -1, +1 or 0. At
+// most one row activates per pass.
 std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta, const char* help);
 // Applies this pass's movement to the selection, scrolls, draws the scroll bar, help and legend.
 void ui_footer();
 
-// Screen push and pop as every page performs them.
+// Screen push and pop as every page performs them. A change of the stack ends this pass's menu
+// input (see ui_input_consume): a page that pushed, popped or closed does not also react to back.
 void ui_push(int screen);
 void ui_pop();
 // The screen on top of the stack (Main Menu when the stack is empty).
 int ui_current_screen();
-// The accent colour of the settings, and the same with another alpha.
-std::uint32_t ui_accent();
-std::uint32_t ui_accent_alpha(std::uint32_t alpha);
+// Clears this pass's menu input, the mouse included (nothing is hovered): the screen that acted
+// has used it.
+void ui_input_consume();
 
 // ---------------------------------------------------------------------------------------------
 // Screens: each runs once per pass while it is on top (or beneath an overlay, with no input).
@@ -87,14 +109,15 @@ struct ui_trace_entry {
   char text[320];   // TEXT: the text; ITEM: the label
   char value[320];  // ITEM: the value as given (empty when null)
   char help[256];   // ITEM: the help (empty when null)
-  std::int32_t x, y, size;
+  std::int32_t x, y, size;  // ITEM: the list's x and the row's top (-1 when scrolled out), no size
   std::uint32_t colour;
   std::int32_t align;
   std::int32_t enabled;   // ITEM
   std::int32_t has_delta; // ITEM
 };
 
-// Tests point this at a buffer; every ui_draw_text and ui_item call appends while count < capacity.
+// Tests point this at a buffer; every ui_draw_text and ui_item call appends while count < capacity
+// (texts are recorded whether or not a font texture exists).
 struct ui_trace {
   ui_trace_entry* entries;
   int capacity;

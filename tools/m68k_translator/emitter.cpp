@@ -31,7 +31,7 @@ void append_constant(std::string* out, uint32_t v) {
   }
 }
 
-void append_operand(std::string* out, const xlat_operand& o) {
+void append_operand(std::string* out, const m68k_operand& o) {
   appendf(out, "m68k_operand{0x%" PRIX64 "ull, 0x%Xu}", o.ea, o.ext);
 }
 
@@ -58,7 +58,7 @@ void xlat_emit_member(const xlat_plan& p, const char* name, std::string* out) {
   appendf(out, "// %06X  %s\n", p.pc, p.text);
   appendf(out, "uint32_t %s(m68k_context* c) {\n", name);
   uint32_t next = p.pc + p.length;
-  switch (p.shape) {
+  switch (p.shape()) {
     case xlat_shape::operation:
       if (p.cost_count_reg >= 0) {
         appendf(out, "  const uint32_t n = c->regs[%d] & 63;\n", p.cost_count_reg);
@@ -66,7 +66,7 @@ void xlat_emit_member(const xlat_plan& p, const char* name, std::string* out) {
       } else {
         appendf(out, "  c->cycles += %u;\n", p.cycles);
       }
-      appendf(out, "  %s(c", xlat_op_name(p.op));
+      appendf(out, "  %s(c", xlat_op_name(p.op()));
       for (int i = 0; i < p.argc; i++) {
         out->append(", ");
         append_arg(out, p.args[i]);

@@ -25,10 +25,10 @@ void format(char* msg, size_t msg_size, const char* fmt, ...) {
 
 int32_t sext16(uint32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
 
-unsigned operand_mode(const xlat_operand& o) { return static_cast<unsigned>(o.ea & 0xFF); }
-unsigned operand_reg(const xlat_operand& o) { return static_cast<unsigned>((o.ea >> 8) & 0xFF); }
-unsigned operand_index(const xlat_operand& o) { return static_cast<unsigned>((o.ea >> 16) & 0xF); }
-int32_t operand_disp(const xlat_operand& o) { return static_cast<int32_t>(o.ea >> 32); }
+// The descriptor's fields, as the runtime reads them.
+int operand_mode(const m68k_operand& o) { return m68k_op_mode(o); }
+unsigned operand_reg(const m68k_operand& o) { return static_cast<unsigned>(m68k_op_reg(o)); }
+unsigned operand_index(const m68k_operand& o) { return static_cast<unsigned>(m68k_op_xreg(o)); }
 
 // Where a visit came from: the flow from the vectors (and the tables it uses), or the sweep.
 enum : uint8_t { k_flow = 1, k_swept = 2 };
@@ -163,8 +163,8 @@ class analyser {
       int32_t j = ends_at_[cur / 2];
       if (j < 0) break;
       const xlat_plan* q = &plans[static_cast<size_t>(j)];
-      if (!xlat_falls_through(*q) || q->shape == xlat_shape::call ||
-          q->shape == xlat_shape::jsr_ea)
+      if (!xlat_falls_through(*q) || q->shape() == xlat_shape::call ||
+          q->shape() == xlat_shape::jsr_ea)
         break;
       out.push_back(q);
       cur = q->pc;
@@ -179,11 +179,11 @@ class analyser {
     for (size_t i = 0; i < plans.size(); i++) {
       if (table_done_[i]) continue;
       const xlat_plan p = plans[i];
-      if (p.shape != xlat_shape::jmp_ea && p.shape != xlat_shape::jsr_ea) continue;
+      if (p.shape() != xlat_shape::jmp_ea && p.shape() != xlat_shape::jsr_ea) continue;
       if (!reached_[p.pc / 2]) continue;
       table_done_[i] = 1;
       uint8_t origin = (reached_[p.pc / 2] & k_flow) ? k_flow : k_swept;
-      uint32_t found = operand_mode(p.target_ea) == 8 ? pc_indexed_table(p, origin)
+      uint32_t found = operand_mode(p.target_ea) == M68K_MODE_PCINDEX ? pc_indexed_table(p, origin)
                                                        : long_table(p, origin);
       if (found) {
         stats->jump_tables++;
@@ -198,10 +198,12 @@ class analyser {
     uint32_t base = p.target_ea.ext;
     unsigned xn = operand_index(p.target_ea);
     for (const xlat_plan* q : predecessors(p.pc)) {
-      if (q->op != xlat_op::move || q->args[2].value != 2) continue;
-      const xlat_operand& src = q->args[0].operand;
-      const xlat_operand& dst = q->args[1].operand;
-      if (operand_mode(src) != 8 || operand_mode(dst) != 0 || operand_reg(dst) != xn) continue;
+      if (q->op() != xlat_op::move || q->args[2].value != 2) continue;
+      const m68k_operand& src = q->args[0].operand;
+      const m68k_operand& dst = q->args[1].operand;
+      if (operand_mode(src) != M68K_MODE_PCINDEX || operand_mode(dst) != M68K_MODE_DREG ||
+          operand_reg(dst) != xn)
+        continue;
       uint32_t table = src.ext, limit = end_, n = 0;
       for (uint32_t k = 0; k < k_table_limit; k++) {
         uint32_t e = table + 2 * k;
@@ -229,19 +231,19 @@ class analyser {
     std::vector<const xlat_plan*> before = predecessors(p.pc);
     for (size_t i = 0; i < before.size(); i++) {
       const xlat_plan* q = before[i];
-      if (q->op == xlat_op::lea && q->args[1].value == an) return 0;  // An set otherwise
-      if (q->op != xlat_op::movea || q->args[1].value != an || q->args[2].value != 4) continue;
-      const xlat_operand& src = q->args[0].operand;
+      if (q->op() == xlat_op::lea && q->args[1].value == an) return 0;  // An set otherwise
+      if (q->op() != xlat_op::movea || q->args[1].value != an || q->args[2].value != 4) continue;
+      const m68k_operand& src = q->args[0].operand;
       uint32_t table;
-      if (operand_mode(src) == 8) {
+      if (operand_mode(src) == M68K_MODE_PCINDEX) {
         table = src.ext;
-      } else if (operand_mode(src) == 6) {
+      } else if (operand_mode(src) == M68K_MODE_INDEX) {
         unsigned am = operand_reg(src);
         const xlat_plan* lea = nullptr;
         for (size_t j = i + 1; j < before.size() && !lea; j++)
-          if (before[j]->op == xlat_op::lea && before[j]->args[1].value == am) lea = before[j];
-        if (!lea || operand_mode(lea->args[0].operand) != 7) return 0;
-        table = lea->args[0].operand.ext + static_cast<uint32_t>(operand_disp(src));
+          if (before[j]->op() == xlat_op::lea && before[j]->args[1].value == am) lea = before[j];
+        if (!lea || operand_mode(lea->args[0].operand) != M68K_MODE_ABS) return 0;
+        table = lea->args[0].operand.ext + m68k_op_disp(src);
       } else {
         return 0;
       }
@@ -361,30 +363,14 @@ int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, b
       st.units++;
       last_block = p.pc >> 13;
     }
-    switch (p.shape) {
-      case xlat_shape::operation:
-        st.operation++;
-        st.by_stat[static_cast<int>(p.stat)]++;
-        break;
-      case xlat_shape::bcc: (p.length == 2 ? st.bcc_short : st.bcc_word)++; break;
-      case xlat_shape::rts: st.rts++; break;
-      case xlat_shape::rte: st.rte++; break;
-      case xlat_shape::dbcc: st.dbcc++; break;
-      case xlat_shape::nop: st.nop++; break;
-      case xlat_shape::call:
-        (p.length == 2 ? st.bsr_short : p.length == 4 ? st.call_4 : st.jsr_abs_l)++;
-        break;
-      case xlat_shape::jump: (p.length == 6 ? st.jmp_abs_l : st.jump_10)++; break;
-      case xlat_shape::jsr_ea: (p.length == 2 ? st.jsr_an : st.jsr_pc_index)++; break;
-      case xlat_shape::jmp_ea: (p.length == 2 ? st.jmp_an : st.jmp_pc_index)++; break;
-    }
-    if ((p.shape == xlat_shape::operation || p.shape == xlat_shape::nop) &&
+    st.by_stat[static_cast<int>(p.row().stat)]++;
+    if ((p.shape() == xlat_shape::operation || p.shape() == xlat_shape::nop) &&
         !a.has_member(p.pc + p.length))
       st.fall_through_missing++;
     if (xlat_has_target(p)) {
       if (p.target & 1) st.odd_targets++;
       if (!a.has_member(p.target)) {
-        if (p.shape == xlat_shape::bcc || p.shape == xlat_shape::dbcc)
+        if (p.shape() == xlat_shape::bcc || p.shape() == xlat_shape::dbcc)
           st.branch_target_missing++;
         else
           st.jump_target_missing++;
@@ -406,21 +392,27 @@ std::string xlat_format_stats(const xlat_program& prog) {
   uint32_t first = prog.members.empty() ? 0 : prog.members.front().pc;
   uint32_t last = prog.members.empty() ? 0 : prog.members.back().pc;
   line("members: %u, from %06X to %06X, in %u units", s.members, first, last, s.units);
-  line("  operation: %u", s.operation);
-  line("  Bcc: %u (%u short, %u word)", s.bcc_short + s.bcc_word, s.bcc_short, s.bcc_word);
-  line("  RTS: %u", s.rts);
+  uint32_t operation = 0;
+  for (int i = 0; i < xlat_operation_stats; i++) operation += s.by_stat[i];
+  auto n = [&s](xlat_stat k) { return s.count(k); };
+  using k = xlat_stat;
+  line("  operation: %u", operation);
+  line("  Bcc: %u (%u short, %u word)", n(k::bcc_short) + n(k::bcc_word), n(k::bcc_short),
+       n(k::bcc_word));
+  line("  RTS: %u", n(k::rts));
   line("  BSR and JSR to a constant target: %u (%u BSR.S, %u of 4 bytes, %u JSR abs.L)",
-       s.bsr_short + s.call_4 + s.jsr_abs_l, s.bsr_short, s.call_4, s.jsr_abs_l);
+       n(k::bsr_short) + n(k::call_4) + n(k::jsr_abs_l), n(k::bsr_short), n(k::call_4),
+       n(k::jsr_abs_l));
   line("  BRA, JMP to a constant target, NOP: %u (%u at 10 cycles, %u JMP abs.L, %u NOP)",
-       s.jump_10 + s.jmp_abs_l + s.nop, s.jump_10, s.jmp_abs_l, s.nop);
-  line("  JSR through (An) or (d8,PC,Xn): %u (%u and %u)", s.jsr_an + s.jsr_pc_index, s.jsr_an,
-       s.jsr_pc_index);
-  line("  JMP through (An) or (d8,PC,Xn): %u (%u and %u)", s.jmp_an + s.jmp_pc_index, s.jmp_an,
-       s.jmp_pc_index);
-  line("  DBcc: %u", s.dbcc);
-  line("  RTE: %u", s.rte);
+       n(k::jump_10) + n(k::jmp_abs_l) + n(k::nop), n(k::jump_10), n(k::jmp_abs_l), n(k::nop));
+  line("  JSR through (An) or (d8,PC,Xn): %u (%u and %u)", n(k::jsr_an) + n(k::jsr_pc_index),
+       n(k::jsr_an), n(k::jsr_pc_index));
+  line("  JMP through (An) or (d8,PC,Xn): %u (%u and %u)", n(k::jmp_an) + n(k::jmp_pc_index),
+       n(k::jmp_an), n(k::jmp_pc_index));
+  line("  DBcc: %u", n(k::dbcc));
+  line("  RTE: %u", n(k::rte));
   out += "operations:";
-  for (int i = 0; i < static_cast<int>(xlat_stat::count); i++) {
+  for (int i = 0; i < xlat_operation_stats; i++) {
     if (!s.by_stat[i]) continue;
     snprintf(buf, sizeof buf, " %s %u;", xlat_stat_name(static_cast<xlat_stat>(i)), s.by_stat[i]);
     out += buf;

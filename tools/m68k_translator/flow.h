@@ -20,14 +20,7 @@ int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_
 
 struct xlat_stats {
   uint32_t members = 0;
-  uint32_t operation = 0;
-  uint32_t bcc_short = 0, bcc_word = 0;
-  uint32_t rts = 0, rte = 0, dbcc = 0;
-  uint32_t bsr_short = 0, call_4 = 0, jsr_abs_l = 0;  // BSR.S; BSR.W, JSR abs.W, JSR d16(PC); JSR abs.L
-  uint32_t jump_10 = 0, jmp_abs_l = 0, nop = 0;       // BRA, JMP abs.W, JMP d16(PC); JMP abs.L; NOP
-  uint32_t jsr_an = 0, jsr_pc_index = 0;
-  uint32_t jmp_an = 0, jmp_pc_index = 0;
-  uint32_t by_stat[static_cast<int>(xlat_stat::count)] = {};
+  uint32_t by_stat[static_cast<int>(xlat_stat::count)] = {};  // members by their row's category
   uint32_t overlapping = 0;          // members that begin inside an earlier decoded instruction
   uint32_t fall_through_missing = 0; // straight-line members whose next address has no member
   uint32_t jump_target_missing = 0;  // jumps and calls to a constant target without a member
@@ -37,6 +30,8 @@ struct xlat_stats {
   uint32_t table_entries = 0;        // starts found in those tables
   uint32_t swept_starts = 0;         // starts found by the linear sweep
   uint32_t units = 0;                // 8 KB blocks holding code
+
+  uint32_t count(xlat_stat s) const { return by_stat[static_cast<int>(s)]; }
 };
 
 struct xlat_program {

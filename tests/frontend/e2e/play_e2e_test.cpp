@@ -1,6 +1,6 @@
 // The program on the board test set end to end: the frontend with the real adapter and the
 // translated programs, as a separate process under the dummy drivers and under a virtual X
-// server, and in this process for the input movies.
+// server, and in this process for the input movies and the menus.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +18,7 @@
 #include "frontend/movie.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
+#include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"
 
 extern char** environ;
@@ -146,8 +147,8 @@ TEST_F(PlayEndToEnd, RecordingReplaysToTheIdenticalStateAndPicture) {
   fe_shutdown();
 }
 
-// Under a virtual X server: the test switch pressed with xdotool reaches the board, whose test
-// program then jumps to an address without code and stops the game.
+// Under a virtual X server: the test switch and both service coins held with xdotool reach the
+// board, whose test program then jumps to an address without code and stops the game.
 TEST_F(PlayEndToEnd, XdotoolKeysReachTheGame) {
   if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY")) GTEST_SKIP() << "runs under a virtual X server only";
   setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -158,7 +159,7 @@ TEST_F(PlayEndToEnd, XdotoolKeysReachTheGame) {
   ASSERT_FALSE(window.empty());
   bool stopped = false;
   for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
-    shell("xdotool windowfocus --sync " + window + " keydown F2 sleep 0.2 keyup F2");
+    shell("xdotool windowfocus --sync " + window + " keydown F2 keydown 9 keydown 0 sleep 1.5 keyup 0 keyup 9 keyup F2");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stopped = read_text(log()).find("] The game stopped: ") != std::string::npos;
   }
@@ -168,8 +169,110 @@ TEST_F(PlayEndToEnd, XdotoolKeysReachTheGame) {
   EXPECT_NE(read_text(log()).find("] exit: "), std::string::npos);
 }
 
-// The test switch held through a movie: the board test set's test program reaches untranslated
-// code, the game stops, and the board's whole report is in the log, not only on the error stream.
+namespace {
+
+enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41, KEY_LEFT = 80, KEY_UP = 82 };
+
+// Records the rows one pass draws.
+struct pass_rows {
+  std::vector<ui_trace_entry> buffer = std::vector<ui_trace_entry>(1024);
+  ui_trace trace{buffer.data(), 1024, 0};
+
+  void run() {
+    trace.count = 0;
+    g_ui_trace = &trace;
+    fe_loop_pass();
+    g_ui_trace = nullptr;
+  }
+  std::vector<std::string> labels() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < trace.count; ++i)
+      if (buffer[i].kind == ui_trace_entry::ITEM) out.push_back(buffer[i].text);
+    return out;
+  }
+};
+
+int top_screen() { return g_app.menu_open && g_app.screens.depth > 0 ? g_app.screens.screens[g_app.screens.depth - 1] : -1; }
+
+}  // namespace
+
+// A plain start on the board test set: the Main Menu, Enter on "Start Game" starts the game;
+// Escape, Up (wrapping to "Exit"), Enter, Left (Yes) and Enter quit with status 0.
+TEST_F(PlayEndToEnd, PlainStartMenuIntoTheGameAndOut) {
+  std::vector<std::string> args = {"gorlund", "--rom", archive};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  int status = 0;
+  ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
+  pass_rows pass;
+  pass.run();
+  ASSERT_EQ(top_screen(), FE_SCREEN_MAIN_MENU);
+  std::vector<std::string> labels = pass.labels();
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels[static_cast<std::size_t>(g_app.screens.selected[FE_SCREEN_MAIN_MENU])], "Start Game");
+
+  PlayTest::push_key(KEY_RETURN);
+  pass.run();
+  EXPECT_EQ(g_app.running, 1);
+  EXPECT_EQ(g_app.menu_open, 0);
+  for (int i = 0; i < 200 && g_app.total_frames < 10; ++i) pass.run();
+  EXPECT_GE(g_app.total_frames, 10u);
+
+  PlayTest::push_key(KEY_ESCAPE);
+  pass.run();
+  ASSERT_EQ(top_screen(), FE_SCREEN_PAUSED);
+  PlayTest::push_key(KEY_UP);
+  pass.run();
+  pass.run();
+  labels = pass.labels();
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(g_app.screens.selected[FE_SCREEN_PAUSED], static_cast<int>(labels.size()) - 1);
+  EXPECT_EQ(labels.back(), "Exit");
+  for (int key : {KEY_RETURN, KEY_LEFT, KEY_RETURN}) {
+    EXPECT_EQ(g_app.quit, 0);
+    PlayTest::push_key(key);
+    pass.run();
+  }
+  EXPECT_EQ(g_app.quit, 1);
+  EXPECT_EQ(g_app.running, 0);
+  EXPECT_EQ(fe_shutdown(), 0);
+  EXPECT_NE(read_text(log()).find("] autosaved to "), std::string::npos);
+}
+
+// The same keys from outside, to the program under a virtual X server.
+TEST_F(PlayEndToEnd, XdotoolPlainStartMenuIntoTheGameAndOut) {
+  if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY")) GTEST_SKIP() << "runs under a virtual X server only";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  pid_t pid = spawn({"--rom", archive, "--windowed"});
+  ASSERT_GT(pid, 0);
+  std::string window = shell("timeout 20 xdotool search --sync --onlyvisible --name '^Gorlund$' | head -n 1");
+  while (!window.empty() && (window.back() == '\n' || window.back() == '\r')) window.pop_back();
+  ASSERT_FALSE(window.empty());
+  shell("xdotool windowfocus --sync " + window + " sleep 0.5 key Return sleep 1.5 key --delay 300 Escape Up Return Left Return");
+  int exit_status = -1;
+  for (int i = 0; i < 200; ++i) {
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) == pid) {
+      exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (exit_status < 0) {
+    kill(pid, SIGKILL);
+    wait_exit(pid);
+  }
+  EXPECT_EQ(exit_status, 0);
+  std::string text = read_text(log());
+  EXPECT_NE(text.find("] autosaved to "), std::string::npos);
+  std::size_t at = text.find("] exit: ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(std::atoi(text.c_str() + at + 8), 0);  // frames ran
+}
+
+// The test switch and both service coins held through a movie: the board test set's program
+// reaches untranslated code, the game stops, and the board's whole report is in the log, not only
+// on the error stream.
 TEST_F(PlayEndToEnd, TheTestSwitchStopsTheGameWithTheWholeReportInTheLog) {
   std::vector<std::string> args = {"gorlund", "--rom", archive, "--no-menu"};
   std::vector<char*> argv;
@@ -180,7 +283,7 @@ TEST_F(PlayEndToEnd, TheTestSwitchStopsTheGameWithTheWholeReportInTheLog) {
   std::uint64_t n = 0;
   std::uint8_t* container = fe_state_build(&n);
   ASSERT_NE(container, nullptr);
-  const std::uint32_t test_switch = 0x20000000, frames = 300;
+  const std::uint32_t test_switch = 0x20000000 | 0x08000000 | 0x10000000, frames = 300;
   std::uint64_t size = FE_MOVIE_HEADER_SIZE + n + 4 * frames;
   auto* movie = static_cast<std::uint8_t*>(std::malloc(size));
   std::memcpy(movie, "FEMOVIE1", 8);

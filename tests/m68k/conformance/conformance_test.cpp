@@ -137,10 +137,10 @@ class vector_check {
     if (t_.initial.sr & k_t) return rule_trace;
     for (const cpuvec_transaction& x : t_.transactions)
       if (x.kind == 4 || x.kind == 5) return rule_address_error;
-    bool privileged = p.op == xlat_op::set_sr || p.op == xlat_op::set_usp ||
-                      p.shape == xlat_shape::rte;
+    bool privileged = p.op() == xlat_op::set_sr || p.op() == xlat_op::set_usp ||
+                      p.shape() == xlat_shape::rte;
     if (privileged && !(t_.initial.sr & k_s)) return rule_privilege;
-    if (p.op == xlat_op::divu || p.op == xlat_op::divs)
+    if (p.op() == xlat_op::divu || p.op() == xlat_op::divs)
       for (const cpuvec_transaction& x : t_.transactions)
         if (x.kind == 2 && (x.address & 0xFFFFFE) == 0x14) return rule_divide_by_zero;
     return -1;
@@ -230,9 +230,9 @@ class vector_check {
   void adjust(const xlat_plan& p, cpuvec_state* want, std::map<uint32_t, uint16_t>* ram,
               uint32_t* cycles, int* applied) const {
     const cpuvec_state& in = t_.initial;
-    auto operand_reg = [](const xlat_operand& o) { return static_cast<unsigned>((o.ea >> 8) & 7); };
-    auto operand_mode = [](const xlat_operand& o) { return static_cast<unsigned>(o.ea & 0xFF); };
-    switch (p.op) {
+    auto operand_reg = [](const m68k_operand& o) { return static_cast<unsigned>((o.ea >> 8) & 7); };
+    auto operand_mode = [](const m68k_operand& o) { return static_cast<unsigned>(o.ea & 0xFF); };
+    switch (p.op()) {
       case xlat_op::divu:
       case xlat_op::divs:
         if (want->sr & k_v) {
@@ -256,7 +256,7 @@ class vector_check {
           s = ram_byte(before, ay);
           d = ram_byte(before, ax);
         }
-        bcd_result b = p.op == xlat_op::abcd ? abcd_rule(s, d, in.sr) : sbcd_rule(s, d, in.sr);
+        bcd_result b = p.op() == xlat_op::abcd ? abcd_rule(s, d, in.sr) : sbcd_rule(s, d, in.sr);
         auto digit_above_9 = [](uint32_t v) { return (v & 0x0F) > 9 || (v >> 4) > 9; };
         uint32_t keep = digit_above_9(s) || digit_above_9(d) ? ~0x1Fu : ~static_cast<uint32_t>(k_n | k_v);
         uint32_t sr = (want->sr & keep) | (b.sr & ~keep & 0x1F);
@@ -297,7 +297,7 @@ class vector_check {
         break;
       }
       case xlat_op::movem_store: {
-        const xlat_operand& dst = p.args[1].operand;
+        const m68k_operand& dst = p.args[1].operand;
         if (operand_mode(dst) != 4) break;
         unsigned an = 8 + operand_reg(dst);
         uint32_t mask = p.args[0].value, size = p.args[2].value;
@@ -330,9 +330,9 @@ class vector_check {
       default:
         break;
     }
-    if (p.shape == xlat_shape::jsr_ea) {
+    if (p.shape() == xlat_shape::jsr_ea) {
       // The target comes from the registers as they are after the push.
-      const xlat_operand& t = p.target_ea;
+      const m68k_operand& t = p.target_ea;
       unsigned mode = operand_mode(t), index = static_cast<unsigned>((t.ea >> 16) & 15);
       bool uses_a7 = mode == 2 ? operand_reg(t) == 7 : index == 15;
       if (uses_a7) {

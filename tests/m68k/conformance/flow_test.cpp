@@ -70,7 +70,7 @@ TEST(Flow, DescendsFromTheVectorsThroughBranchesAndCalls) {
   ASSERT_TRUE(o.ok) << o.msg;
   for (uint32_t pc : {0x400u, 0x404u, 0x408u, 0x40Au, 0x600u}) EXPECT_TRUE(o.has(pc)) << std::hex << pc;
   EXPECT_FALSE(o.has(0x406));
-  EXPECT_EQ(o.program.stats.rte, 1u);
+  EXPECT_EQ(o.program.stats.count(xlat_stat::rte), 1u);
   EXPECT_EQ(o.program.members.front().pc, 0x400u);
   EXPECT_TRUE(std::is_sorted(o.program.members.begin(), o.program.members.end(),
                              [](const xlat_plan& a, const xlat_plan& b) { return a.pc < b.pc; }));

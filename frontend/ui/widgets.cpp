@@ -1,0 +1,236 @@
+// The immediate-mode menu widgets (header, rows, footer), the screen stack and the dispatch of a
+// screen id to its page.
+#include <cstdio>
+
+#include "frontend/app.h"
+#include "frontend/ui/trace.h"
+#include "frontend/ui/ui.h"
+
+namespace {
+
+constexpr std::uint32_t accents[] = {0xffff9c40, 0xff2eb0ff, 0xff5848ec, 0xff84ce40, 0xffff70a8, 0xffece6e6};
+constexpr int accent_count = sizeof accents / sizeof accents[0];
+
+constexpr std::uint32_t header_game_title = 0x00ac9c96, header_title = 0x00faf6f4, header_subtitle = 0x00ac9c96;
+constexpr std::uint32_t label_disabled = 0xff706460, label_selected = 0xffffffff, label_enabled = 0xffdcd2ce;
+constexpr std::uint32_t value_enabled = 0xffb6a6a0, value_disabled = 0xff706460;
+constexpr std::uint32_t rule_colour = 0xff382c28, help_colour = 0xffbeb0aa, legend_colour = 0xff82746e;
+constexpr double header_fade_ms = 160;
+constexpr float glide = 0.35f;
+constexpr const char* legend = "Enter/A  Select     Esc/B  Back     Left/Right  Change";
+
+std::int32_t unit() { return g_app.ui_unit; }
+
+// Fade of the header since the top screen last changed, 0-255.
+std::uint32_t header_alpha() {
+  if (!g_app.perf_freq) return 255;
+  double t = static_cast<double>(fe_now() - g_app.screens.opened) * 1000.0 / static_cast<double>(g_app.perf_freq) /
+             header_fade_ms;
+  return static_cast<std::uint32_t>((t < 1.0 ? t : 1.0) * 255);
+}
+
+// The accent's dark tint behind the selected row.
+std::uint32_t highlight_colour() {
+  std::uint32_t a = ui_accent();
+  std::uint32_t r = (a & 0xFF) / 5 + 20, g = (a >> 8 & 0xFF) / 5 + 22, b = (a >> 16 & 0xFF) / 5 + 30;
+  return 235u << 24 | b << 16 | g << 8 | r;
+}
+
+bool mouse_in(const fe_menu_input& in, int x, int y, int w, int h) {
+  return in.mouse_x >= x && in.mouse_x < x + w && in.mouse_y >= y && in.mouse_y < y + h;
+}
+
+}  // namespace
+
+std::int32_t ui_unit_for(int output_w, int output_h) {
+  int a = output_w * 100 / 1280, b = output_h * 100 / 760;
+  int u = a < b ? a : b;
+  return u < 46 ? 45 : u;
+}
+
+std::int32_t ui_pct(std::int32_t p) { return unit() * p / 100; }
+
+std::uint32_t ui_accent() {
+  int i = g_app.settings.accent % accent_count;
+  return accents[i < 0 ? i + accent_count : i];
+}
+
+std::uint32_t ui_accent_alpha(std::uint32_t alpha) { return (ui_accent() & 0x00FFFFFFu) | alpha << 24; }
+
+// ---------------------------------------------------------------------------------------------
+// Screen stack
+
+int ui_current_screen() {
+  const fe_screen_stack& s = g_app.screens;
+  return s.depth > 0 ? s.screens[s.depth - 1] : FE_SCREEN_MAIN_MENU;
+}
+
+void ui_input_consume() {
+  fe_menu_input& in = g_app.menu_input;
+  in = fe_menu_input{};
+  in.mouse_x = in.mouse_y = -1;
+}
+
+void ui_push(int screen) {
+  fe_screen_stack& s = g_app.screens;
+  if (s.depth < FE_STACK_MAX) s.screens[s.depth++] = screen;
+  s.opened = fe_now();
+  s.highlight = -1;
+  if (screen == FE_SCREEN_SAVE_STATE || screen == FE_SCREEN_LOAD_STATE) g_app.slots_dirty = 1;
+  ui_input_consume();
+}
+
+void ui_pop() {
+  fe_screen_stack& s = g_app.screens;
+  if (s.depth > 0) --s.depth;
+  s.opened = fe_now();
+  s.highlight = -1;
+  ui_input_consume();
+}
+
+void ui_run_screen(int screen) {
+  switch (screen) {
+    case FE_SCREEN_MAIN_MENU: fe_menu_main(); break;
+    case FE_SCREEN_PAUSED: fe_menu_paused(); break;
+    case FE_SCREEN_DISPLAY: fe_menu_display(); break;
+    case FE_SCREEN_AUDIO: fe_menu_audio(); break;
+    case FE_SCREEN_CONTROLS: fe_menu_controls(); break;
+    case FE_SCREEN_PLAYER_CONTROLLERS: fe_menu_player_controllers(); break;
+    case FE_SCREEN_HOTKEYS: fe_menu_hotkeys(); break;
+    case FE_SCREEN_GAMEPLAY: fe_menu_gameplay(); break;
+    case FE_SCREEN_GADGETS: fe_menu_gadgets(); break;
+    case FE_SCREEN_EXTRAS: fe_menu_extras(); break;
+    case FE_SCREEN_ABOUT: fe_menu_about(); break;
+    case FE_SCREEN_SAVE_STATE: fe_menu_slots(1); break;
+    case FE_SCREEN_LOAD_STATE: fe_menu_slots(0); break;
+    case FE_SCREEN_ROM_SELECTION: fe_menu_rom_browser(); break;
+    case FE_SCREEN_CONFIRM: fe_menu_confirm(); break;
+    case FE_SCREEN_MESSAGE: fe_menu_message(); break;
+    case FE_SCREEN_KEY_CAPTURE: fe_menu_key_capture(); break;
+    case FE_SCREEN_GADGET_EDIT: fe_menu_gadget_edit(); break;
+    default: break;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Widgets
+
+void ui_header(const char* title, const char* subtitle) {
+  SDL_Renderer* r = g_app.renderer;
+  std::int32_t W = g_app.output_w, H = g_app.output_h;
+  std::uint32_t a = header_alpha() << 24;
+  std::int32_t x0 = ui_pct(40), y0 = ui_pct(36);
+  const char* game = g_app.desc && g_app.desc->title ? g_app.desc->title : "";
+  ui_draw_text(r, game, x0, y0, ui_pct(22), header_game_title | a, UI_ALIGN_LEFT);
+  ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), header_title | a, UI_ALIGN_LEFT);
+  ui_fill_rect(r, x0, y0 + ui_pct(86), ui_pct(64), unit() / 25, (ui_accent() & 0x00FFFFFFu) | a);
+  if (subtitle && subtitle[0])
+    ui_draw_text(r, subtitle, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18), header_subtitle | a, UI_ALIGN_LEFT);
+
+  ui_layout& l = g_app.layout;
+  l.screen = ui_current_screen();
+  l.x = x0;
+  std::int32_t right = W * 46 / 100;
+  if (right < ui_pct(520)) right = ui_pct(520);
+  if (right > W - x0) right = W - x0;
+  l.width = right - x0;
+  l.row_height = ui_pct(48);
+  l.top = y0 + ui_pct(110);
+  l.bottom = H - ui_pct(70);
+  l.visible_rows = l.row_height > 0 ? (l.bottom - l.top) / l.row_height : 0;
+  if (l.visible_rows < 3) l.visible_rows = 3;
+  l.item_count = 0;
+  g_app.help_line[0] = '\0';
+}
+
+std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta, const char* help) {
+  SDL_Renderer* r = g_app.renderer;
+  ui_layout& l = g_app.layout;
+  fe_screen_stack& st = g_app.screens;
+  fe_menu_input& in = g_app.menu_input;
+  int s = l.screen;
+  std::int32_t index = l.item_count++;
+  if (delta) *delta = 0;
+  if (index < st.first[s] || index >= st.first[s] + l.visible_rows) {
+    ui_trace_item(label, value, help, l.x, -1, enabled, delta != nullptr);
+    return 0;
+  }
+  std::int32_t y = l.top + (index - st.first[s]) * l.row_height;
+  std::int32_t bh = l.row_height - ui_pct(6);
+  ui_trace_item(label, value, help, l.x, y, enabled, delta != nullptr);
+  bool over = mouse_in(in, l.x, y, l.width, bh);
+  if (over && in.mouse_moved) st.selected[s] = index;
+  bool selected = index == st.selected[s];
+  if (selected) {
+    float p = st.highlight >= 0 ? st.highlight : static_cast<float>(y);
+    p = p + (static_cast<float>(y) - p) * glide;
+    st.highlight = p;
+    std::int32_t dy = static_cast<std::int32_t>(p + 0.5f);
+    ui_round_rect(r, l.x - ui_pct(12), dy, l.width + ui_pct(12), bh, ui_pct(8), highlight_colour());
+    ui_fill_rect(r, l.x - ui_pct(12), dy + ui_pct(8), unit() / 25, bh - ui_pct(16), ui_accent());
+    if (help) std::snprintf(g_app.help_line, sizeof g_app.help_line, "%s", help);
+  }
+  std::uint32_t label_colour = !enabled ? label_disabled : selected ? label_selected : label_enabled;
+  std::int32_t ty = y + (bh - ui_line_height(ui_pct(24))) / 2;
+  ui_draw_text(r, label, l.x + ui_pct(8), ty, ui_pct(24), label_colour, UI_ALIGN_LEFT);
+  if (value) {
+    char text[300];
+    std::uint32_t colour;
+    if (enabled && selected) {
+      std::snprintf(text, sizeof text, delta ? "<  %s  >" : "%s", value);
+      colour = ui_accent();
+    } else {
+      std::snprintf(text, sizeof text, "%s", value);
+      colour = enabled ? value_enabled : value_disabled;
+    }
+    ui_draw_text(r, text, l.x + l.width - ui_pct(16), ty, ui_pct(22), colour, UI_ALIGN_RIGHT);
+  }
+  if (!enabled || !selected) return 0;
+  if (delta) {
+    if (in.left) *delta = -1;
+    if (in.right) *delta = 1;
+  }
+  if (in.accept || (over && in.click)) {
+    // The activation uses up this pass's accept and click: no later row acts on them.
+    in.accept = 0;
+    in.click = 0;
+    return 1;
+  }
+  return 0;
+}
+
+void ui_footer() {
+  SDL_Renderer* r = g_app.renderer;
+  const ui_layout& l = g_app.layout;
+  fe_screen_stack& st = g_app.screens;
+  const fe_menu_input& in = g_app.menu_input;
+  std::int32_t W = g_app.output_w, H = g_app.output_h;
+  int s = l.screen;
+  std::int32_t n = l.item_count, visible = l.visible_rows;
+  if (n == 0) return;
+
+  std::int32_t sel = st.selected[s] - in.wheel;
+  if (in.up) sel -= 1;
+  if (in.down) sel += 1;
+  if (in.page_up) sel -= visible;
+  if (in.page_down) sel += visible;
+  if (sel < 0) sel = in.up && !in.page_up ? n - 1 : 0;
+  if (sel >= n) sel = in.down && !in.page_down ? 0 : n - 1;
+  st.selected[s] = sel;
+
+  std::int32_t f = st.first[s];
+  if (sel < f) f = sel;
+  if (sel >= f + visible) f = sel - visible + 1;
+  if (f > n - visible) f = n - visible > 0 ? n - visible : 0;
+  st.first[s] = f;
+
+  if (n > visible) {
+    std::int32_t bx = l.x + l.width + ui_pct(8), span = l.bottom - l.top;
+    ui_fill_rect(r, bx, l.top, ui_pct(3), span, rule_colour);
+    ui_fill_rect(r, bx, l.top + f * span / n, ui_pct(3), visible * span / n, ui_accent());
+  }
+  std::int32_t ly = H - ui_pct(52);
+  ui_fill_rect(r, 0, ly - unit() / 10, W, 1, rule_colour);
+  if (g_app.help_line[0]) ui_draw_text(r, g_app.help_line, ui_pct(40), ly, ui_pct(19), help_colour, UI_ALIGN_LEFT);
+  ui_draw_text(r, legend, W - ui_pct(40), ly, ui_pct(18), legend_colour, UI_ALIGN_RIGHT);
+}

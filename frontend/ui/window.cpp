@@ -1,0 +1,167 @@
+// The window, drawn anew every pass: the background (border and picture, or the menu's
+// wallpaper), the menu panel or the on-screen gadgets, the top menu screen, then the banners and
+// the notification.
+#include "frontend/app.h"
+#include "frontend/game.h"
+#include "frontend/loop.h"
+#include "frontend/picture.h"
+#include "frontend/ui/ui.h"
+
+namespace {
+
+enum : int { BORDER_BLACK = 0, BORDER_GRADIENT = 1 };
+enum : int { GLOW_W = 24, GLOW_H = 18 };
+constexpr Uint8 glow_red = 70, glow_green = 70, glow_blue = 80;
+
+constexpr std::uint32_t wallpaper_top = 0xff211714, wallpaper_bottom = 0xff0c0807, wallpaper_bar_alpha = 0xc8;
+constexpr std::uint32_t panel_top = 0xeb100a08, panel_bottom = 0xc8100a08;
+constexpr std::uint32_t border_top = 0xff1e1512, border_bottom = 0xff0b0706, border_line_alpha = 0x0a;
+constexpr std::uint32_t paused_colour = 0xe6ffffff, status_colour = 0xdc5a5aff;
+constexpr std::uint32_t toast_box = 0xe61a1210, toast_text = 0xfff6f2f0;
+
+// The screens over which the game stays visible (dimmed, behind the panel).
+bool shows_game(int screen) {
+  switch (screen) {
+    case FE_SCREEN_PAUSED:
+    case FE_SCREEN_SAVE_STATE:
+    case FE_SCREEN_LOAD_STATE:
+    case FE_SCREEN_CONFIRM:
+    case FE_SCREEN_MESSAGE: return true;
+    default: return false;
+  }
+}
+
+bool is_overlay(int screen) {
+  return screen == FE_SCREEN_CONFIRM || screen == FE_SCREEN_MESSAGE || screen == FE_SCREEN_KEY_CAPTURE;
+}
+
+// The pages an overlay is drawn over; beneath any other screen nothing is drawn.
+bool is_page(int screen) {
+  switch (screen) {
+    case FE_SCREEN_MAIN_MENU:
+    case FE_SCREEN_PAUSED:
+    case FE_SCREEN_DISPLAY:
+    case FE_SCREEN_AUDIO:
+    case FE_SCREEN_CONTROLS:
+    case FE_SCREEN_HOTKEYS:
+    case FE_SCREEN_GAMEPLAY:
+    case FE_SCREEN_EXTRAS:
+    case FE_SCREEN_SAVE_STATE:
+    case FE_SCREEN_LOAD_STATE:
+    case FE_SCREEN_ROM_SELECTION: return true;
+    default: return false;
+  }
+}
+
+void draw_border(int W, int H) {
+  SDL_Renderer* r = g_app.renderer;
+  int border = g_app.settings.border;
+  if (border == BORDER_GRADIENT) {
+    ui_gradient(r, 0, 0, W, H, border_top, border_bottom);
+    for (int k = 1; k <= 6; ++k) ui_fill_rect(r, 0, H * k / 7, W, 1, ui_accent_alpha(border_line_alpha));
+    return;
+  }
+  if (border != BORDER_BLACK) {
+    // Ambient glow: the picture averaged down to a few cells by linear filtering, stretched
+    // smoothly over the window and darkened.
+    if (!g_app.glow_texture) {
+      g_app.glow_texture =
+          SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, GLOW_W, GLOW_H);
+      if (g_app.glow_texture) {
+        SDL_SetTextureScaleMode(g_app.glow_texture, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(g_app.glow_texture, SDL_BLENDMODE_NONE);
+      }
+    }
+    if (g_app.glow_texture && SDL_SetRenderTarget(r, g_app.glow_texture) == 0) {
+      SDL_Texture* game = g_app.game_texture;
+      // The picture at full brightness: the dimming behind a menu is left on it by the last pass.
+      SDL_SetTextureColorMod(game, 255, 255, 255);
+      SDL_SetTextureScaleMode(game, SDL_ScaleModeLinear);
+      SDL_RenderCopy(r, game, nullptr, nullptr);
+      SDL_SetTextureScaleMode(game, g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetRenderTarget(r, nullptr);
+      SDL_SetTextureColorMod(g_app.glow_texture, glow_red, glow_green, glow_blue);
+      SDL_RenderCopy(r, g_app.glow_texture, nullptr, nullptr);
+      return;
+    }
+  }
+  ui_fill_rect(r, 0, 0, W, H, 0xff000000);
+}
+
+// The top screen, with the page beneath an overlay drawn first without input.
+void run_top_screen() {
+  fe_screen_stack& s = g_app.screens;
+  int top = ui_current_screen();
+  if (is_overlay(top) && s.depth >= 2 && is_page(s.screens[s.depth - 2])) {
+    fe_menu_input saved = g_app.menu_input;
+    ui_input_consume();
+    --s.depth;
+    ui_run_screen(s.screens[s.depth - 1]);
+    ++s.depth;
+    g_app.menu_input = saved;
+  }
+  ui_run_screen(top);
+  if (g_app.menu_open && s.depth == 0) {
+    if (g_app.running)
+      fe_menu_close();
+    else
+      fe_menu_open(FE_SCREEN_MAIN_MENU);
+  }
+}
+
+void draw_banners(int W, int H) {
+  SDL_Renderer* r = g_app.renderer;
+  if (g_app.paused && !g_app.menu_open)
+    ui_draw_text(r, "PAUSED", W / 2, ui_pct(30), ui_pct(40), paused_colour, UI_ALIGN_CENTRE);
+  if (g_app.rewind_ring.rewinding)
+    ui_draw_text(r, "<< REWIND", ui_pct(30), ui_pct(30), ui_pct(30), ui_accent(), UI_ALIGN_LEFT);
+  if (g_app.status_line[0] && !g_app.menu_open)
+    ui_draw_text(r, g_app.status_line, W - ui_pct(24), H - ui_pct(40), ui_pct(18), status_colour, UI_ALIGN_RIGHT);
+  const fe_toast_state& t = g_app.toast;
+  if (t.text[0] && fe_now() <= t.expires) {
+    std::int32_t size = ui_pct(22);
+    std::int32_t bw = ui_text_width(t.text, size) + ui_pct(40), bh = ui_line_height(size) + ui_pct(18);
+    std::int32_t bx = (W - bw) / 2, bottom = H - ui_pct(40), by = bottom - bh;
+    ui_round_rect(r, bx, by, bw, bh, ui_pct(10), toast_box);
+    ui_fill_rect(r, bx, bottom - ui_pct(3), bw, ui_pct(3), ui_accent());
+    ui_draw_text(r, t.text, W / 2, by + ui_pct(8), size, toast_text, UI_ALIGN_CENTRE);
+  }
+}
+
+}  // namespace
+
+void ui_scale_mouse(int output_w, int output_h, int window_w, int window_h) {
+  if (window_w <= 0 || window_h <= 0 || (window_w == output_w && window_h == output_h)) return;
+  fe_menu_input& in = g_app.menu_input;
+  if (in.mouse_x >= 0) in.mouse_x = static_cast<int>(static_cast<long long>(in.mouse_x) * output_w / window_w);
+  if (in.mouse_y >= 0) in.mouse_y = static_cast<int>(static_cast<long long>(in.mouse_y) * output_h / window_h);
+}
+
+void fe_draw_window() {
+  SDL_Renderer* r = g_app.renderer;
+  SDL_GetRendererOutputSize(r, &g_app.output_w, &g_app.output_h);
+  int W = g_app.output_w, H = g_app.output_h;
+  g_app.ui_unit = ui_unit_for(W, H);
+  if (g_app.window) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(g_app.window, &ww, &wh);
+    ui_scale_mouse(W, H, ww, wh);
+  }
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+
+  bool game_shown = g_app.running && (!g_app.menu_open || shows_game(ui_current_screen()));
+  if (game_shown) {
+    draw_border(W, H);
+    fe_draw_picture(W, H, g_app.menu_open != 0);
+  } else if (g_app.menu_open) {
+    ui_gradient(r, 0, 0, W, H, wallpaper_top, wallpaper_bottom);
+    ui_fill_rect(r, 0, 0, W, ui_pct(3), ui_accent_alpha(wallpaper_bar_alpha));
+  }
+  if (game_shown && g_app.menu_open)
+    ui_gradient(r, 0, 0, W * 55 / 100, H, panel_top, panel_bottom);
+  else if (game_shown)
+    ui_draw_gadgets();
+  if (g_app.menu_open) run_top_screen();
+  draw_banners(W, H);
+}

@@ -1,0 +1,205 @@
+// The window composition: backgrounds and borders, the panel, banners and the notification.
+#include "frontend/loop.h"
+#include "tests/frontend/ui/ui_fixture.h"
+
+namespace {
+
+class WindowTest : public UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    g_app.clock = [] { return now; };
+    now = 1000;
+  }
+
+  // A game texture of one opaque colour 0xRRGGBB.
+  void game_picture(std::uint32_t rgb) {
+    const adapter& d = g_app.desc_copy;
+    g_app.game_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+    ASSERT_NE(g_app.game_texture, nullptr);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(d.width) * d.height, 0xff000000u | rgb);
+    SDL_UpdateTexture(g_app.game_texture, nullptr, pixels.data(), d.width * 4);
+  }
+
+  void TearDown() override {
+    if (g_app.game_texture) SDL_DestroyTexture(g_app.game_texture);
+    g_app.game_texture = nullptr;
+    UiTest::TearDown();
+  }
+
+  static void menu(std::initializer_list<int> stack) {
+    g_app.menu_open = stack.size() > 0;
+    g_app.screens.depth = 0;
+    for (int id : stack) g_app.screens.screens[g_app.screens.depth++] = id;
+  }
+
+  static std::uint64_t now;
+};
+
+std::uint64_t WindowTest::now = 0;
+
+int channel(std::uint32_t rgb, int shift) { return static_cast<int>(rgb >> shift & 0xff); }
+
+}  // namespace
+
+TEST_F(WindowTest, BackgroundFollowsTheGameAndTheTopScreen) {
+  enum look { WALLPAPER, GAME_UNDER_PANEL, BLACK };
+  struct row {
+    int running;
+    std::initializer_list<int> stack;
+    look want;
+    std::uint32_t dim;  // an overlay on top darkens the whole window by this alpha of black
+  } rows[] = {
+      {1, {FE_SCREEN_PAUSED}, GAME_UNDER_PANEL, 0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_SAVE_STATE}, GAME_UNDER_PANEL, 0},
+      {1, {FE_SCREEN_LOAD_STATE}, GAME_UNDER_PANEL, 0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_CONFIRM}, GAME_UNDER_PANEL, 0xa0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_MESSAGE}, GAME_UNDER_PANEL, 0xaa},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_DISPLAY}, WALLPAPER, 0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_CONTROLS, FE_SCREEN_KEY_CAPTURE}, WALLPAPER, 0xaa},
+      {1, {FE_SCREEN_MAIN_MENU}, WALLPAPER, 0},
+      {0, {FE_SCREEN_PAUSED}, WALLPAPER, 0},
+      {0, {}, BLACK, 0},
+  };
+  game_picture(0xffffff);
+  g_app.settings.border = 0;
+  // Points no page draws on: the left and right margins, and low in the picture's middle.
+  auto probes = [this] { return std::vector<std::uint32_t>{pixel(10, 100), pixel(1275, 100), pixel(700, 640)}; };
+  for (const row& r : rows) {
+    int i = static_cast<int>(&r - rows);
+    g_app.running = r.running;
+    menu(r.stack);
+    fe_draw_window();
+    std::vector<std::uint32_t> seen = probes();
+    if (r.dim) {
+      // The overlay darkens evenly the background the screen beneath has alone, which is then
+      // judged as the row's.
+      std::vector<std::uint32_t> dark = seen;
+      g_app.screens.depth -= 1;
+      fe_draw_window();
+      seen = probes();
+      for (std::size_t p = 0; p < seen.size(); ++p) {
+        for (int shift : {0, 8, 16}) {
+          EXPECT_NEAR(channel(dark[p], shift), channel(seen[p], shift) * static_cast<int>(255 - r.dim) / 255, 1)
+              << "row " << i << " probe " << p;
+        }
+      }
+    }
+    std::uint32_t left = seen[0], right = seen[1], centre = seen[2];
+    switch (r.want) {
+      case WALLPAPER:
+        // Band 8 of 64 from 0xff211714 to 0xff0c0807.
+        EXPECT_EQ(right, 0x13161fu) << "row " << i;
+        EXPECT_EQ(left, right) << "row " << i;
+        break;
+      case GAME_UNDER_PANEL:
+        EXPECT_EQ(right, 0u) << "row " << i;  // the black border
+        EXPECT_NE(left, 0u) << "row " << i;   // the panel
+        EXPECT_LT(channel(left, 0), 0x20) << "row " << i;
+        EXPECT_LT(channel(centre, 16), 0xff) << "row " << i;  // the picture, dimmed
+        EXPECT_GT(channel(centre, 16), 0x08) << "row " << i;
+        break;
+      case BLACK: EXPECT_EQ(left | right | centre, 0u) << "row " << i; break;
+    }
+  }
+  EXPECT_EQ(g_app.glow_texture, nullptr);
+}
+
+TEST_F(WindowTest, GradientBorderLines) {
+  output(1000, 700);
+  g_app.running = 1;
+  g_app.settings.border = 1;
+  g_app.settings.accent = 5;  // silver: the lines lift every channel
+  fe_draw_window();
+  for (int y = 50; y < 700; y += 50) {
+    int lift = channel(pixel(10, y), 8) - channel(pixel(10, y - 1), 8);
+    if (y % 100 == 0)
+      EXPECT_GE(lift, 5) << "line at " << y;
+    else
+      EXPECT_LE(lift, 1) << "no line at " << y;
+  }
+  EXPECT_EQ(pixel(10, 0), 0x12151eu);  // the gradient's top colour
+}
+
+TEST_F(WindowTest, AmbientGlowIsThePictureDarkened) {
+  game_picture(0xff8040);
+  g_app.running = 1;
+  g_app.settings.border = 2;
+  fe_draw_window();
+  ASSERT_NE(g_app.glow_texture, nullptr);
+  std::uint32_t p = pixel(5, 5);  // beside the picture
+  EXPECT_NEAR(channel(p, 16), 0xff * 70 / 255, 2);
+  EXPECT_NEAR(channel(p, 8), 0x80 * 70 / 255, 2);
+  EXPECT_NEAR(channel(p, 0), 0x40 * 80 / 255, 2);
+  EXPECT_EQ(pixel(640, 360), 0xff8040u);  // the picture itself, undimmed without a menu
+
+  // Behind a menu the picture is dimmed, the glow is not darkened further.
+  menu({FE_SCREEN_PAUSED});
+  fe_draw_window();
+  fe_draw_window();
+  EXPECT_EQ(pixel(1275, 5), p);
+  EXPECT_NE(pixel(640, 360), 0xff8040u);
+}
+
+TEST_F(WindowTest, BannersAndTheStatusLine) {
+  struct row {
+    int menu_open, paused, rewinding;
+    bool status;
+    std::vector<std::string> want;
+  } rows[] = {
+      {0, 1, 0, false, {"PAUSED"}},
+      {1, 1, 0, false, {}},
+      {1, 0, 1, true, {"<< REWIND"}},
+      {0, 1, 1, true, {"PAUSED", "<< REWIND", "Recording"}},
+  };
+  // The banners among what a pass draws (an open menu draws its screen too, whose title is
+  // "Paused" and whose subtitle is the status line, left-aligned).
+  auto banners = [this] {
+    std::vector<std::string> out;
+    for (const ui_trace_entry& e : traced()) {
+      std::string t = e.text;
+      if (t == "PAUSED" || t == "<< REWIND" || (t == "Recording" && e.align == UI_ALIGN_RIGHT)) out.push_back(t);
+    }
+    return out;
+  };
+  g_app.running = 1;
+  for (const row& r : rows) {
+    trace_on();
+    std::snprintf(g_app.status_line, sizeof g_app.status_line, "%s", r.status ? "Recording" : "");
+    menu(r.menu_open ? std::initializer_list<int>{FE_SCREEN_PAUSED} : std::initializer_list<int>{});
+    g_app.paused = r.paused;
+    g_app.rewind_ring.rewinding = r.rewinding;
+    fe_draw_window();
+    EXPECT_EQ(banners(), r.want) << (&r - rows);
+  }
+  std::vector<ui_trace_entry> t = traced();
+  ASSERT_EQ(t.size(), 3u);
+  int u = g_app.ui_unit;
+  EXPECT_EQ(std::vector<int>({t[0].x, t[0].y, t[0].size, t[0].align}), std::vector<int>({640, 30 * u / 100, 40 * u / 100, 1}));
+  EXPECT_EQ(t[0].colour, 0xe6ffffffu);
+  EXPECT_EQ(t[1].colour, ui_accent());
+  EXPECT_EQ(std::vector<int>({t[2].x, t[2].y, t[2].align}), std::vector<int>({1280 - 24 * u / 100, 720 - 40 * u / 100, 2}));
+}
+
+TEST_F(WindowTest, NotificationUntilItExpires) {
+  ASSERT_TRUE(ui_font_create(renderer));
+  g_app.perf_freq = 1000;
+  std::snprintf(g_app.toast.text, sizeof g_app.toast.text, "Slot 3");
+  g_app.toast.expires = 3000;
+  struct row {
+    std::uint64_t at;
+    bool shown;
+  } rows[] = {{1000, true}, {3000, true}, {3001, false}};
+  int u = g_app.ui_unit;
+  for (const row& r : rows) {
+    now = r.at;
+    trace_on();
+    clear(0);
+    fe_draw_window();
+    EXPECT_EQ(texts(), r.shown ? std::vector<std::string>{"Slot 3"} : std::vector<std::string>{}) << r.at;
+    int bottom = 720 - 40 * u / 100;
+    EXPECT_EQ(pixel(640, bottom - 1) != 0, r.shown) << "the accent line at " << r.at;
+    EXPECT_EQ(pixel(640, bottom), 0u);
+  }
+  EXPECT_STREQ(g_app.toast.text, "Slot 3");  // the text stays after it expires
+}
