@@ -209,7 +209,7 @@ RENDER_AVX2 void shadow_cell(render_work* w, const render_pass_ctx& ctx, const r
 }
 
 constexpr render_kernels kAvx2 = {
-    layer_span, {sprite_cell<false>, sprite_cell<true>, shadow_cell}};
+    layer_span, {sprite_cell<false>, sprite_cell<true>, shadow_cell}, false};
 
 }  // namespace
 
