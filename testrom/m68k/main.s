@@ -80,3 +80,4 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         .include "forms.s"
         .include "video.s"
         .include "sound.s"
+        .include "idioms.s"
