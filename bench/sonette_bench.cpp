@@ -6,12 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/machine.h"
 #include "sound/sonette.h"
 #include "tools/testrom_gen/samples.h"
 
 namespace {
 
-constexpr uint32_t ROM_SIZE = 0x400000;
+constexpr uint32_t ROM_SIZE = MACHINE_SOUND_ROM_SIZE;
 constexpr int FRAME_SAMPLES = 811;
 
 void write_n(sonette_state* chip, uint32_t reg, uint32_t value, int bytes) {

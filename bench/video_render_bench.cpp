@@ -1,12 +1,15 @@
 // video_render on a busy picture (four scrolling layers with line scroll and blending, 256
 // zoomed sprites with shadows) and on the heaviest picture we can build (every layer blended
 // over the whole screen, 256 sprites each covering the screen with a normal and a shadow pass).
+// Both also with the inner loops of each build (plain, SSE2; the unsuffixed figures use the
+// widest the processor has).
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "tests/video/test_graphics.h"
+#include "video/render_internal.h"
 #include "video/video.h"
 
 namespace {
@@ -109,7 +112,12 @@ void sprites_without_shadows(video_state* v) {
     v->blendel_regs[2] = v->blendel_regs[6] = v->blendel_regs[10] = 0;
 }
 
-void BM_VideoRender(benchmark::State& state, std::unique_ptr<video_state> (*make)(), void (*vary)(video_state*)) {
+void BM_VideoRender(benchmark::State& state, std::unique_ptr<video_state> (*make)(), void (*vary)(video_state*),
+                    render_path path) {
+    if (!render_use_path(path)) {
+        state.SkipWithError("this build or processor lacks the path");
+        return;
+    }
     auto v = make();
     vary(v.get());
     std::vector<uint32_t> pixels(VIDEO_WIDTH * VIDEO_HEIGHT);
@@ -118,12 +126,18 @@ void BM_VideoRender(benchmark::State& state, std::unique_ptr<video_state> (*make
         video_render_frame(v.get(), graphics(), pixels.data());
         benchmark::DoNotOptimize(pixels.data());
     }
+    render_use_path(render_widest_path());
 }
-BENCHMARK_CAPTURE(BM_VideoRender, busy, busy_state, as_built)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_VideoRender, busy_layers, busy_state, layers_only)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_VideoRender, busy_sprites, busy_state, sprites_only)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_VideoRender, busy_sprites_unshadowed, busy_state, sprites_without_shadows)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK_CAPTURE(BM_VideoRender, worst_case, worst_state, as_built)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+const render_path widest = render_widest_path();
+BENCHMARK_CAPTURE(BM_VideoRender, busy, busy_state, as_built, widest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, busy_layers, busy_state, layers_only, widest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, busy_sprites, busy_state, sprites_only, widest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, busy_sprites_unshadowed, busy_state, sprites_without_shadows, widest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, worst_case, worst_state, as_built, widest)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, busy_sse2, busy_state, as_built, render_path::sse2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, busy_plain, busy_state, as_built, render_path::plain)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, worst_case_sse2, worst_state, as_built, render_path::sse2)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_VideoRender, worst_case_plain, worst_state, as_built, render_path::plain)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 // The busy picture while the shadow deltas change every call: three table rebuilds a call.
 void BM_VideoRenderBusyShadowRebuild(benchmark::State& state) {

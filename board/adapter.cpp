@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "board/machine.h"
+#include "board/machine_video.h"
 #include "board/romset.h"
 #include "board/scheduler.h"
 #include "board/state.h"

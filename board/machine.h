@@ -11,11 +11,10 @@
 #include "sound/z80.h"
 #include "video/video.h"
 
-// ROM buffer sizes.
+// ROM buffer sizes. The graphics ROMs' are the video chips' own: VIDEO_TILE_ROM_SIZE and
+// VIDEO_SPRITE_ROM_SIZE (video/video.h).
 inline constexpr std::uint32_t MACHINE_PROG_ROM_SIZE = 0x200000;
 inline constexpr std::uint32_t MACHINE_Z80_ROM_SIZE = 0x40000;
-inline constexpr std::uint32_t MACHINE_TILE_ROM_SIZE = 0x600000;
-inline constexpr std::uint32_t MACHINE_SPRITE_ROM_SIZE = 0x800000;
 inline constexpr std::uint32_t MACHINE_SOUND_ROM_SIZE = 0x400000;
 
 inline constexpr int MACHINE_ROM_PATH_SIZE = 1024;

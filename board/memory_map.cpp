@@ -10,12 +10,12 @@
 #include "board/coprocessor.h"
 #include "board/eeprom.h"
 #include "board/machine.h"
+#include "board/machine_video.h"
 #include "sound/z80.h"
 #include "video/video.h"
 
 namespace {
 
-constexpr uint32_t rom_size = 0x200000;
 constexpr uint32_t main_ram_base = 0x200000;
 constexpr uint32_t main_ram_size = 0x10000;
 constexpr uint32_t work_ram_base = 0x211000;
@@ -281,7 +281,7 @@ uint16_t m68k_map_read16(uint32_t address)
 {
     machine* m = machine_current;
     uint32_t b = address & 0xFFFFFE;
-    if (b < rom_size)
+    if (b < MACHINE_PROG_ROM_SIZE)
         return load_be16(m->prog_rom + b);
     if (b - main_ram_base < main_ram_size)
         return load_be16(m->main_ram + (b - main_ram_base));
@@ -299,7 +299,7 @@ void m68k_map_write16(uint32_t address, uint32_t value, uint32_t mask)
         store_lanes(p, value, mask);
         return;
     }
-    if (b >= rom_size)
+    if (b >= MACHINE_PROG_ROM_SIZE)
         write_device(m, b, value, mask);
 }
 
@@ -312,7 +312,7 @@ uint8_t m68k_read8(uint32_t address)
 {
     machine* m = machine_current;
     uint32_t a = address & 0xFFFFFF;
-    if (a < rom_size)
+    if (a < MACHINE_PROG_ROM_SIZE)
         return m->prog_rom[a];
     if (const uint8_t* p = ram_byte(m, a))
         return *p;
@@ -324,7 +324,7 @@ uint32_t m68k_read32(uint32_t address)
 {
     machine* m = machine_current;
     uint32_t b = address & 0xFFFFFE;
-    if (b < rom_size - 2)
+    if (b < MACHINE_PROG_ROM_SIZE - 2)
         return load_be32(m->prog_rom + b);
     if (const uint8_t* p = ram_long(m, b))
         return load_be32(p);

@@ -4,13 +4,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/machine.h"
+#include "board/machine_video.h"
 
 static_assert(romset_members[ROMSET_PROG_ODD].size * 2 <= MACHINE_PROG_ROM_SIZE);
 static_assert(romset_members[ROMSET_Z80].size * 2 == MACHINE_Z80_ROM_SIZE);
-static_assert(romset_members[ROMSET_TILE0].size / 2 * 5 <= MACHINE_TILE_ROM_SIZE);
-static_assert(romset_members[ROMSET_SPRITE0].size * 4 == MACHINE_SPRITE_ROM_SIZE);
+static_assert(romset_members[ROMSET_TILE0].size / 2 * 5 <= VIDEO_TILE_ROM_SIZE);
+static_assert(romset_members[ROMSET_SPRITE0].size * 4 == VIDEO_SPRITE_ROM_SIZE);
 static_assert(romset_members[ROMSET_SOUND0].size * 2 == MACHINE_SOUND_ROM_SIZE);
 static_assert(romset_members[ROMSET_EEPROM].size == EEPROM_SIZE);
 
@@ -155,8 +156,8 @@ int romset_load(machine* m, const char* path) {
 
   m->prog_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_PROG_ROM_SIZE, 1));
   m->z80_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_Z80_ROM_SIZE, 1));
-  m->tile_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_TILE_ROM_SIZE, 1));
-  m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SPRITE_ROM_SIZE, 1));
+  m->tile_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_TILE_ROM_SIZE, 1));
+  m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_SPRITE_ROM_SIZE, 1));
   m->sound_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SOUND_ROM_SIZE, 1));
   if (!m->prog_rom || !m->z80_rom || !m->tile_rom || !m->sprite_rom || !m->sound_rom) {
     machine_free_roms(m);
@@ -199,8 +200,8 @@ std::uint32_t romset_fingerprint(const machine* m) {
   std::uint32_t crc = 0;
   crc = archive_crc32(crc, m->prog_rom, MACHINE_PROG_ROM_SIZE);
   crc = archive_crc32(crc, m->z80_rom, MACHINE_Z80_ROM_SIZE);
-  crc = archive_crc32(crc, m->tile_rom, MACHINE_TILE_ROM_SIZE);
-  crc = archive_crc32(crc, m->sprite_rom, MACHINE_SPRITE_ROM_SIZE);
+  crc = archive_crc32(crc, m->tile_rom, VIDEO_TILE_ROM_SIZE);
+  crc = archive_crc32(crc, m->sprite_rom, VIDEO_SPRITE_ROM_SIZE);
   crc = archive_crc32(crc, m->sound_rom, MACHINE_SOUND_ROM_SIZE);
   if (crc <= 1) crc = 1;
   fingerprint_cache = crc;

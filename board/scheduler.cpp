@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr uint32_t sound_rom_size = 0x400000;
-
 // The frame's mix accumulators, filled by the sound chips.
 int32_t mix_right[machine_max_audio_frames];
 int32_t mix_left[machine_max_audio_frames];
@@ -62,7 +60,7 @@ void machine_mix_audio(const int32_t* left, const int32_t* right, uint32_t count
 int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* audio, int32_t* frames)
 {
     machine_current = m;
-    sonette_set_rom(m->sound_rom, sound_rom_size);
+    sonette_set_rom(m->sound_rom, MACHINE_SOUND_ROM_SIZE);
 
     const uint64_t cpl = cycles_per_line_x256 ? cycles_per_line_x256 >> 8 : machine_cycles_per_line;
     for (uint32_t j = 0; j < machine_max_audio_frames; j++)
@@ -95,8 +93,8 @@ int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* au
                 z80_run(&m->z80, line_start + machine_z80_cycles_per_line * k / n) != 0)
                 status = machine_frame_z80_miss;
             if (taken < machine_max_audio_frames) {
-                sonette_render(&m->sonette[0], m->sound_rom, sound_rom_size, mix_right + taken, mix_left + taken, 1);
-                sonette_render(&m->sonette[1], m->sound_rom, sound_rom_size, mix_right + taken, mix_left + taken, 1);
+                sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken, mix_left + taken, 1);
+                sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken, mix_left + taken, 1);
                 taken++;
             }
         }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/machine.h"
 #include "board/romset.h"
 #include "board/scheduler.h"

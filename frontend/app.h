@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "board/adapter.h"
+#include "frontend/adapter.h"
 
 enum : int {
   FE_PATH_SIZE = 2048,     // every path buffer: 2047 characters and the terminator

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "frontend/app.h"
 #include "frontend/audio.h"
 #include "frontend/input.h"

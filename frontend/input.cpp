@@ -6,19 +6,6 @@
 
 namespace {
 
-// SDL game-controller buttons.
-enum : int {
-  BUTTON_BACK = 4,
-  BUTTON_GUIDE = 5,
-  BUTTON_START = 6,
-  BUTTON_LEFT_STICK = 7,
-  BUTTON_RIGHT_STICK = 8,
-  BUTTON_DPAD_UP = 11,
-  BUTTON_DPAD_DOWN = 12,
-  BUTTON_DPAD_LEFT = 13,
-  BUTTON_DPAD_RIGHT = 14,
-};
-
 bool key_down(std::int32_t scancode, const std::uint8_t* keys) {
   return scancode >= 0 && scancode < SDL_NUM_SCANCODES && keys && keys[scancode];
 }
@@ -42,20 +29,20 @@ bool control_held(SDL_GameController* pad, std::int32_t control, int threshold) 
 // The left stick stands in for the D-pad buttons of players 1-4.
 bool stick_as_dpad(SDL_GameController* pad, std::int32_t control, int threshold) {
   switch (control) {
-    case BUTTON_DPAD_UP: return axis(pad, SDL_CONTROLLER_AXIS_LEFTY) < -threshold;
-    case BUTTON_DPAD_DOWN: return axis(pad, SDL_CONTROLLER_AXIS_LEFTY) > threshold;
-    case BUTTON_DPAD_LEFT: return axis(pad, SDL_CONTROLLER_AXIS_LEFTX) < -threshold;
-    case BUTTON_DPAD_RIGHT: return axis(pad, SDL_CONTROLLER_AXIS_LEFTX) > threshold;
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return axis(pad, SDL_CONTROLLER_AXIS_LEFTY) < -threshold;
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return axis(pad, SDL_CONTROLLER_AXIS_LEFTY) > threshold;
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return axis(pad, SDL_CONTROLLER_AXIS_LEFTX) < -threshold;
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return axis(pad, SDL_CONTROLLER_AXIS_LEFTX) > threshold;
     default: return false;
   }
 }
 
 bool combo_on(SDL_GameController* pad, int combo) {
   switch (combo) {
-    case 0: return button(pad, BUTTON_BACK) && button(pad, BUTTON_START);
-    case 1: return button(pad, BUTTON_GUIDE);
-    case 2: return button(pad, BUTTON_RIGHT_STICK);
-    case 3: return button(pad, BUTTON_LEFT_STICK) && button(pad, BUTTON_RIGHT_STICK);
+    case 0: return button(pad, SDL_CONTROLLER_BUTTON_BACK) && button(pad, SDL_CONTROLLER_BUTTON_START);
+    case 1: return button(pad, SDL_CONTROLLER_BUTTON_GUIDE);
+    case 2: return button(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+    case 3: return button(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK) && button(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
     default: return false;
   }
 }

@@ -22,23 +22,6 @@ constexpr int stick_threshold = 20000;
 constexpr int stick_first_ms = 350, stick_repeat_ms = 110;
 constexpr int profile_passes = 120;
 
-// SDL scancodes and controller buttons of the fixed menu keys.
-enum : int {
-  KEY_RETURN = 40,
-  KEY_ESCAPE = 41,
-  KEY_BACKSPACE = 42,
-  KEY_TAB = 43,
-  KEY_SPACE = 44,
-  KEY_PAGE_UP = 75,
-  KEY_DELETE = 76,
-  KEY_PAGE_DOWN = 78,
-  KEY_RIGHT = 79,
-  KEY_LEFT = 80,
-  KEY_DOWN = 81,
-  KEY_UP = 82,
-  KEY_KP_ENTER = 88,
-};
-
 enum : int { STICK_NONE, STICK_UP, STICK_DOWN, STICK_LEFT, STICK_RIGHT };
 
 double ticks_ms(std::uint64_t ticks) {
@@ -85,20 +68,20 @@ void menu_event(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN: {
       bool fresh = !e.key.repeat;
-      switch (static_cast<int>(e.key.keysym.scancode)) {
-        case KEY_RETURN:
-        case KEY_SPACE:
-        case KEY_KP_ENTER: in.accept |= fresh; break;
-        case KEY_ESCAPE:
-        case KEY_BACKSPACE: in.back |= fresh; break;
-        case KEY_TAB: if (fresh) in.special = 1; break;
-        case KEY_DELETE: if (fresh) in.special = 2; break;
-        case KEY_PAGE_UP: in.page_up = 1; break;
-        case KEY_PAGE_DOWN: in.page_down = 1; break;
-        case KEY_RIGHT: in.right = 1; break;
-        case KEY_LEFT: in.left = 1; break;
-        case KEY_DOWN: in.down = 1; break;
-        case KEY_UP: in.up = 1; break;
+      switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_SPACE:
+        case SDL_SCANCODE_KP_ENTER: in.accept |= fresh; break;
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_BACKSPACE: in.back |= fresh; break;
+        case SDL_SCANCODE_TAB: if (fresh) in.special = 1; break;
+        case SDL_SCANCODE_DELETE: if (fresh) in.special = 2; break;
+        case SDL_SCANCODE_PAGEUP: in.page_up = 1; break;
+        case SDL_SCANCODE_PAGEDOWN: in.page_down = 1; break;
+        case SDL_SCANCODE_RIGHT: in.right = 1; break;
+        case SDL_SCANCODE_LEFT: in.left = 1; break;
+        case SDL_SCANCODE_DOWN: in.down = 1; break;
+        case SDL_SCANCODE_UP: in.up = 1; break;
         default: break;
       }
       break;
@@ -186,7 +169,7 @@ void hotkey_event(const SDL_Event& e) {
   bool button = e.type == SDL_CONTROLLERBUTTONDOWN;
   if (fresh_key || button) {
     // Escape always opens the menu, whatever the menu hotkey is bound to.
-    bool menu = fe_hotkey_match(e, FE_HOTKEY_MENU) || (fresh_key && static_cast<int>(e.key.keysym.scancode) == KEY_ESCAPE);
+    bool menu = fe_hotkey_match(e, FE_HOTKEY_MENU) || (fresh_key && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
     if (menu) {
       hotkey_action(FE_HOTKEY_MENU);
       return;
@@ -207,7 +190,7 @@ void hotkey_event(const SDL_Event& e) {
 }
 
 void alt_return(const SDL_Event& e) {
-  if (e.type != SDL_KEYDOWN || static_cast<int>(e.key.keysym.scancode) != KEY_RETURN || !(e.key.keysym.mod & (KMOD_LALT | KMOD_RALT)))
+  if (e.type != SDL_KEYDOWN || e.key.keysym.scancode != SDL_SCANCODE_RETURN || !(e.key.keysym.mod & (KMOD_LALT | KMOD_RALT)))
     return;
   fe_settings& s = g_app.settings;
   s.fullscreen = !s.fullscreen;

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "frontend/app.h"
 #include "frontend/files.h"
 

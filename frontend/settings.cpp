@@ -9,17 +9,17 @@
 #include "frontend/ini.h"
 
 const fe_hotkey_def fe_hotkeys[FE_HOTKEY_COUNT] = {
-    {"menu", "Quick Menu", 41, -1},
-    {"quick_save", "Quick Save", 62, -1},
-    {"quick_load", "Quick Load", 66, -1},
-    {"slot_prev", "Previous Slot", 63, -1},
-    {"slot_next", "Next Slot", 64, -1},
-    {"screenshot", "Screenshot", 69, -1},
-    {"fullscreen", "Toggle Fullscreen", 68, -1},
-    {"rewind", "Rewind (hold)", 42, -1},
-    {"pause", "Pause", 72, 19},
-    {"toggle_fps", "Toggle FPS", 67, -1},
-    {"reset", "Reset Game", 60, -1},
+    {"menu", "Quick Menu", SDL_SCANCODE_ESCAPE, -1},
+    {"quick_save", "Quick Save", SDL_SCANCODE_F5, -1},
+    {"quick_load", "Quick Load", SDL_SCANCODE_F9, -1},
+    {"slot_prev", "Previous Slot", SDL_SCANCODE_F6, -1},
+    {"slot_next", "Next Slot", SDL_SCANCODE_F7, -1},
+    {"screenshot", "Screenshot", SDL_SCANCODE_F12, -1},
+    {"fullscreen", "Toggle Fullscreen", SDL_SCANCODE_F11, -1},
+    {"rewind", "Rewind (hold)", SDL_SCANCODE_BACKSPACE, -1},
+    {"pause", "Pause", SDL_SCANCODE_PAUSE, SDL_SCANCODE_P},
+    {"toggle_fps", "Toggle FPS", SDL_SCANCODE_F10, -1},
+    {"reset", "Reset Game", SDL_SCANCODE_F3, -1},
 };
 
 namespace {

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/movie.h"

@@ -1,5 +1,5 @@
-// The Z80 sound processor: its context, flag tables, interrupt lines, run loop, memory map and
-// the dispatch table of the translated sound program.
+// The Z80 sound processor: its context, flag tables, interrupt lines, run loop and the dispatch
+// table of the translated sound program. Its memory is reached through sound/z80_bus.h.
 #pragma once
 
 #include <cstddef>
@@ -59,12 +59,6 @@ void z80_set_nmi(z80_context* context, int level);
 std::uint16_t z80_missing_pc();
 // Runs until cycles reaches target (absolute T-states). 0, or -1 on an untranslated address.
 int z80_run(z80_context* context, std::uint64_t target);
-
-// Memory map; the bus works on machine_current.
-std::uint8_t z80_read8(std::uint16_t address);
-void z80_write8(std::uint16_t address, std::uint8_t value);
-std::uint8_t z80_port_in(std::uint16_t port);
-void z80_port_out(std::uint16_t port, std::uint8_t value);
 
 // The translated sound program: one member per instruction address.
 using z80_member = std::uint32_t (*)(z80_context* context);

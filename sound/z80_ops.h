@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "sound/z80.h"
+#include "sound/z80_bus.h"
 
 #define Z80_INLINE inline __attribute__((always_inline))
 

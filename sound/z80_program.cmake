@@ -21,7 +21,8 @@ endif()
 
 set(z80_program_dir ${CMAKE_BINARY_DIR}/generated/sound)
 set(z80_program_sources ${z80_program_dir}/z80_program_table.cpp)
-foreach(k RANGE 7)
+math(EXPR last_chunk "${GORLUND_Z80_UNITS} - 1")
+foreach(k RANGE ${last_chunk})
   list(APPEND z80_program_sources ${z80_program_dir}/z80_program_${k}.cpp)
 endforeach()
 

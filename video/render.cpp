@@ -7,10 +7,16 @@
 
 #include "video/render_internal.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Allocated once for the process; nothing but the shadow tables' cache carries over.
 render_work g_work;
+
+const render_kernels* g_kernels = nullptr;  // chosen at the first picture
 
 int32_t shadow_delta(uint16_t reg) {
     const int32_t d = reg & 0x1FF;
@@ -125,6 +131,8 @@ bool layer_filtered_out(int layer) {
 }
 
 void paint_draw_list(render_work* w, const video_state* v, const video_graphics* gfx) {
+    if (!g_kernels) g_kernels = render_kernels_of(render_widest_path());
+    const render_kernels* k = g_kernels;
     const uint8_t enables = v->priorel_regs[45];
     const uint8_t r33 = v->priorel_regs[33];
     for (int i = 0; i < w->count; i++) {
@@ -136,10 +144,26 @@ void paint_draw_list(render_work* w, const video_state* v, const video_graphics*
             const unsigned selector = r33 == 0xFF ? 0 : (r33 >> (2 * layer)) & 3;
             const uint32_t alpha = render_blend_level(v, selector);
             if (alpha == 0) continue;
-            render_layer(w, v, gfx, layer, alpha);
+            render_layer(w, k, v, gfx, layer, alpha);
         } else if (enables & 0x10) {
-            render_sprite_pass(w, v, gfx, e);
+            render_sprite_pass(w, k, v, gfx, e);
         }
+    }
+}
+
+// The visible window of the working picture in one colour, four pixels a store where the
+// build has SSE2 (the compiler would store them one by one).
+void fill_picture(render_work* w, uint32_t colour) {
+    for (int y = RENDER_TOP; y < RENDER_BOTTOM; y++) {
+#if defined(__SSE2__)
+        static_assert((RENDER_RIGHT - RENDER_LEFT) % 4 == 0);
+        const __m128i c = _mm_set1_epi32(static_cast<int>(colour));
+        for (int x = RENDER_LEFT; x < RENDER_RIGHT; x += 4) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(&w->frame[y][x]), c);
+        }
+#else
+        std::fill(&w->frame[y][RENDER_LEFT], &w->frame[y][RENDER_RIGHT], colour);
+#endif
     }
 }
 
@@ -151,6 +175,20 @@ void output_picture(const render_work* w, uint32_t* pixels) {
 }
 
 }  // namespace
+
+render_path render_widest_path() {
+    for (render_path p : {render_path::avx2, render_path::sse2}) {
+        if (render_kernels_of(p)) return p;
+    }
+    return render_path::plain;
+}
+
+bool render_use_path(render_path path) {
+    const render_kernels* k = render_kernels_of(path);
+    if (!k) return false;
+    g_kernels = k;
+    return true;
+}
 
 uint32_t render_blend_level(const video_state* v, unsigned selector) {
     uint32_t code;
@@ -212,9 +250,7 @@ void video_render_frame(const video_state* v, const video_graphics* gfx, uint32_
         w->palette[n] = static_cast<uint32_t>(v->palette[2 * n] & 0xFF) << 16 | v->palette[2 * n + 1];
     }
     const uint32_t background = static_cast<uint32_t>(v->blendel_regs[0] & 0xFF) << 16 | v->blendel_regs[1];
-    for (int y = RENDER_TOP; y < RENDER_BOTTOM; y++) {
-        std::fill(&w->frame[y][RENDER_LEFT], &w->frame[y][RENDER_RIGHT], background);
-    }
+    fill_picture(w, background);
 
     if (v->priorel_regs[45] != 0 && (v->blendel_regs[15] & 1)) {
         std::memset(w->sprite_pri, 0xFF, sizeof w->sprite_pri);

@@ -9,14 +9,7 @@ namespace {
 // Subtracted from every horizontal scroll value of the layer.
 constexpr uint32_t kLayerOffset[4] = {static_cast<uint32_t>(-1), 1, 3, 4};
 
-// The attribute byte decoded for one split mode and one layer's flip enables.
-struct attr_table {
-    uint8_t colour[256];  // colour code 0-15
-    uint8_t xflip[256];   // 0 or 7, XORed into the pixel column
-    uint8_t yflip[256];   // 0 or 7, XORed into the pixel row
-};
-
-void build_attr_table(attr_table* t, unsigned split, bool x_enable, bool y_enable) {
+void build_attr_table(render_attr_table* t, unsigned split, bool x_enable, bool y_enable) {
     // Bit positions of the x and y flips, per split mode.
     static constexpr unsigned kXFlipBit[4] = {6, 4, 2, 0};
     static constexpr unsigned kYFlipBit[4] = {7, 5, 3, 1};
@@ -30,49 +23,20 @@ void build_attr_table(attr_table* t, unsigned split, bool x_enable, bool y_enabl
         t->colour[a] = static_cast<uint8_t>(colour);
         t->xflip[a] = (x_enable && ((a >> kXFlipBit[split]) & 1)) ? 7 : 0;
         t->yflip[a] = (y_enable && ((a >> kYFlipBit[split]) & 1)) ? 7 : 0;
+        t->packed[a] = 32 * colour | static_cast<uint32_t>(t->yflip[a]) * 8 << 16 | (t->xflip[a] & 1u) << 24;
     }
 }
 
 struct layer_ctx {
     const video_state* v;
-    const uint8_t* tiles;
-    uint32_t tile_count;
-    const uint32_t* colours;  // by colour code x 32 + pen: the layer's colours, pen 0 transparent
-    const attr_table* attr;
-    uint32_t alpha;
+    const render_kernels* k;
+    render_layer_ctx pixels;
     int layer;
-    uint32_t* line;  // the colours of one span, by screen column
 };
 
 bool page_drawn(const video_state* v, int layer, int page) {
     if (!v->page_enable[page]) return false;
     return v->association ? v->page_layer[page] == layer : v->page_layer[page] != -1;
-}
-
-// Screen columns x0..x1-1 of one row, from one page: cell row `cells`, pixel row py, the
-// band's scroll u. The span's colours are resolved tile by tile into the line buffer
-// (RENDER_TRANSPARENT for pen 0), then stored or blended over the row in one pass.
-void draw_span(const layer_ctx& ctx, uint32_t* row, const uint16_t* cells, uint32_t py, uint32_t u,
-               int x0, int x1) {
-    const layer_ctx c = ctx;  // a local copy: the stores below cannot alias it
-    int x = x0;
-    while (x < x1) {
-        const uint32_t col = u + static_cast<uint32_t>(x);
-        const uint32_t tc = (col >> 3) & 63;
-        const uint32_t px = col & 7;
-        const int n = std::min(static_cast<int>(8 - px), x1 - x);
-        const uint32_t attr = cells[2 * tc] & 0xFF;
-        uint32_t tile = cells[2 * tc + 1];
-        if (tile >= c.tile_count) tile %= c.tile_count;
-        const uint8_t* src = c.tiles + 64 * tile + 8 * (py ^ c.attr->yflip[attr]);
-        const uint32_t xf = c.attr->xflip[attr];
-        const uint32_t* colours = c.colours + 32 * c.attr->colour[attr];
-        uint32_t* out = c.line + x;
-        for (int i = 0; i < n; i++) out[i] = colours[src[(px + static_cast<uint32_t>(i)) ^ xf]];
-        x += n;
-    }
-    if (c.alpha >= 255) render_store_span(row + x0, c.line + x0, x1 - x0);
-    else render_blend_span(row + x0, c.line + x0, x1 - x0, c.alpha);
 }
 
 void draw_layer(render_work* w, const layer_ctx& c) {
@@ -108,8 +72,8 @@ void draw_layer(render_work* w, const layer_ctx& c) {
         if (lw == 0) {
             const int page = page_row + lx;
             if (page_drawn(v, L, page)) {
-                draw_span(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u, RENDER_LEFT,
-                          RENDER_RIGHT);
+                c.k->layer_span(c.pixels, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u,
+                                RENDER_LEFT, RENDER_RIGHT);
             }
             continue;
         }
@@ -122,16 +86,16 @@ void draw_layer(render_work* w, const layer_ctx& c) {
             if (x0 >= x1) continue;
             const int page = page_row + ((lx + k) & 3);
             if (!page_drawn(v, L, page)) continue;
-            draw_span(c, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u, x0, x1);
+            c.k->layer_span(c.pixels, row, v->vram + page * VIDEO_PAGE_WORDS + cell_row, py, u, x0, x1);
         }
     }
 }
 
 }  // namespace
 
-void render_layer(render_work* w, const video_state* v, const video_graphics* gfx, int layer,
-                  uint32_t alpha) {
-    attr_table attr;
+void render_layer(render_work* w, const render_kernels* k, const video_state* v, const video_graphics* gfx,
+                  int layer, uint32_t alpha) {
+    render_attr_table attr;
     const unsigned flips = v->tessel_regs[1] >> (2 * layer);
     build_attr_table(&attr, (v->tessel_regs[3] >> 6) & 3, flips & 1, flips & 2);
     // Colour code cc, pen p (0-31) is colour (bank x 16 + cc) x 16 + p: pens 16-31 reach into
@@ -143,6 +107,8 @@ void render_layer(render_work* w, const video_state* v, const video_graphics* gf
         for (int pen = 1; pen < 32; pen++) colours[32 * cc + pen] = bank[16 * cc + pen];
     }
     uint32_t line[RENDER_WORK_W];
-    const layer_ctx c{v, gfx->tiles, gfx->tile_count, colours, &attr, alpha, layer, line};
+    render_tile_row decoded[RENDER_TILE_ROWS];
+    for (render_tile_row& d : decoded) d.cells = nullptr;
+    const layer_ctx c{v, k, {gfx->tiles, gfx->tile_count, colours, &attr, alpha, line, decoded}, layer};
     draw_layer(w, c);
 }

@@ -10,57 +10,10 @@ namespace {
 constexpr uint32_t kColumnBits[8] = {0, 1, 4, 5, 16, 17, 20, 21};
 constexpr uint32_t kRowBits[8] = {0, 2, 8, 10, 32, 34, 40, 42};
 
-enum class pass_op { opaque, blend, shadow };
-
-struct pass_ctx {
-    const uint8_t* sprites;
-    uint32_t sprite_count;
-    const uint32_t* palette;  // palette base of the sprite
-    const uint32_t* shadow;   // shadow table of the pass's group
-    uint32_t alpha;
-    uint32_t pen_low, pen_span;  // pens drawn: pen_low .. pen_low + pen_span
-    uint32_t order;              // order byte
-    uint32_t shadow_mark;        // priority x 256 + order, for shadow_pri
-};
-
-// One cell's visible rectangle. src_cols holds the source column of each visible column.
-template <pass_op Op>
-void draw_cell(render_work* w, const pass_ctx& ctx, const uint8_t* cell, int y0, int y1, int x0,
-               int x1, uint32_t acc_y, int32_t step_y, const uint8_t* src_cols) {
-    const pass_ctx c = ctx;  // a local copy: the byte stores below cannot alias it
-    const int n = x1 - x0;
-    uint8_t pens[RENDER_WORK_W + RENDER_ROW_PAD] = {};
-    uint32_t colours[RENDER_WORK_W + RENDER_ROW_PAD];
-    for (int y = y0; y < y1; y++, acc_y += static_cast<uint32_t>(step_y)) {
-        const uint8_t* src = cell + 16 * (acc_y >> 19);
-        uint32_t* dst = &w->frame[y][x0];
-        const int pri_base = (y - RENDER_TOP) * VIDEO_WIDTH + (x0 - RENDER_LEFT);
-        if constexpr (Op == pass_op::shadow) {
-            uint16_t* shpri = w->shadow_pri + pri_base;
-            for (int i = 0; i < n; i++) {
-                const uint32_t pen = src[src_cols[i]];
-                const uint32_t mark = shpri[i];
-                // Shadow pens are few; the table is large, so it is read only where it applies.
-                if (pen - c.pen_low > c.pen_span || c.order > (mark & 0xFF) || c.shadow_mark >> 8 >= mark >> 8) continue;
-                shpri[i] = static_cast<uint16_t>(c.shadow_mark);
-                dst[i] = c.shadow[render_shadow_index(dst[i])];
-            }
-        } else {
-            for (int i = 0; i < n; i++) {
-                const uint32_t pen = src[src_cols[i]];
-                pens[i] = static_cast<uint8_t>(pen);
-                colours[i] = c.palette[pen];
-            }
-            render_sprite_row(dst, w->sprite_pri + pri_base, pens, colours, n, c.pen_low, c.pen_span, c.order,
-                              Op == pass_op::blend ? c.alpha : 255);
-        }
-    }
-}
-
 uint32_t zoom_step(uint32_t z) { return z == 0 ? 0x800000u : (4194304u + z / 2) / z; }
 
-template <pass_op Op>
-void draw_sprite(render_work* w, const video_state* v, const pass_ctx& c, const uint16_t* spr) {
+void draw_sprite(render_work* w, const video_state* v, const render_pass_ctx& c,
+                 void (*draw_cell)(render_work*, const render_pass_ctx&, const render_cell&), const uint16_t* spr) {
     const uint8_t* sr = v->sprigg_regs;
     const uint32_t w0 = spr[0], w1 = spr[1], w6 = spr[6];
     const bool hmirror = w6 & 0x4000, vmirror = w6 & 0x8000;
@@ -99,7 +52,7 @@ void draw_sprite(render_work* w, const video_state* v, const pass_ctx& c, const 
     const uint32_t xs = (w1 & 1) | ((w1 >> 1) & 2) | ((w1 >> 2) & 4);
     const uint32_t ys = ((w1 >> 1) & 1) | ((w1 >> 2) & 2) | ((w1 >> 3) & 4);
     const uint32_t block = w1 & 0xFFC0;
-    uint8_t src_cols[RENDER_WORK_W];
+    uint8_t src_cols[RENDER_WORK_W + RENDER_ROW_PAD];
 
     for (int r = 0; r < hc; r++) {
         const int y0 = top + static_cast<int32_t>((r * step_y + 2048) >> 12);
@@ -149,18 +102,19 @@ void draw_sprite(render_work* w, const video_state* v, const pass_ctx& c, const 
             const uint32_t cut_x = static_cast<uint32_t>(sx) * static_cast<uint32_t>(vx0 - x0);
             uint32_t acc_x = leftward ? 0x7FFFFF - cut_x : cut_x;
             const uint32_t dx = leftward ? static_cast<uint32_t>(-sx) : static_cast<uint32_t>(sx);
-            for (int i = 0; i < vx1 - vx0; i++, acc_x += dx) src_cols[i] = static_cast<uint8_t>(acc_x >> 19);
+            const int n = vx1 - vx0;
+            for (int i = 0; i < n; i++, acc_x += dx) src_cols[i] = static_cast<uint8_t>(acc_x >> 19);
+            std::fill(src_cols + n, src_cols + n + RENDER_ROW_PAD, uint8_t{0x80});
 
-            draw_cell<Op>(w, c, c.sprites + 256 * cell, vy0, vy1, vx0, vx1, acc_y, up ? -sy : sy,
-                          src_cols);
+            draw_cell(w, c, {c.sprites + 256 * cell, vy0, vy1, vx0, vx1, acc_y, up ? -sy : sy, src_cols});
         }
     }
 }
 
 }  // namespace
 
-void render_sprite_pass(render_work* w, const video_state* v, const video_graphics* gfx,
-                        const draw_entry* e) {
+void render_sprite_pass(render_work* w, const render_kernels* k, const video_state* v,
+                        const video_graphics* gfx, const draw_entry* e) {
     uint32_t mode = (e->key >> 4) & 15;
     const uint32_t order = (e->key >> 16) & 0xFF;
     const uint32_t pri = e->key >> 24;
@@ -180,10 +134,10 @@ void render_sprite_pass(render_work* w, const video_state* v, const video_graphi
         if (alpha == 0) return;
         if (alpha == 255) mode -= 2;
     }
-    const pass_ctx c{gfx->sprites,
+    const render_pass_ctx c{gfx->sprites,
                      gfx->sprite_count,
                      w->palette + (e->colour & 0x7F) * 16,
-                     w->shadow[group < 3 ? group : 0].colour,
+                     &w->shadow[group < 3 ? group : 0],
                      alpha,
                      pen_low,
                      pen_high - pen_low,
@@ -191,9 +145,9 @@ void render_sprite_pass(render_work* w, const video_state* v, const video_graphi
                      pri << 8 | order};
     const uint16_t* spr = &v->sprite_ram[e->sprite];
     switch (mode) {
-    case 0: case 1: draw_sprite<pass_op::opaque>(w, v, c, spr); break;
-    case 2: case 3: draw_sprite<pass_op::blend>(w, v, c, spr); break;
-    case 4: draw_sprite<pass_op::shadow>(w, v, c, spr); break;
+    case 0: case 1: draw_sprite(w, v, c, k->sprite_cell[static_cast<int>(render_op::opaque)], spr); break;
+    case 2: case 3: draw_sprite(w, v, c, k->sprite_cell[static_cast<int>(render_op::blend)], spr); break;
+    case 4: draw_sprite(w, v, c, k->sprite_cell[static_cast<int>(render_op::shadow)], spr); break;
     default: break;
     }
 }

@@ -1,22 +1,21 @@
 // The board's video block: video RAM, the Tessel tilemap chip, the Sprigg sprite chip, the
 // Priorel and Blendel mixers, sprite RAM, the coprocessor's registers and palette RAM, plus
-// the functions that the 68000 memory map, the ROM loader and the adapter call on it.
+// the functions that the 68000 memory map, the ROM loader and the adapter call on it. The
+// video chips know the board only through this block and the graphics ROMs they are given.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-
-struct machine;
 
 inline constexpr int VIDEO_PAGE_WORDS = 4096;      // one 8 KB VRAM page
 inline constexpr int VIDEO_PAGES = 17;             // 16 tilemap pages and the line-RAM page
 inline constexpr int VIDEO_LINE_RAM_PAGE = 16;
 inline constexpr int VIDEO_WIDTH = 384;            // the picture
 inline constexpr int VIDEO_HEIGHT = 224;
-inline constexpr uint32_t VIDEO_TILE_ROM_SIZE = 0x600000;
-inline constexpr uint32_t VIDEO_SPRITE_ROM_SIZE = 0x800000;
-inline constexpr uint32_t VIDEO_TILE_COUNT = 157286;   // whole 40-byte tiles in the tile ROM
-inline constexpr uint32_t VIDEO_SPRITE_COUNT = 65536;  // 128-byte cells in the sprite ROM
+inline constexpr uint32_t VIDEO_TILE_ROM_SIZE = 0x600000;    // the tile ROM buffer
+inline constexpr uint32_t VIDEO_SPRITE_ROM_SIZE = 0x800000;  // the sprite ROM buffer
+inline constexpr uint32_t VIDEO_TILE_COUNT = VIDEO_TILE_ROM_SIZE / 40;      // whole 40-byte tiles
+inline constexpr uint32_t VIDEO_SPRITE_COUNT = VIDEO_SPRITE_ROM_SIZE / 128;  // 128-byte cells
 inline constexpr uint32_t VIDEO_TILE_BANKS = 768;
 
 // Every 16-bit field holds the 68000's word as a number. The save state writes the fields in
@@ -64,18 +63,11 @@ int video_check_state(const video_state* v, char* msg, size_t msg_size);
 
 // ---- Graphics ROM readback and decoding --------------------------------------------------
 
-// Word index 0-0xFFF of the tile ROM window (0x310000-0x311FFF).
-uint16_t tessel_rom_read(const machine* m, unsigned index);
-// Word index 0-7 of the sprite ROM window (0x244000-0x24400F).
-uint16_t sprigg_rom_read(const machine* m, unsigned index);
 uint16_t video_tile_rom_read(const video_state* v, const uint8_t* tile_rom, unsigned index);
 uint16_t video_sprite_rom_read(const video_state* v, const uint8_t* sprite_rom, unsigned index);
 
-// Allocates (with malloc) and fills the machine's decoded tiles and sprites from its tile and
-// sprite ROMs. 1 on success, 0 when memory runs out (pointers already stored, for release).
-int video_decode_graphics(machine* m);
-// The decoders behind it: tile_count tiles of 64 bytes (0-31) from 40-byte tiles, and
-// cell_count cells of 256 bytes (0-15) from 128-byte cells.
+// The decoders: tile_count tiles of 64 bytes (0-31) from 40-byte tiles, and cell_count cells
+// of 256 bytes (0-15) from 128-byte cells.
 void video_decode_tiles(const uint8_t* tile_rom, uint32_t tile_count, uint8_t* tiles);
 void video_decode_sprites(const uint8_t* sprite_rom, uint32_t cell_count, uint8_t* sprites);
 
@@ -91,7 +83,6 @@ struct video_graphics {
 
 // Composes the 384 x 224 picture (0x00RRGGBB, row by row) into pixels. Without decoded
 // graphics the picture is black. Uses process-wide working storage: one call at a time.
-void video_render(const machine* m, uint32_t* pixels);
 void video_render_frame(const video_state* v, const video_graphics* gfx, uint32_t* pixels);
 
 // ---- Diagnostics -------------------------------------------------------------------------

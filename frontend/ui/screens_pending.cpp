@@ -4,17 +4,10 @@
 
 void fe_menu_main() {}
 void fe_menu_paused() {}
-void fe_menu_display() {}
-void fe_menu_audio() {}
-void fe_menu_controls() {}
 void fe_menu_player_controllers() {}
-void fe_menu_hotkeys() {}
-void fe_menu_gameplay() {}
 void fe_menu_gadgets() {}
-void fe_menu_extras() {}
 void fe_menu_about() {}
 void fe_menu_slots(int) {}
-void fe_menu_rom_browser() {}
 void fe_menu_confirm() {}
 void fe_menu_message() {}
 void fe_menu_key_capture() {}

@@ -3,10 +3,12 @@
 | further files of the folder join the program through .include.
 |
 | What it does: the reset code, then a self-test of the instruction forms the translator
-| supports, whose results land in the results block of main RAM, then the wait loop. The level 6
-| handler counts frames, sends the sound program its commands one a frame (sound.s), runs every
-| form once more and jumps to an address without code when the test switch is held (a deliberate
-| miss); the level 5 handler counts too.
+| supports, whose results land in the results block of main RAM, the video bus scene, then the
+| scene that runs from then on (mainloop.s), and the wait loop. The level 6 handler counts
+| frames, sends the sound program its commands one a frame (sound.s), runs every form once more,
+| animates the scene and jumps to an address without code once the test switch and both service
+| coins have been held together for a second (a deliberate miss); the level 5 handler counts
+| too.
 |
 | The reset code, the two interrupt handlers, the wait loop and a few single instructions stand
 | at the addresses of the game's own (examples.s), so that the translator's worked examples can
@@ -80,4 +82,6 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         .include "forms.s"
         .include "video.s"
         .include "sound.s"
+        .include "scene.s"
+        .include "stress.s"
         .include "idioms.s"

@@ -4,13 +4,6 @@
 | video block directly and expect the same registers, memories and picture.
 
         .equ    R_VIDEO,     0x3C               | MAGIC once the video scene is built
-        .equ    SPRITE_RAM,  0x00210000
-        .equ    SPRIGG_WREG6,0x0024401C
-        .equ    BLENDEL,     0x00254000
-        .equ    PRIOREL,     0x00258000
-        .equ    TESSEL,      0x00270000
-        .equ    VRAM_WINDOW, 0x00300000
-        .equ    PALETTE,     0x00330000
 
 videoscene:
         movem.l %d0-%d3/%a0-%a2,-(%sp)

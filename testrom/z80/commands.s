@@ -189,6 +189,18 @@ cmd_timer:
         ld      (chip1 + reg_timer), a
         jp      irq_reply
 
+cmd_all:
+        ld      a, presets_all
+cmd_all_1:
+        push    af
+        call    play_preset
+        pop     af
+        inc     a
+        cp      presets_all + 16
+        jr      nz, cmd_all_1
+        ld      a, 16
+        jp      irq_reply
+
 ; A = preset number (presets.s): writes the channel's registers and keys it on.
 play_preset:
         ld      l, a                    ; HL = presets + 24 x A

@@ -20,6 +20,8 @@
 ;   11 timer rate of chip 1: arg
 ;   12 data port: wrap chip 1's RAM position once; reply the byte read at position 0
 ;   13 busy: run the self-test arg times (256 for 0); reply the digest's low byte
+;   14 every channel: play presets 16-31, all 16 channels of both chips looping with reverb
+;      sends; reply 16
 ; A command outside the table replies 0xFF.
 
         .include "defs.inc"
@@ -75,7 +77,7 @@ reset:
         .org    cmd_table
         .word   cmd_ping, cmd_play, cmd_keyoff, cmd_freeze, cmd_port_rom, cmd_port_ram
         .word   cmd_bank, cmd_selftest, cmd_jump, cmd_silence, cmd_nmis, cmd_timer
-        .word   cmd_port_wrap, cmd_busy
+        .word   cmd_port_wrap, cmd_busy, cmd_all
 
         .org    0x0200
         .include "init.s"

@@ -51,3 +51,23 @@ presets:
         preset  chip2, 5, 0x10000, 0x10, 0xFF, 0x86, 0x0000, snd_dpcm_loop,  dpcm,        1, snd_dpcm_loop + 1
         preset  chip2, 6, 0x10000, 0x00, 0xFF, 0x8F, 0x0000, snd_ramp16_end, pcm16|reverse, 0, 0
         preset  chip2, 7, 0x0C000, 0x10, 0x20, 0x8C, 0x0800, snd_sine8,      pcm8,        1, snd_sine8 + 1
+
+; Presets 16-31 (presets_all): every channel of both chips on a looping sample at its own pitch,
+; volume and pan, each with a reverb send of its own delay.
+        .equ    presets_all, 16
+        preset  chip1, 0, 0x04000, 0x20, 0x10, 0x81, 0x1000, snd_sine16,     pcm16,       1, snd_sine16 + 2
+        preset  chip1, 1, 0x05000, 0x24, 0x14, 0x83, 0x1800, snd_sine8,      pcm8,        1, snd_sine8 + 1
+        preset  chip1, 2, 0x00800, 0x28, 0x18, 0x85, 0x2000, snd_loop8,      pcm8,        1, snd_loop8 + 1
+        preset  chip1, 3, 0x01000, 0x28, 0x10, 0x87, 0x2800, snd_dpcm_loop,  dpcm,        1, snd_dpcm_loop + 1
+        preset  chip1, 4, 0x06000, 0x30, 0x14, 0x89, 0x3000, snd_sine16,     pcm16,       1, snd_sine16 + 2
+        preset  chip1, 5, 0x07800, 0x30, 0x18, 0x8B, 0x3800, snd_sine8,      pcm8,        1, snd_sine8 + 1
+        preset  chip1, 6, 0x00C00, 0x34, 0x10, 0x8D, 0x4000, snd_loop8,      pcm8,        1, snd_loop8 + 1
+        preset  chip1, 7, 0x01800, 0x34, 0x14, 0x8F, 0x4800, snd_dpcm_loop,  dpcm,        1, snd_dpcm_loop + 1
+        preset  chip2, 0, 0x03000, 0x20, 0x18, 0x8F, 0x5000, snd_sine16,     pcm16,       1, snd_sine16 + 2
+        preset  chip2, 1, 0x04400, 0x24, 0x10, 0x8D, 0x5800, snd_sine8,      pcm8,        1, snd_sine8 + 1
+        preset  chip2, 2, 0x00600, 0x28, 0x14, 0x8B, 0x6000, snd_loop8,      pcm8,        1, snd_loop8 + 1
+        preset  chip2, 3, 0x01400, 0x28, 0x18, 0x89, 0x6800, snd_dpcm_loop,  dpcm,        1, snd_dpcm_loop + 1
+        preset  chip2, 4, 0x05800, 0x2C, 0x10, 0x87, 0x7000, snd_sine16,     pcm16,       1, snd_sine16 + 2
+        preset  chip2, 5, 0x06C00, 0x2C, 0x14, 0x85, 0x7800, snd_sine8,      pcm8,        1, snd_sine8 + 1
+        preset  chip2, 6, 0x00A00, 0x30, 0x18, 0x83, 0x8000, snd_loop8,      pcm8,        1, snd_loop8 + 1
+        preset  chip2, 7, 0x02000, 0x30, 0x10, 0x81, 0xF000, snd_dpcm_loop,  dpcm,        1, snd_dpcm_loop + 1

@@ -11,7 +11,7 @@
 
 #include <unistd.h>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/romset_table.h"
 #include "tools/testrom_gen/testrom_gen.h"
 

@@ -202,7 +202,7 @@ void expect_placed(const machine* m, const std::vector<testrom_zip_entry>& membe
     ASSERT_TRUE(g[0] == t0[2 * k + 1] && g[1] == t0[2 * k] && g[2] == t1[2 * k + 1] && g[3] == t1[2 * k] && g[4] == 0)
         << "tile group " << k;
   }
-  for (std::size_t i = 5 * 1048576; i < MACHINE_TILE_ROM_SIZE; ++i) ASSERT_EQ(m->tile_rom[i], 0) << i;
+  for (std::size_t i = 5 * 1048576; i < VIDEO_TILE_ROM_SIZE; ++i) ASSERT_EQ(m->tile_rom[i], 0) << i;
 
   for (std::size_t g = 0; g < 1048576; ++g)
     for (int j = 0; j < 4; ++j) {
@@ -230,8 +230,8 @@ TEST(RomsetPlace, EveryMemberLandsInItsInterleave) {
   machine_ptr m = new_machine();
   m->prog_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_PROG_ROM_SIZE, 1));
   m->z80_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_Z80_ROM_SIZE, 1));
-  m->tile_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_TILE_ROM_SIZE, 1));
-  m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SPRITE_ROM_SIZE, 1));
+  m->tile_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_TILE_ROM_SIZE, 1));
+  m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_SPRITE_ROM_SIZE, 1));
   m->sound_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SOUND_ROM_SIZE, 1));
   for (int row = 0; row < ROMSET_FILE_COUNT; ++row) romset_place(m.get(), row, members[row].data.data(), members[row].data.size());
   expect_placed(m.get(), members);

@@ -268,8 +268,8 @@ TEST(Fingerprint, IsForgottenWhenTheBuffersAreFreed) {
   auto fill = [m](std::uint8_t first) {
     m->prog_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_PROG_ROM_SIZE, 1));
     m->z80_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_Z80_ROM_SIZE, 1));
-    m->tile_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_TILE_ROM_SIZE, 1));
-    m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SPRITE_ROM_SIZE, 1));
+    m->tile_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_TILE_ROM_SIZE, 1));
+    m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_SPRITE_ROM_SIZE, 1));
     m->sound_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SOUND_ROM_SIZE, 1));
     m->prog_rom[0] = first;
   };

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "board/adapter.h"
+#include "frontend/adapter.h"
 
 struct fake_game {
   int loaded;

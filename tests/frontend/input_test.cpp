@@ -12,7 +12,13 @@ namespace {
 // Rows of the fake game's input table.
 enum : int { ROW_P1_UP, ROW_P1_B1, ROW_COIN1, ROW_TEST };
 enum : std::uint32_t { BIT_P1_UP = 0x1, BIT_P1_B1 = 0x10, BIT_COIN1 = 0x1000000 };
-enum : int { KEY_UP = 82, KEY_W = 26, KEY_LCTRL = 224, KEY_B1 = 29, KEY_COIN = 34 };
+enum : int {
+  KEY_UP = SDL_SCANCODE_UP,
+  KEY_W = SDL_SCANCODE_W,
+  KEY_LCTRL = SDL_SCANCODE_LCTRL,
+  KEY_B1 = SDL_SCANCODE_Z,
+  KEY_COIN = SDL_SCANCODE_5,
+};
 
 class InputTest : public PlayTest {
  protected:
@@ -224,7 +230,7 @@ TEST_F(InputTest, HotkeyMatching) {
   g_app.hotkey_bindings[FE_HOTKEY_SCREENSHOT].controller = 101;
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
-  e.key.keysym.scancode = static_cast<SDL_Scancode>(62);
+  e.key.keysym.scancode = SDL_SCANCODE_F5;
   EXPECT_TRUE(fe_hotkey_match(e, FE_HOTKEY_QUICK_SAVE));
   EXPECT_FALSE(fe_hotkey_match(e, FE_HOTKEY_QUICK_LOAD));
   e.key.repeat = 1;
@@ -232,7 +238,7 @@ TEST_F(InputTest, HotkeyMatching) {
   e.type = SDL_KEYUP;
   e.key.repeat = 0;
   EXPECT_FALSE(fe_hotkey_match(e, FE_HOTKEY_QUICK_SAVE));
-  e.key.keysym.scancode = static_cast<SDL_Scancode>(19);  // P, the pause hotkey's alternate
+  e.key.keysym.scancode = SDL_SCANCODE_P;  // the pause hotkey's alternate
   e.type = SDL_KEYDOWN;
   EXPECT_TRUE(fe_hotkey_match(e, FE_HOTKEY_PAUSE));
   SDL_Event b{};

@@ -13,23 +13,6 @@
 
 namespace {
 
-enum : int {
-  KEY_P = 19,
-  KEY_Q = 20,
-  KEY_RETURN = 40,
-  KEY_ESCAPE = 41,
-  KEY_BACKSPACE = 42,
-  KEY_TAB = 43,
-  KEY_F3 = 60,
-  KEY_F5 = 62,
-  KEY_F6 = 63,
-  KEY_F7 = 64,
-  KEY_F10 = 67,
-  KEY_F11 = 68,
-  KEY_DELETE = 76,
-  KEY_DOWN = 81,
-};
-
 constexpr double game_period = 1000.0 / 59.18560606060606;
 
 using LoopTest = PlayTest;
@@ -117,15 +100,15 @@ TEST_F(LoopTest, SoftwareRendererNeverPacesThePresent) {
 TEST_F(LoopTest, SlotHotkeysWrap) {
   ASSERT_TRUE(start());
   g_app.current_slot = 1;
-  push_key(KEY_F6);
+  push_key(SDL_SCANCODE_F6);
   pass_after(0);
   EXPECT_EQ(g_app.current_slot, 10);
   EXPECT_STREQ(g_app.toast.text, "Slot 10");
-  push_key(KEY_F7);
+  push_key(SDL_SCANCODE_F7);
   pass_after(0);
   EXPECT_EQ(g_app.current_slot, 1);
   EXPECT_STREQ(g_app.toast.text, "Slot 1");
-  push_key(KEY_F7, true);  // a repeat is no press
+  push_key(SDL_SCANCODE_F7, true);  // a repeat is no press
   pass_after(0);
   EXPECT_EQ(g_app.current_slot, 1);
 }
@@ -136,12 +119,12 @@ TEST_F(LoopTest, QuickSaveAndLoadFollowTheFeature) {
   fe_slot_path(1, slot, sizeof slot);
   g_app.feature_on[FE_FEATURE_SAVE_STATES] = 0;
   g_app.toast.text[0] = '\0';
-  push_key(KEY_F5);
+  push_key(SDL_SCANCODE_F5);
   pass_after(0);
   EXPECT_FALSE(exists(slot));
   EXPECT_STREQ(g_app.toast.text, "");
   g_app.feature_on[FE_FEATURE_SAVE_STATES] = 1;
-  push_key(KEY_F5);
+  push_key(SDL_SCANCODE_F5);
   pass_after(0);
   EXPECT_TRUE(exists(slot));
   EXPECT_STREQ(g_app.toast.text, "Saved to slot 1");
@@ -149,14 +132,14 @@ TEST_F(LoopTest, QuickSaveAndLoadFollowTheFeature) {
 
 TEST_F(LoopTest, EscapeOpensTheMenuWhateverTheMenuHotkey) {
   ASSERT_TRUE(start());
-  g_app.hotkey_bindings[FE_HOTKEY_MENU].key = KEY_Q;
-  push_key(KEY_ESCAPE);
+  g_app.hotkey_bindings[FE_HOTKEY_MENU].key = SDL_SCANCODE_Q;
+  push_key(SDL_SCANCODE_ESCAPE);
   pass_after(0);
   EXPECT_EQ(g_app.menu_open, 1);
   EXPECT_EQ(g_app.screens.depth, 1);
   EXPECT_EQ(g_app.screens.screens[0], FE_SCREEN_PAUSED);
   fe_menu_close();
-  push_key(KEY_Q);
+  push_key(SDL_SCANCODE_Q);
   pass_after(0);
   EXPECT_EQ(g_app.menu_open, 1);
 }
@@ -166,12 +149,12 @@ TEST_F(LoopTest, PauseHoldsTheGameAndReleasesInputs) {
   pass_after(20);
   std::uint64_t frames = g_app.total_frames;
   g_app.input_state.pulse[2] = 3;
-  push_key(KEY_P);  // the pause hotkey's alternate key
+  push_key(SDL_SCANCODE_P);  // the pause hotkey's alternate key
   pass_after(100);
   EXPECT_EQ(g_app.paused, 1);
   EXPECT_EQ(g_app.total_frames, frames);
   EXPECT_EQ(g_app.input_state.pulse[2], 0);
-  push_key(KEY_P);
+  push_key(SDL_SCANCODE_P);
   pass_after(20);
   EXPECT_EQ(g_app.paused, 0);
   EXPECT_GT(g_app.total_frames, frames);
@@ -180,15 +163,15 @@ TEST_F(LoopTest, PauseHoldsTheGameAndReleasesInputs) {
 TEST_F(LoopTest, AltReturnTogglesOnEveryRepeatWithoutSaving) {
   ASSERT_TRUE(start());
   std::string before = read_text(pref() + "settings.ini");
-  push_key(KEY_RETURN, false, KMOD_LALT);
+  push_key(SDL_SCANCODE_RETURN, false, KMOD_LALT);
   pass_after(0);
   EXPECT_EQ(g_app.settings.fullscreen, 1);
-  push_key(KEY_RETURN, true, KMOD_RALT);
+  push_key(SDL_SCANCODE_RETURN, true, KMOD_RALT);
   pass_after(0);
   EXPECT_EQ(g_app.settings.fullscreen, 0);
   EXPECT_EQ(read_text(pref() + "settings.ini"), before);
   // The full-screen hotkey saves at once.
-  push_key(KEY_F11);
+  push_key(SDL_SCANCODE_F11);
   pass_after(0);
   EXPECT_EQ(g_app.settings.fullscreen, 1);
   EXPECT_NE(read_text(pref() + "settings.ini").find("fullscreen = 1\n"), std::string::npos);
@@ -196,14 +179,14 @@ TEST_F(LoopTest, AltReturnTogglesOnEveryRepeatWithoutSaving) {
 
 TEST_F(LoopTest, ToggleFpsFlipsTheGadget) {
   ASSERT_TRUE(start());
-  push_key(KEY_F10);
+  push_key(SDL_SCANCODE_F10);
   pass_after(0);
   EXPECT_EQ(g_app.settings.gadgets[0].enabled, 1);
 }
 
 TEST_F(LoopTest, ResetAsksOverThePausedScreen) {
   ASSERT_TRUE(start());
-  push_key(KEY_F3);
+  push_key(SDL_SCANCODE_F3);
   pass_after(0);
   EXPECT_EQ(g_app.menu_open, 1);
   ASSERT_EQ(g_app.screens.depth, 2);
@@ -222,14 +205,21 @@ TEST_F(LoopTest, MenuInputFromKeysButtonsAndMouse) {
     std::int32_t fe_menu_input::*field;
     int value;
   } rows[] = {
-      {KEY_RETURN, false, &fe_menu_input::accept, 1}, {KEY_RETURN, true, &fe_menu_input::accept, 0},
-      {44, false, &fe_menu_input::accept, 1},         {88, false, &fe_menu_input::accept, 1},
-      {KEY_ESCAPE, false, &fe_menu_input::back, 1},   {KEY_BACKSPACE, false, &fe_menu_input::back, 1},
-      {KEY_ESCAPE, true, &fe_menu_input::back, 0},    {KEY_TAB, false, &fe_menu_input::special, 1},
-      {KEY_DELETE, false, &fe_menu_input::special, 2}, {75, true, &fe_menu_input::page_up, 1},
-      {78, true, &fe_menu_input::page_down, 1},       {79, true, &fe_menu_input::right, 1},
-      {80, false, &fe_menu_input::left, 1},           {KEY_DOWN, true, &fe_menu_input::down, 1},
-      {82, false, &fe_menu_input::up, 1},
+      {SDL_SCANCODE_RETURN, false, &fe_menu_input::accept, 1},
+      {SDL_SCANCODE_RETURN, true, &fe_menu_input::accept, 0},
+      {SDL_SCANCODE_SPACE, false, &fe_menu_input::accept, 1},
+      {SDL_SCANCODE_KP_ENTER, false, &fe_menu_input::accept, 1},
+      {SDL_SCANCODE_ESCAPE, false, &fe_menu_input::back, 1},
+      {SDL_SCANCODE_BACKSPACE, false, &fe_menu_input::back, 1},
+      {SDL_SCANCODE_ESCAPE, true, &fe_menu_input::back, 0},
+      {SDL_SCANCODE_TAB, false, &fe_menu_input::special, 1},
+      {SDL_SCANCODE_DELETE, false, &fe_menu_input::special, 2},
+      {SDL_SCANCODE_PAGEUP, true, &fe_menu_input::page_up, 1},
+      {SDL_SCANCODE_PAGEDOWN, true, &fe_menu_input::page_down, 1},
+      {SDL_SCANCODE_RIGHT, true, &fe_menu_input::right, 1},
+      {SDL_SCANCODE_LEFT, false, &fe_menu_input::left, 1},
+      {SDL_SCANCODE_DOWN, true, &fe_menu_input::down, 1},
+      {SDL_SCANCODE_UP, false, &fe_menu_input::up, 1},
   };
   for (const row& r : rows) {
     push_key(r.key, r.repeat);
@@ -241,10 +231,17 @@ TEST_F(LoopTest, MenuInputFromKeysButtonsAndMouse) {
     std::int32_t fe_menu_input::*field;
     int value;
   } buttons[] = {
-      {0, &fe_menu_input::accept, 1},  {1, &fe_menu_input::back, 1},      {2, &fe_menu_input::special, 2},
-      {3, &fe_menu_input::special, 1}, {9, &fe_menu_input::page_up, 1},   {10, &fe_menu_input::page_down, 1},
-      {11, &fe_menu_input::up, 1},     {12, &fe_menu_input::down, 1},     {13, &fe_menu_input::left, 1},
-      {14, &fe_menu_input::right, 1},  {6, &fe_menu_input::accept, 0},
+      {SDL_CONTROLLER_BUTTON_A, &fe_menu_input::accept, 1},
+      {SDL_CONTROLLER_BUTTON_B, &fe_menu_input::back, 1},
+      {SDL_CONTROLLER_BUTTON_X, &fe_menu_input::special, 2},
+      {SDL_CONTROLLER_BUTTON_Y, &fe_menu_input::special, 1},
+      {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, &fe_menu_input::page_up, 1},
+      {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, &fe_menu_input::page_down, 1},
+      {SDL_CONTROLLER_BUTTON_DPAD_UP, &fe_menu_input::up, 1},
+      {SDL_CONTROLLER_BUTTON_DPAD_DOWN, &fe_menu_input::down, 1},
+      {SDL_CONTROLLER_BUTTON_DPAD_LEFT, &fe_menu_input::left, 1},
+      {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, &fe_menu_input::right, 1},
+      {SDL_CONTROLLER_BUTTON_START, &fe_menu_input::accept, 0},
   };
   for (const button_row& b : buttons) {
     push_button(b.button);
@@ -364,7 +361,7 @@ TEST_F(LoopTest, RewindStepsBackAndHoldsAtTheOldestSnapshot) {
   for (int i = 0; i < 12; ++i) fe_run_frame();
   ASSERT_EQ(g_app.rewind_ring.count, 3);  // frames 4, 8 and 12
   key_state held;
-  held.hold(KEY_BACKSPACE);
+  held.hold(SDL_SCANCODE_BACKSPACE);
   fe_game_step(held.keys, 100);
   EXPECT_EQ(g_app.rewind_ring.rewinding, 1);
   EXPECT_EQ(g_app.rewind_ring.count, 2);
@@ -388,7 +385,7 @@ TEST_F(LoopTest, RewindWithoutAHistoryRunsTheGame) {
   ASSERT_TRUE(start());
   ASSERT_EQ(g_app.rewind_ring.entries, nullptr);  // the rewind setting is off by default
   key_state held;
-  held.hold(KEY_BACKSPACE);
+  held.hold(SDL_SCANCODE_BACKSPACE);
   fe_game_step(held.keys, 20);
   EXPECT_EQ(g_app.rewind_ring.rewinding, 0);
   EXPECT_EQ(g_app.total_frames, 1u);

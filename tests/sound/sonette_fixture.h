@@ -1,4 +1,4 @@
-// A Sonette chip over a 4 MB sound ROM, with helpers that set channels up the way the sound
+// A Sonette chip over a sound ROM of the board's size (4 MB), with helpers that set channels up the way the sound
 // program does.
 #pragma once
 
@@ -8,11 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "board/machine.h"
 #include "sound/sonette.h"
 
 class SonetteTest : public ::testing::Test {
  protected:
-  static constexpr uint32_t ROM_SIZE = 0x400000;
+  static constexpr uint32_t ROM_SIZE = MACHINE_SOUND_ROM_SIZE;
 
   void SetUp() override {
     chip_ = new sonette_state{};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/video/scene.h"
+#include "video/render_internal.h"
 
 namespace {
 
@@ -126,54 +127,94 @@ TEST(RenderFrame, TwoCallsGiveTheSamePicture) {
     EXPECT_EQ(s.picture, first);
 }
 
-// Every video block that a state load accepts can be drawn: random registers, memories and
-// derived fields (these within the ranges the check allows, the scrolls anywhere), rendered
-// twice to the same picture. Under the sanitizers this also proves every read and write in
-// bounds and every sum defined.
+// A random video block that a state load accepts: random registers, memories and derived
+// fields (these within the ranges the check allows, the scrolls anywhere). Odd rounds take
+// any scroll, even rounds scrolls near the top of the range. With `in_view`, the sprites are
+// placed around the screen at zooms between a quarter and four times, so that most of them
+// are drawn; otherwise small zooms now and then give huge cells.
+void random_block(video_state* v, std::mt19937& rng, int round, bool in_view) {
+    auto pick = [&](uint32_t n) { return static_cast<int32_t>(rng() % n); };
+    for (uint16_t& w : v->vram) w = static_cast<uint16_t>(rng());
+    for (uint16_t& w : v->tessel_regs) w = static_cast<uint16_t>(rng());
+    for (uint16_t& w : v->sprite_ram) w = static_cast<uint16_t>(rng());
+    for (uint8_t& b : v->priorel_regs) b = static_cast<uint8_t>(rng());
+    for (uint16_t& w : v->blendel_regs) w = static_cast<uint16_t>(rng());
+    for (uint8_t& b : v->sprigg_regs) b = static_cast<uint8_t>(rng());
+    for (uint16_t& w : v->sprigg_wregs) w = static_cast<uint16_t>(rng());
+    for (uint16_t& w : v->palette) w = static_cast<uint16_t>(rng());
+    for (int l = 0; l < 4; l++) {
+        v->layer_x[l] = pick(4);
+        v->layer_y[l] = pick(4);
+        v->layer_w[l] = pick(4);
+        v->layer_h[l] = pick(4);
+        v->scroll_x[l] = static_cast<int32_t>(rng());
+        v->scroll_y[l] = round % 2 ? static_cast<int32_t>(rng()) : INT32_MAX - pick(300);
+        v->layer_enable[l] = rng();
+    }
+    v->vram_page = static_cast<uint32_t>(pick(17));
+    v->active_layer = static_cast<uint32_t>(pick(4));
+    v->association = static_cast<uint32_t>(pick(2));
+    for (int p = 0; p < 16; p++) {
+        v->page_layer[p] = pick(5) - 1;
+        v->page_enable[p] = rng() % 3 ? rng() : 0;
+    }
+    v->tile_rom_bank = static_cast<uint32_t>(pick(768));
+    v->blendel_regs[15] |= 1;  // gate open
+    if (v->priorel_regs[45] == 0) v->priorel_regs[45] = 0x1F;
+    for (int sp = 0; sp < 256; sp++) {
+        uint16_t* w = &v->sprite_ram[8 * sp];
+        if (in_view) {
+            v->sprigg_regs[5] &= 0xF7;  // no halving
+            for (int i = 0; i < 4; i++) v->sprigg_regs[i] = 0;
+            w[2] = static_cast<uint16_t>(1001 - pick(300));
+            w[3] = static_cast<uint16_t>((pick(520) - 962) & 0x3FF);
+            w[4] = static_cast<uint16_t>(16 + pick(240));
+            w[5] = static_cast<uint16_t>(16 + pick(240));
+        } else {
+            if (rng() % 4 == 0) w[4] &= 7;
+            if (rng() % 4 == 0) w[5] &= 7;
+        }
+    }
+}
+
+// Every video block that a state load accepts can be drawn, rendered twice to the same
+// picture. Under the sanitizers this also proves every read and write in bounds and every sum
+// defined.
 TEST(RenderFrame, AnyAcceptedBlockRendersTwiceAlike) {
     std::mt19937 rng(20261212);
-    auto pick = [&](uint32_t n) { return static_cast<int32_t>(rng() % n); };
     for (int round = 0; round < 24; round++) {
         scene s;
-        video_state* v = s.v.get();
-        for (uint16_t& w : v->vram) w = static_cast<uint16_t>(rng());
-        for (uint16_t& w : v->tessel_regs) w = static_cast<uint16_t>(rng());
-        for (uint16_t& w : v->sprite_ram) w = static_cast<uint16_t>(rng());
-        for (uint8_t& b : v->priorel_regs) b = static_cast<uint8_t>(rng());
-        for (uint16_t& w : v->blendel_regs) w = static_cast<uint16_t>(rng());
-        for (uint8_t& b : v->sprigg_regs) b = static_cast<uint8_t>(rng());
-        for (uint16_t& w : v->sprigg_wregs) w = static_cast<uint16_t>(rng());
-        for (int l = 0; l < 4; l++) {
-            v->layer_x[l] = pick(4);
-            v->layer_y[l] = pick(4);
-            v->layer_w[l] = pick(4);
-            v->layer_h[l] = pick(4);
-            v->scroll_x[l] = static_cast<int32_t>(rng());
-            v->scroll_y[l] = round % 2 ? static_cast<int32_t>(rng()) : INT32_MAX - pick(300);
-            v->layer_enable[l] = rng();
-        }
-        v->vram_page = static_cast<uint32_t>(pick(17));
-        v->active_layer = static_cast<uint32_t>(pick(4));
-        v->association = static_cast<uint32_t>(pick(2));
-        for (int p = 0; p < 16; p++) {
-            v->page_layer[p] = pick(5) - 1;
-            v->page_enable[p] = rng() % 3 ? rng() : 0;
-        }
-        v->tile_rom_bank = static_cast<uint32_t>(pick(768));
-        v->blendel_regs[15] |= 1;  // gate open
-        if (v->priorel_regs[45] == 0) v->priorel_regs[45] = 0x1F;
-        for (int sp = 0; sp < 256; sp++) {  // small zooms now and then: huge cells
-            if (rng() % 4 == 0) v->sprite_ram[8 * sp + 4] &= 7;
-            if (rng() % 4 == 0) v->sprite_ram[8 * sp + 5] &= 7;
-        }
+        random_block(s.v.get(), rng, round, false);
         char msg[128];
-        ASSERT_EQ(video_check_state(v, msg, sizeof msg), 1) << msg;
+        ASSERT_EQ(video_check_state(s.v.get(), msg, sizeof msg), 1) << msg;
         s.render();
         const std::vector<uint32_t> first = s.picture;
         s.render();
         ASSERT_EQ(s.picture, first) << "round " << round;
         for (uint32_t p : first) ASSERT_EQ(p >> 24, 0u) << "round " << round;
     }
+}
+
+// The vector builds of the inner loops draw exactly what the plain loops draw, on random
+// blocks (scrolls, flips, blends, zooms, mirrors, shadows and priorities of every kind).
+TEST(RenderFrame, EveryPathDrawsWhatThePlainLoopsDraw) {
+    std::mt19937 rng(7031);
+    const render_path widest = render_widest_path();
+    int compared = 0;
+    for (int round = 0; round < 2000; round++) {
+        scene s;
+        random_block(s.v.get(), rng, round, round % 4 != 3);
+        ASSERT_TRUE(render_use_path(render_path::plain));
+        const std::vector<uint32_t> reference = s.render();
+        for (render_path path : {render_path::sse2, render_path::avx2}) {
+            if (!render_use_path(path)) continue;
+            s.render();
+            compared++;
+            ASSERT_EQ(s.picture, reference) << "round " << round << " path " << static_cast<int>(path);
+        }
+    }
+    render_use_path(widest);
+    if (compared == 0) GTEST_SKIP() << "this build and processor have the plain loops only";
 }
 
 TEST(BlendLevel, CodesGiveTheirLevels) {

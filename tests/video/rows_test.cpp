@@ -1,5 +1,4 @@
-// The span and row loops of the renderer: the SSE2 forms against the plain loops, which are
-// built here a second time under other names.
+// The span and row loops of the renderer: the SSE2 forms against the plain loops.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,14 +6,7 @@
 
 #include "video/render_internal.h"
 
-#define VIDEO_SCALAR_ROWS
-#define render_store_span scalar_store_span
-#define render_blend_span scalar_blend_span
-#define render_sprite_row scalar_sprite_row
-#include "video/render_rows.cpp"  // NOLINT: the plain loops, renamed
-#undef render_store_span
-#undef render_blend_span
-#undef render_sprite_row
+#if defined(__SSE2__)
 
 namespace {
 
@@ -34,11 +26,11 @@ TEST(RenderRows, SpansMatchThePlainLoops) {
         for (uint32_t alpha : {1u, 123u, 132u, 254u}) {
             const std::vector<uint32_t> colours = f.colours(n, true);
             std::vector<uint32_t> a = f.colours(n, false), b = a;
-            render_store_span(a.data(), colours.data(), n);
-            scalar_store_span(b.data(), colours.data(), n);
+            render_store_span_sse2(a.data(), colours.data(), n);
+            render_store_span_plain(b.data(), colours.data(), n);
             EXPECT_EQ(a, b) << n;
-            render_blend_span(a.data(), colours.data(), n, alpha);
-            scalar_blend_span(b.data(), colours.data(), n, alpha);
+            render_blend_span_sse2(a.data(), colours.data(), n, alpha);
+            render_blend_span_plain(b.data(), colours.data(), n, alpha);
             EXPECT_EQ(a, b) << n << " " << alpha;
         }
     }
@@ -56,8 +48,8 @@ TEST(RenderRows, SpriteRowsMatchThePlainLoops) {
                 const std::vector<uint32_t> colours = f.colours(n, false);
                 std::vector<uint32_t> a = f.colours(n, false), b = a;
                 const uint32_t order = f.rng() & 0xFF;
-                render_sprite_row(a.data(), pri_a.data(), pens.data(), colours.data(), n, low, span, order, alpha);
-                scalar_sprite_row(b.data(), pri_b.data(), pens.data(), colours.data(), n, low, span, order, alpha);
+                render_sprite_row_sse2(a.data(), pri_a.data(), pens.data(), colours.data(), n, low, span, order, alpha);
+                render_sprite_row_plain(b.data(), pri_b.data(), pens.data(), colours.data(), n, low, span, order, alpha);
                 EXPECT_EQ(a, b) << n << " " << alpha;
                 EXPECT_EQ(pri_a, pri_b) << n << " " << alpha;
             }
@@ -66,3 +58,5 @@ TEST(RenderRows, SpriteRowsMatchThePlainLoops) {
 }
 
 }  // namespace
+
+#endif

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/romset_table.h"
 #include "tools/m68k_translator/flow.h"
 #include "tools/m68k_translator/output.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/romset_table.h"
 
 static std::string read_text(const char* path) {

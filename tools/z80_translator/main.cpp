@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "board/archive.h"
+#include "archive/archive.h"
 #include "board/romset_table.h"
 #include "tools/z80_translator/translate.h"
 

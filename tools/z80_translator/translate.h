@@ -68,5 +68,5 @@ std::string z80_emit_member(const z80_plan& plan, const std::string& name);
 
 // The emitted program: `chunks` files of members (by address range) and the entry table, in
 // that order. Deterministic for a given translation.
-inline constexpr int Z80_EMIT_CHUNKS = 8;
+inline constexpr int Z80_EMIT_CHUNKS = GORLUND_Z80_UNITS;  // as the build lists them
 std::vector<std::string> z80_emit_program(const z80_translation& t);

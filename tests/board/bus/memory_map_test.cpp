@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/memory_map.h"
+#include "board/machine_video.h"
 #include "tests/board/bus/test_machine.h"
 #include "video/video.h"
 

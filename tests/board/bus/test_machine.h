@@ -15,8 +15,8 @@ struct test_machine {
         m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
         m->prog_rom = buffer(MACHINE_PROG_ROM_SIZE);
         m->z80_rom = buffer(MACHINE_Z80_ROM_SIZE);
-        m->tile_rom = buffer(MACHINE_TILE_ROM_SIZE);
-        m->sprite_rom = buffer(MACHINE_SPRITE_ROM_SIZE);
+        m->tile_rom = buffer(VIDEO_TILE_ROM_SIZE);
+        m->sprite_rom = buffer(VIDEO_SPRITE_ROM_SIZE);
         m->sound_rom = buffer(MACHINE_SOUND_ROM_SIZE);
         set_rom_long(0, 0x0020FFF0);
         set_rom_long(4, 0x00000400);

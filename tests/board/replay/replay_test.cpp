@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "archive/archive.h"
 #include "board/adapter.h"
-#include "board/archive.h"
 #include "board/machine.h"
 
 namespace {

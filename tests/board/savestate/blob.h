@@ -6,10 +6,17 @@
 #include <cstring>
 #include <vector>
 
-#include "board/archive.h"
+#include "archive/archive.h"
+#include "board/machine.h"
 #include "board/state.h"
 
 using state_bytes = std::vector<std::uint8_t>;
+
+// Offsets in the chunks' bodies. The video chunk stores video_state field by field as the record
+// holds it, so a field's offset there is offsetof(video_state, field); the memory chunks store a
+// run of the machine record's fields as it holds them, so a field's offset there is its distance
+// from the run's first field.
+#define BLOB_RUN_OFFSET(first, field) (offsetof(machine, field) - offsetof(machine, first))
 
 inline std::uint32_t blob_le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |

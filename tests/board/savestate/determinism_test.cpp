@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/machine_video.h"
 #include "board/scheduler.h"
 #include "sound/sonette.h"
 #include "tools/testrom_gen/samples.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "board/machine.h"
+#include "board/machine_video.h"
 #include "board/romset.h"
 #include "board/scheduler.h"
 #include "board/state.h"

@@ -146,8 +146,8 @@ TEST_F(PlayEndToEnd, RecordingReplaysToTheIdenticalStateAndPicture) {
   fe_shutdown();
 }
 
-// Under a virtual X server: the test switch pressed with xdotool reaches the board, whose test
-// program then jumps to an address without code and stops the game.
+// Under a virtual X server: the test switch and both service coins held with xdotool reach the
+// board, whose test program then jumps to an address without code and stops the game.
 TEST_F(PlayEndToEnd, XdotoolKeysReachTheGame) {
   if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY")) GTEST_SKIP() << "runs under a virtual X server only";
   setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -158,7 +158,7 @@ TEST_F(PlayEndToEnd, XdotoolKeysReachTheGame) {
   ASSERT_FALSE(window.empty());
   bool stopped = false;
   for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
-    shell("xdotool windowfocus --sync " + window + " keydown F2 sleep 0.2 keyup F2");
+    shell("xdotool windowfocus --sync " + window + " keydown F2 keydown 9 keydown 0 sleep 1.5 keyup 0 keyup 9 keyup F2");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stopped = read_text(log()).find("] The game stopped: ") != std::string::npos;
   }

@@ -27,8 +27,11 @@ enum : uint32_t {
   r_failed = 0x14, r_done = 0x1C, r_unexpected = 0x20, r_checksum = 0x24, r_forms = 0x28,
   r_failures = 0x40,
 };
-constexpr uint32_t k_input_test = 1u << 29;
+constexpr uint32_t k_input_test = ADAPTER_IN_TEST;
+constexpr uint32_t k_input_service1 = ADAPTER_IN_SERVICE1;
+constexpr uint32_t k_input_service2 = ADAPTER_IN_SERVICE2;
 constexpr uint32_t k_miss_target = 0x0FF000;
+constexpr int k_miss_frames = 60;  // MISS_FRAMES of testrom/m68k/defs.inc
 
 class TestSet : public ::testing::Test {
  protected:
@@ -108,13 +111,25 @@ TEST_F(TestSet, CodeReachedOnlyThroughAnLeaRuns) {
             0x1234u + 0x56789Au);
 }
 
-TEST_F(TestSet, TestSwitchJumpsToAnAddressWithoutCode) {
+// The test switch alone, or with one service coin, stops nothing; held together with both
+// service coins it sends the program to an address without code once a second has passed.
+TEST_F(TestSet, TestSwitchWithBothServiceCoinsJumpsToAnAddressWithoutCode) {
   ASSERT_EQ(run_frames(10), 0) << err;
   EXPECT_EQ(m68k_has_code(k_miss_target), 0);
-  adapter_set_inputs(k_input_test);
+  for (uint32_t held : {k_input_test, k_input_test | k_input_service1, k_input_test | k_input_service2,
+                        k_input_service1 | k_input_service2}) {
+    adapter_set_inputs(held);
+    EXPECT_EQ(run_frames(2 * k_miss_frames), 0) << std::hex << held << ": " << err;
+  }
+  adapter_set_inputs(k_input_test | k_input_service1 | k_input_service2);
+  ASSERT_EQ(run_frames(k_miss_frames - 2), 0) << err;  // not quite a second yet
+  adapter_set_inputs(k_input_test | k_input_service1);  // a coin let go starts the count again
+  ASSERT_EQ(run_frames(1), 0) << err;
+  adapter_set_inputs(k_input_test | k_input_service1 | k_input_service2);
+  ASSERT_EQ(run_frames(k_miss_frames - 1), 0) << err;
   uint64_t misses = m68k_miss_count();
   testing::internal::CaptureStderr();
-  int status = run_frames(2);
+  int status = run_frames(1);
   std::string report = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
   EXPECT_STREQ(err, "The 68000 program reached address 0FF000, which has no translated code in this build.");

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sound/z80.h"
+#include "sound/z80_bus.h"
 
 // The flat memory the bus functions of this test binary work on.
 extern std::uint8_t z80_test_memory[0x10000];

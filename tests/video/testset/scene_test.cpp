@@ -10,6 +10,7 @@
 
 #include "board/adapter.h"
 #include "board/machine.h"
+#include "board/machine_video.h"
 #include "board/romset.h"
 #include "board/scheduler.h"
 #include "m68k/dispatch.h"

@@ -1,5 +1,7 @@
 // The video functions that work on the whole machine record: its graphics ROM buffers and
 // their decoded forms.
+#include "board/machine_video.h"
+
 #include <cstdlib>
 
 #include "board/machine.h"

@@ -3,6 +3,7 @@
 #include "board/machine.h"
 #include "sound/sonette.h"
 #include "sound/z80.h"
+#include "sound/z80_bus.h"
 
 std::uint8_t z80_read8(std::uint16_t address) {
   machine* m = machine_current;

@@ -1,4 +1,4 @@
-#include "board/archive.h"
+#include "archive/archive.h"
 
 #include <zip.h>
 #include <zlib.h>

@@ -1,0 +1,169 @@
+// Whole frames on the board test set's stress scene (both starts held at power-on: every layer
+// scrolled line by line and blended, 256 zooming sprites with shadows, all 16 sound channels with
+// their reverb sends): adapter_run_frame plus adapter_render, as the frontend calls them, frame
+// after frame. This is the figure to quote for the cost of a frame.
+//
+// The time of a row is the whole frame (run_frame + render). The counters split it, in
+// microseconds per frame: run_frame and render as timed; m68k and sound are the 68000's share
+// and the Z80 and sound chips' share of the same frame, each run alone on a copy of the machine
+// taken before the frame, as the scheduler interleaves them (line by line with the vertical
+// interrupts; per audio sample the timer, the Z80 slice and both chips). What run_frame costs
+// beyond the two shares is the scheduler and the final mix.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "board/adapter.h"
+#include "board/machine.h"
+#include "board/scheduler.h"
+#include "m68k/dispatch.h"
+#include "m68k/m68k.h"
+#include "sound/sonette.h"
+#include "sound/z80.h"
+#include "video/video.h"
+
+namespace {
+
+// The results block of the test set's 68000 program (testrom/m68k/defs.inc).
+constexpr std::uint32_t r_scene = 0xA0;
+constexpr std::uint8_t scene_stress = 2;
+constexpr int k_frames = 1200;  // twenty seconds of the scene
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds(clock_type::time_point from, clock_type::time_point to) {
+  return std::chrono::duration<double>(to - from).count();
+}
+
+// The set loaded through the adapter with both starts held as the program starts, run until
+// the stress scene plays every channel. False when it does not come.
+bool stress_scene() {
+  char err[256] = "";
+  if (!adapter_load_rom(GORLUND_ROMSET_ARCHIVE, err, sizeof err)) return false;
+  std::vector<std::int16_t> audio(2 * machine_max_audio_frames);
+  for (int i = 0; i < 200; i++) {
+    adapter_set_inputs(i < 40 ? (ADAPTER_IN_START | ADAPTER_IN_START << 8) : 0);
+    std::int32_t frames = 0;
+    if (adapter_run_frame(audio.data(), &frames, err, sizeof err) != 0) return false;
+    const machine* m = adapter_machine;
+    if (m->main_ram[r_scene + 3] == scene_stress && m->sonette[0].registers[0x22C] == 0xFF &&
+        m->sonette[1].registers[0x22C] == 0xFF)
+      return true;
+  }
+  return false;
+}
+
+// The scheduler's interrupt request for the newly set level `bit`.
+void request_interrupt(machine* m, std::uint8_t bit) {
+  const std::uint8_t old = m->irq_bits;
+  m->irq_bits = static_cast<std::uint8_t>(old | 1u << bit);
+  std::uint8_t level = bit;
+  for (std::uint8_t higher = 7; higher > bit; higher--) {
+    if (old & 1u << higher) {
+      level = higher;
+      break;
+    }
+  }
+  m->m68k.irq_pending = 1;
+  m->m68k.irq_level = level;
+  m->m68k.irq_vector = static_cast<std::uint8_t>(level | 0x18);
+}
+
+// The 68000's share of one frame: each line's interrupts and cycles.
+void m68k_share(machine* m) {
+  machine_current = m;
+  for (int lines = 0; lines < 256; lines++) {
+    if (m->line == 248 && (m->video.sprigg_regs[5] & 0x10))
+      request_interrupt(m, 5);
+    else if (m->line == 24)
+      request_interrupt(m, 6);
+    m->line_count++;
+    m68k_run(&m->m68k, m->line_count * machine_cycles_per_line);
+    m->line = static_cast<std::uint16_t>((m->line + 1) & 0xFF);
+    if (m->line == m->end_line) break;
+  }
+}
+
+// The Z80 and sound chips' share of one frame: each line's samples, with the timer's NMI edge,
+// the Z80 slice and both chips.
+void sound_share(machine* m) {
+  static std::int32_t right[machine_max_audio_frames], left[machine_max_audio_frames];
+  machine_make_current(m);
+  std::uint32_t taken = 0;
+  for (int lines = 0; lines < 256; lines++) {
+    m->line_count++;
+    const std::uint32_t t = m->sample_phase + 3168;
+    const std::uint32_t n = t / 1000;
+    m->sample_phase = t % 1000;
+    const std::uint64_t line_start = (m->line_count - 1) * machine_z80_cycles_per_line;
+    for (std::uint32_t k = 1; k <= n; k++) {
+      const std::uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
+      if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
+      m->timer_prev = tick;
+      z80_run(&m->z80, line_start + machine_z80_cycles_per_line * k / n);
+      if (taken < machine_max_audio_frames) {
+        sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken, left + taken, 1);
+        sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken, left + taken, 1);
+        taken++;
+      }
+    }
+    m->line = static_cast<std::uint16_t>((m->line + 1) & 0xFF);
+    if (m->line == m->end_line) break;
+  }
+  benchmark::DoNotOptimize(right[0]);
+}
+
+void BM_WholeFrameStressScene(benchmark::State& state) {
+  if (!stress_scene()) {
+    state.SkipWithError("the stress scene did not start");
+    return;
+  }
+  machine* m = adapter_machine;
+  machine* copy = static_cast<machine*>(std::malloc(sizeof(machine)));
+  std::vector<std::int16_t> audio(2 * machine_max_audio_frames);
+  std::vector<std::uint32_t> pixels(VIDEO_WIDTH * VIDEO_HEIGHT);
+  double m68k = 0, sound = 0, run = 0, render = 0;
+  const std::uint64_t m68k_instructions = m->m68k.instructions, z80_instructions = m->z80.instructions;
+  char err[256] = "";
+  for (auto _ : state) {
+    std::memcpy(copy, m, sizeof(machine));
+    const auto c0 = clock_type::now();
+    m68k_share(copy);
+    const auto c1 = clock_type::now();
+    std::memcpy(copy, m, sizeof(machine));
+    const auto c2 = clock_type::now();
+    sound_share(copy);
+    const auto c3 = clock_type::now();
+    std::int32_t frames = 0;
+    const int status = adapter_run_frame(audio.data(), &frames, err, sizeof err);
+    const auto c4 = clock_type::now();
+    adapter_render(pixels.data());
+    const auto c5 = clock_type::now();
+    if (status != 0) state.SkipWithError(err);
+    benchmark::DoNotOptimize(pixels[0]);
+    m68k += seconds(c0, c1);
+    sound += seconds(c2, c3);
+    run += seconds(c3, c4);
+    render += seconds(c4, c5);
+    state.SetIterationTime(seconds(c3, c5));
+  }
+  const double per_frame = 1e6 / static_cast<double>(state.iterations());
+  state.counters["total_us"] = (run + render) * per_frame;
+  state.counters["run_frame_us"] = run * per_frame;
+  state.counters["m68k_us"] = m68k * per_frame;
+  state.counters["sound_us"] = sound * per_frame;
+  state.counters["render_us"] = render * per_frame;
+  state.counters["m68k_insns"] = static_cast<double>(m->m68k.instructions - m68k_instructions) / static_cast<double>(state.iterations());
+  state.counters["z80_insns"] = static_cast<double>(m->z80.instructions - z80_instructions) / static_cast<double>(state.iterations());
+  std::free(copy);
+  adapter_release_machine();
+}
+BENCHMARK(BM_WholeFrameStressScene)->UseManualTime()->Iterations(k_frames)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

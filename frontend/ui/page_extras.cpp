@@ -1,0 +1,92 @@
+// The Extras page: the rewind history and its budget, the autosave and focus switches, input
+// movies, a screenshot, the data folder and a full reset of the settings.
+#include <cstdio>
+
+#include "frontend/app.h"
+#include "frontend/frame.h"
+#include "frontend/game.h"
+#include "frontend/movie.h"
+#include "frontend/screenshot.h"
+#include "frontend/ui/settings_pages.h"
+#include "frontend/ui/ui.h"
+
+namespace {
+
+constexpr int rewind_mb_step = 16, rewind_mb_min = 16, rewind_mb_max = 512;
+constexpr double bytes_per_mb = 1048576.0;
+
+// A history built under another switch or budget serves no one: it starts anew (and is simply
+// dropped while no game runs; the next start builds it).
+void rewind_restart() {
+  if (g_app.running)
+    fe_rewind_reset();
+  else
+    fe_rewind_free();
+}
+
+// An On/Off row that flips on accept or on either step.
+void switch_row(const char* label, std::int32_t* value, const char* help) {
+  if (ui_step_item(label, ui_on_off(*value), 1, help)) *value = !*value;
+}
+
+}  // namespace
+
+void fe_menu_extras() {
+  fe_settings& s = g_app.settings;
+  const fe_rewind_ring& history = g_app.rewind_ring;
+  const int rewind_feature = g_app.feature_on[FE_FEATURE_REWIND];
+  ui_header("Extras", nullptr);
+
+  if (ui_step_item("Rewind", rewind_feature ? ui_on_off(s.rewind) : "Unsupported", rewind_feature,
+                   "Hold the Rewind hotkey (Backspace) to step back in time.")) {
+    s.rewind = !s.rewind;
+    rewind_restart();
+  }
+
+  char value[FE_PATH_SIZE];
+  std::snprintf(value, sizeof value, "%d MB", s.rewind_mb);
+  if (int d = ui_step_item("Rewind Memory Limit", value, s.rewind != 0,
+                           "Older history is discarded beyond this budget.")) {
+    int mb = ui_clamp(s.rewind_mb + rewind_mb_step * d, rewind_mb_min, rewind_mb_max);
+    if (mb != s.rewind_mb) {
+      s.rewind_mb = mb;
+      rewind_restart();
+    }
+  }
+
+  if (history.entries) {
+    double hz = g_app.desc->refresh_hz;
+    double seconds = hz > 0 ? history.count * static_cast<double>(FE_REWIND_EVERY) / hz : 0.0;
+    std::snprintf(value, sizeof value, "%.1f s, %.1f MB", seconds, history.bytes / bytes_per_mb);
+    ui_item("Rewind History", value, 0, nullptr, nullptr);
+  }
+
+  switch_row("Autosave on Exit", &s.autosave_exit, nullptr);
+  switch_row("Autosave on Main Menu", &s.autosave_menu, nullptr);
+  switch_row("Pause When Unfocused", &s.pause_on_focus_loss, nullptr);
+
+  const bool recording = g_app.movie.recording != nullptr;
+  if (recording) {
+    if (ui_item("Stop Recording", nullptr, 1, nullptr, g_app.status_line)) fe_movie_stop();
+  } else if (ui_item("Record Input Movie", nullptr, g_app.running && g_app.feature_on[FE_FEATURE_INPUT_MOVIES], nullptr,
+                     "Records your inputs from the current moment; replays exactly.")) {
+    // Whatever the outcome (its notice tells), the game resumes.
+    fe_movie_record_start();
+    fe_menu_close();
+  }
+
+  if (ui_item("Play Latest Movie", nullptr, g_app.rom_loaded && !recording, nullptr,
+              "Loads the movie's starting point and replays its inputs.")) {
+    if (g_app.running)
+      fe_confirm(FE_CONFIRM_PLAY_MOVIE, 99, "Play the latest movie? Unsaved progress will be lost.");
+    else if (fe_movie_play_latest())
+      fe_menu_close();
+  }
+
+  if (ui_item("Take Screenshot", nullptr, g_app.running, nullptr, g_app.screenshots_dir)) fe_screenshot_take();
+  ui_item("Data Folder", g_app.data_dir, 0, nullptr, "Settings, save states, screenshots, movies and the log live here.");
+  if (ui_item("Reset All Settings", nullptr, 1, nullptr, "Restores every setting and mapping. Save states are kept."))
+    fe_confirm(FE_CONFIRM_RESET_SETTINGS, 0, "Reset all settings and controls to defaults? Save states are kept.");
+  ui_footer();
+  ui_page_back(FE_SCREEN_EXTRAS);
+}

@@ -1,0 +1,247 @@
+// The Controls, Hotkeys and Gameplay pages through the real loop: their rows, values, enabled
+// states and helps, the steps of their left/right rows, starting a capture and clearing a
+// binding, and the DIP switches.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/app.h"
+#include "frontend/game.h"
+#include "tests/frontend/fake_adapter.h"
+#include "tests/frontend/ui/page_fixture.h"
+
+namespace {
+
+const char* const binding_help =
+    "Enter: set key.  Right: set alternate key.  Y or Tab: set controller button.  Delete/X: clear.";
+
+class ControlsPage : public PageTest {};
+class GameplayPage : public PageTest {};
+
+}  // namespace
+
+TEST_F(ControlsPage, RowsValuesAndHelps) {
+  begin(false);
+  g_app.bindings[0] = {41, 19, 103};  // Escape, P, left stick down
+  g_app.bindings[1] = {-1, -1, -1};
+  g_app.bindings[2] = {511, 600, 21};  // SDL names neither scancode
+  open(FE_SCREEN_CONTROLS);
+  EXPECT_TRUE(drew_text("Controls"));
+  EXPECT_TRUE(drew_text("Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear"));
+  struct expected {
+    const char* label;
+    const char* value;  // null: no value
+    const char* help;
+  };
+  const expected want[] = {
+      {"Quick Menu (controller)", "Back + Start", "Controller shortcut that opens the in-game menu. Esc always works."},
+      {"Hotkeys", nullptr, "Quick save/load, slots, screenshot, rewind, pause."},
+      {"Player Controllers", nullptr, "Which connected controller drives Player 1 and Player 2."},
+      {"Stick Dead Zone", "30%", "Analog sticks act as the D-pad beyond this deflection."},
+      {"P1 Up", "Escape / P   |   lefty+", binding_help},
+      {"P1 Attack (Button 1)", "- / -   |   -", binding_help},
+      {"Coin 1", "? / ?   |   Button 21", binding_help},
+      {"Test / Service Mode", "F2 / -   |   -", binding_help},
+      {"Restore Default Controls", nullptr, nullptr},
+  };
+  ASSERT_EQ(rows().size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(want[i].label);
+    const page_row& r = rows()[i];
+    EXPECT_EQ(r.label, want[i].label);
+    EXPECT_EQ(r.value, want[i].value ? want[i].value : "");
+    EXPECT_EQ(r.help, want[i].help ? want[i].help : "");
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_EQ(r.has_delta, i == 0 || i == 3 || (i >= 4 && i <= 7) ? 1 : 0);
+  }
+}
+
+// The bindings hold 40 inputs: an adapter with more shows the first 40 and no more.
+TEST_F(ControlsPage, AtMostFortyInputRows) {
+  begin(false);
+  static adapter_input many[45];
+  static char names[45][16];
+  for (int i = 0; i < 45; ++i) {
+    std::snprintf(names[i], sizeof names[i], "Input %d", i);
+    many[i] = {names[i], names[i], 1, 1u << (i % 24), -1, -1, -1, 0};
+  }
+  g_app.desc_copy.inputs = many;
+  g_app.desc_copy.input_count = 45;
+  open(FE_SCREEN_CONTROLS);
+  ASSERT_EQ(rows().size(), 4u + FE_MAX_INPUTS + 1u);
+  EXPECT_EQ(rows()[4].label, "Input 0");
+  EXPECT_EQ(rows()[4 + FE_MAX_INPUTS - 1].label, "Input 39");
+  EXPECT_EQ(rows().back().label, "Restore Default Controls");
+}
+
+TEST_F(ControlsPage, QuickMenuAndDeadZoneSteps) {
+  begin(false);
+  open(FE_SCREEN_CONTROLS);
+  struct step_case {
+    const char* row;
+    int combo, deadzone;
+    int key;
+    const char* after;
+  };
+  const step_case cases[] = {
+      {"Quick Menu (controller)", 0, 30, SDL_SCANCODE_LEFT, "L3 + R3"},
+      {"Quick Menu (controller)", 3, 30, SDL_SCANCODE_RIGHT, "Back + Start"},
+      {"Quick Menu (controller)", 1, 30, SDL_SCANCODE_RETURN, "Right stick click"},
+      {"Quick Menu (controller)", 2, 30, SDL_SCANCODE_DELETE, "Right stick click"},
+      {"Stick Dead Zone", 0, 30, SDL_SCANCODE_RIGHT, "35%"},
+      {"Stick Dead Zone", 0, 30, SDL_SCANCODE_RETURN, "35%"},
+      {"Stick Dead Zone", 0, 90, SDL_SCANCODE_RIGHT, "90%"},
+      {"Stick Dead Zone", 0, 5, SDL_SCANCODE_LEFT, "5%"},
+      {"Stick Dead Zone", 0, 30, SDL_SCANCODE_TAB, "30%"},
+  };
+  for (const step_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " key " + std::to_string(c.key));
+    g_app.settings.menu_combo = c.combo;
+    g_app.settings.deadzone = c.deadzone;
+    pass();
+    EXPECT_EQ(step(c.row, c.key), c.after);
+    EXPECT_EQ(top(), FE_SCREEN_CONTROLS);  // special keys start nothing on these rows
+  }
+}
+
+// Enter, Right and Tab start a capture of the key, the alternate key and the controller; Left
+// does nothing; Delete clears all three. Starting a capture writes nothing to settings.ini.
+TEST_F(ControlsPage, BindingRowKeysOnBothScreens) {
+  begin(false);
+  struct key_case {
+    int screen;
+    const char* row;
+    int key;
+    int captures;  // -1: no capture
+    int target;
+  };
+  const key_case cases[] = {
+      {FE_SCREEN_CONTROLS, "Coin 1", SDL_SCANCODE_RETURN, 0, 2},
+      {FE_SCREEN_CONTROLS, "Coin 1", SDL_SCANCODE_RIGHT, 1, 2},
+      {FE_SCREEN_CONTROLS, "Coin 1", SDL_SCANCODE_TAB, 2, 2},
+      {FE_SCREEN_CONTROLS, "Coin 1", SDL_SCANCODE_LEFT, -1, 2},
+      {FE_SCREEN_CONTROLS, "Coin 1", SDL_SCANCODE_DELETE, -1, 2},
+      {FE_SCREEN_HOTKEYS, "Pause", SDL_SCANCODE_RETURN, 0, 8},
+      {FE_SCREEN_HOTKEYS, "Pause", SDL_SCANCODE_RIGHT, 1, 8},
+      {FE_SCREEN_HOTKEYS, "Quick Menu", SDL_SCANCODE_TAB, 2, 0},
+      {FE_SCREEN_HOTKEYS, "Pause", SDL_SCANCODE_DELETE, -1, 8},
+  };
+  for (const key_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " key " + std::to_string(c.key));
+    const bool hotkey = c.screen == FE_SCREEN_HOTKEYS;
+    fe_binding* bindings = hotkey ? g_app.hotkey_bindings : g_app.bindings;
+    bindings[c.target] = {34, 35, 4};
+    open(c.screen);
+    std::remove(g_app.settings_path);
+    g_app.key_capture = {-1, -1, -1, 0};
+    press(c.row, c.key);
+    EXPECT_FALSE(exists(g_app.settings_path));
+    if (c.captures >= 0) {
+      EXPECT_EQ(top(), FE_SCREEN_KEY_CAPTURE);
+      EXPECT_EQ(g_app.key_capture.target, c.target);
+      EXPECT_EQ(g_app.key_capture.field, c.captures);
+      EXPECT_EQ(g_app.key_capture.is_hotkey, hotkey ? 1 : 0);
+      EXPECT_EQ(g_app.key_capture.started_at, ticks);
+    } else {
+      EXPECT_EQ(top(), c.screen);
+      fe_binding want = c.key == SDL_SCANCODE_DELETE ? fe_binding{-1, -1, -1} : fe_binding{34, 35, 4};
+      EXPECT_EQ(bindings[c.target].key, want.key);
+      EXPECT_EQ(bindings[c.target].alt_key, want.alt_key);
+      EXPECT_EQ(bindings[c.target].controller, want.controller);
+    }
+  }
+}
+
+TEST_F(ControlsPage, HotkeysRowsAndTheirHelp) {
+  begin(false);
+  open(FE_SCREEN_HOTKEYS);
+  EXPECT_TRUE(drew_text("Hotkeys"));
+  EXPECT_TRUE(drew_text("Enter: key   Right: alternate key   Y/Tab: controller   Del: clear"));
+  const std::vector<std::string> want = {"Quick Menu", "Quick Save",        "Quick Load",    "Previous Slot",
+                                         "Next Slot",  "Screenshot",        "Toggle Fullscreen", "Rewind (hold)",
+                                         "Pause",      "Toggle FPS",        "Reset Game"};
+  EXPECT_EQ(labels(), want);
+  EXPECT_EQ(row("Quick Menu")->value, "Escape / -   |   -");
+  EXPECT_EQ(row("Quick Menu")->help, "Esc is always available as a fallback for the menu.");
+  EXPECT_EQ(row("Pause")->value, "Pause / P   |   -");
+  for (std::size_t i = 1; i < want.size(); ++i) EXPECT_EQ(row(want[i])->help, "") << want[i];
+}
+
+// The page knows nothing of the game: a table with a three-way switch, a row without options
+// and a row whose word does not exist shows only what it can show and cycle.
+TEST_F(GameplayPage, SwitchesWrapAndUnmatchedBitsShowTheFirstOption) {
+  static const adapter_dip dips[] = {
+      {"two", "Two Way", 0, 0x01, 0x01, 2, {{"Off", 0x00}, {"On", 0x01}}},
+      {"three", "Three Way", 0, 0x06, 0x02, 3, {{"Low", 0x00}, {"Mid", 0x02}, {"High", 0x04}}},
+      {"none", "No Options", 0, 0x08, 0x00, 0, {}},
+      {"far", "Far Bank", 9, 0x01, 0x00, 2, {{"A", 0x00}, {"B", 0x01}}},
+      {"same", "Same Value Twice", 1, 0x0300, 0x0100, 3, {{"First", 0x0100}, {"Second", 0x0100}, {"Third", 0x0200}}},
+  };
+  begin(false);
+  g_app.desc_copy.dips = dips;
+  g_app.desc_copy.dip_count = static_cast<int>(std::size(dips));
+  open(FE_SCREEN_GAMEPLAY);
+  EXPECT_TRUE(drew_text("Cabinet DIP switches - applied when the game is next started or restarted"));
+
+  struct dip_case {
+    std::uint16_t word0, word1;
+    const char* row;
+    int key;
+    const char* before;
+    const char* after;
+    std::uint16_t word0_after, word1_after;
+  };
+  const dip_case cases[] = {
+      {0x0000, 0x0000, "Two Way", SDL_SCANCODE_RIGHT, "Off", "On", 0x0001, 0x0000},
+      {0x0001, 0x0000, "Two Way", SDL_SCANCODE_RETURN, "On", "Off", 0x0000, 0x0000},
+      {0xFFFE, 0x0000, "Two Way", SDL_SCANCODE_LEFT, "Off", "On", 0xFFFF, 0x0000},
+      {0x0006, 0x0000, "Three Way", SDL_SCANCODE_RIGHT, "Low", "Mid", 0x0002, 0x0000},
+      {0x0006, 0x0000, "Three Way", SDL_SCANCODE_LEFT, "Low", "High", 0x0004, 0x0000},
+      {0x0004, 0x0000, "Three Way", SDL_SCANCODE_RIGHT, "High", "Low", 0x0000, 0x0000},
+      {0x0000, 0x0100, "Same Value Twice", SDL_SCANCODE_RIGHT, "Second", "Third", 0x0000, 0x0200},
+      {0x0000, 0x0200, "Same Value Twice", SDL_SCANCODE_LEFT, "Third", "Second", 0x0000, 0x0100},
+  };
+  for (const dip_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " from " + c.before);
+    g_app.settings.dsw[0] = c.word0;
+    g_app.settings.dsw[1] = c.word1;
+    pass();
+    ASSERT_NE(row(c.row), nullptr);
+    EXPECT_EQ(row(c.row)->value, c.before);
+    EXPECT_EQ(step(c.row, c.key), c.after);
+    EXPECT_EQ(g_app.settings.dsw[0], c.word0_after);
+    EXPECT_EQ(g_app.settings.dsw[1], c.word1_after);
+  }
+  const std::vector<std::string> want = {"Two Way", "Three Way", "Same Value Twice", "Restore Defaults"};
+  EXPECT_EQ(labels(), want);
+  for (const page_row& r : rows()) {
+    EXPECT_EQ(r.enabled, 1);
+    EXPECT_EQ(r.help, "");
+  }
+
+  // Restore Defaults puts back the bits under every row's mask, the rest stays.
+  g_app.settings.dsw[0] = 0xFFFF;
+  g_app.settings.dsw[1] = 0xF0FF;
+  press("Restore Defaults", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(g_app.settings.dsw[0], 0xFFF3);
+  EXPECT_EQ(g_app.settings.dsw[1], 0xF1FF);
+}
+
+// While a game runs the switches wait for a restart, which the last row offers.
+TEST_F(GameplayPage, RestartRowOnlyWhileAGameRuns) {
+  begin(true);
+  open(FE_SCREEN_GAMEPLAY);
+  const std::vector<std::string> want = {"Sound Output", "Number of Players", "Restore Defaults", "Restart Now to Apply"};
+  EXPECT_EQ(labels(), want);
+  std::uint16_t running_dips = fake.dips;
+  EXPECT_EQ(step("Sound Output", SDL_SCANCODE_RIGHT), "Mono");
+  EXPECT_EQ(fake.dips, running_dips);
+  press("Restart Now to Apply", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(top(), FE_SCREEN_CONFIRM);
+  EXPECT_EQ(g_app.confirm.action, FE_CONFIRM_RESTART);
+  EXPECT_STREQ(g_app.confirm.question, "Restart the game with the new switch settings? Unsaved progress will be lost.");
+
+  fe_game_stop(0);
+  open(FE_SCREEN_GAMEPLAY);
+  EXPECT_EQ(labels().back(), "Restore Defaults");
+}

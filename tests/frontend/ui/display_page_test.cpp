@@ -1,0 +1,317 @@
+// The Display and Audio pages through the real loop: rows, values, enabled states and helps,
+// the steps of every row, the window applied at once, Restore Defaults, the live preview and
+// the cycling of output devices.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "frontend/app.h"
+#include "frontend/game.h"
+#include "frontend/picture.h"
+#include "frontend/ui/settings_pages.h"
+#include "tests/frontend/ui/page_fixture.h"
+
+namespace {
+
+class DisplayPage : public PageTest {};
+
+class AudioPage : public PageTest {
+ protected:
+  void TearDown() override {
+    g_ui_audio_devices = saved;
+    PageTest::TearDown();
+  }
+  ui_audio_devices saved = g_ui_audio_devices;
+};
+
+// A settings field and the value it starts from.
+struct field_value {
+  std::int32_t fe_settings::*field;
+  std::int32_t value;
+};
+
+}  // namespace
+
+TEST_F(DisplayPage, RowsHelpsAndEnabledStates) {
+  begin(false);
+  g_app.settings.fullscreen = 1;
+  g_app.settings.mask = 0;
+  open(FE_SCREEN_DISPLAY);
+  EXPECT_TRUE(drew_text("Display"));
+  struct expected {
+    const char* label;
+    const char* value;
+    int enabled;
+    const char* help;
+  };
+  const expected want[] = {
+      {"Mode", "Fullscreen", 1, "Borderless fullscreen or a window."},
+      {"Window Size", "3x", 0, "Initial window size as a multiple of the native height."},
+      {"Scaling", "Fit to screen", 1, "Integer keeps every source line the same height (pixel-perfect)."},
+      {"Aspect Ratio", "Original 4:3", 1, "4:3 matches the original arcade monitor."},
+      {"Filtering", "Nearest (sharp)", 1, ""},
+      {"VSync", "On", 1, "Synchronise presentation with the display refresh."},
+      {"Frame Pacing", "Exact game rate", 1,
+       "Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when the display is "
+       "59-61 Hz."},
+      {"Rotation", "0 (original)", 1, "Rotate the picture for rotated or vertical monitors."},
+      {"Scanlines", "0%", 1, "Darkens every other line of the scaled picture."},
+      {"Phosphor Mask", "Off", 1, "Simulated CRT phosphor pattern."},
+      {"Mask Strength", "30%", 0, ""},
+      {"Brightness", "100%", 1, ""},
+      {"Gamma", "1.00", 1, ""},
+      {"Background", "Gradient wallpaper", 1, "What fills the space around the picture."},
+      {"Menu Accent", "Azure", 1, ""},
+      {"Restore Defaults", "", 1, "Reset display settings only."},
+  };
+  ASSERT_EQ(rows().size(), std::size(want));
+  for (std::size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(want[i].label);
+    EXPECT_EQ(rows()[i].label, want[i].label);
+    EXPECT_EQ(rows()[i].value, want[i].value);
+    EXPECT_EQ(rows()[i].enabled, want[i].enabled);
+    EXPECT_EQ(rows()[i].help, want[i].help);
+    EXPECT_EQ(rows()[i].has_delta, i + 1 < std::size(want) ? 1 : 0);
+  }
+}
+
+TEST_F(DisplayPage, StepsWrapAndStopAtTheirEnds) {
+  begin(false);
+  g_app.settings.fullscreen = 0;
+  open(FE_SCREEN_DISPLAY);
+  using S = fe_settings;
+  struct step_case {
+    const char* row;
+    field_value from;
+    int key;
+    const char* after;
+    std::int32_t stored;
+  };
+  const step_case cases[] = {
+      {"Window Size", {&S::window_scale, 8}, SDL_SCANCODE_RIGHT, "8x", 8},
+      {"Window Size", {&S::window_scale, 1}, SDL_SCANCODE_LEFT, "1x", 1},
+      {"Scaling", {&S::scale_mode, 1}, SDL_SCANCODE_RIGHT, "Fit to screen", 0},
+      {"Aspect Ratio", {&S::aspect_mode, 0}, SDL_SCANCODE_LEFT, "Square pixels", 1},
+      {"Filtering", {&S::filter, 0}, SDL_SCANCODE_RETURN, "Bilinear (smooth)", 1},
+      {"VSync", {&S::vsync, 1}, SDL_SCANCODE_LEFT, "Off", 0},
+      {"Frame Pacing", {&S::pacing, 7}, SDL_SCANCODE_RIGHT, "Exact game rate", 0},
+      {"Frame Pacing", {&S::pacing, 0}, SDL_SCANCODE_LEFT, "Display sync", 1},
+      {"Rotation", {&S::rotation, 3}, SDL_SCANCODE_RIGHT, "0 (original)", 0},
+      {"Rotation", {&S::rotation, 0}, SDL_SCANCODE_LEFT, "270", 3},
+      {"Scanlines", {&S::scanlines, 100}, SDL_SCANCODE_RIGHT, "100%", 100},
+      {"Scanlines", {&S::scanlines, 0}, SDL_SCANCODE_RETURN, "10%", 10},
+      {"Phosphor Mask", {&S::mask, 0}, SDL_SCANCODE_LEFT, "Slot mask", 3},
+      {"Brightness", {&S::brightness, 150}, SDL_SCANCODE_RIGHT, "150%", 150},
+      {"Brightness", {&S::brightness, 50}, SDL_SCANCODE_LEFT, "50%", 50},
+      {"Gamma", {&S::gamma, 100}, SDL_SCANCODE_RIGHT, "1.05", 105},
+      {"Gamma", {&S::gamma, 200}, SDL_SCANCODE_RIGHT, "2.00", 200},
+      {"Gamma", {&S::gamma, 50}, SDL_SCANCODE_LEFT, "0.50", 50},
+      {"Background", {&S::border, 0}, SDL_SCANCODE_RIGHT, "Gradient wallpaper", 1},
+      {"Background", {&S::border, 1}, SDL_SCANCODE_RIGHT, "Ambient glow", 2},
+      {"Background", {&S::border, 2}, SDL_SCANCODE_RIGHT, "Black", 0},
+      {"Background", {&S::border, 0}, SDL_SCANCODE_LEFT, "Ambient glow", 2},
+      {"Menu Accent", {&S::accent, 5}, SDL_SCANCODE_RIGHT, "Azure", 0},
+      {"Menu Accent", {&S::accent, 0}, SDL_SCANCODE_LEFT, "Silver", 5},
+  };
+  for (const step_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " from " + std::to_string(c.from.value));
+    g_app.settings.*c.from.field = c.from.value;
+    pass();
+    EXPECT_EQ(step(c.row, c.key), c.after);
+    EXPECT_EQ(g_app.settings.*c.from.field, c.stored);
+  }
+
+  // Mask Strength follows the mask; brightness and gamma ask for a new colour table.
+  g_app.settings.mask = 0;
+  pass();
+  EXPECT_EQ(row("Mask Strength")->enabled, 0);
+  g_app.settings.mask = 2;
+  pass();
+  EXPECT_EQ(row("Mask Strength")->enabled, 1);
+  for (const char* r : {"Brightness", "Gamma"}) {
+    g_app.lut_dirty = 0;
+    step(r, SDL_SCANCODE_LEFT);
+    EXPECT_EQ(g_app.lut_dirty, 1) << r;
+  }
+}
+
+// Mode and Window Size change the window at once: a window is scale x the native height at the
+// game's aspect.
+TEST_F(DisplayPage, WindowFollowsModeAndSize) {
+  begin(false);
+  // The window is never made smaller than 320 x 240: scales from 5 up show their own size.
+  g_app.settings.fullscreen = 1;
+  g_app.settings.window_scale = 6;
+  fe_window_apply();
+  open(FE_SCREEN_DISPLAY);
+  EXPECT_EQ(step("Mode", SDL_SCANCODE_RETURN), "Windowed");
+  EXPECT_EQ(row("Window Size")->enabled, 1);
+  EXPECT_EQ(SDL_GetWindowFlags(g_app.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(g_app.window, &w, &h);
+  EXPECT_EQ(h, 6 * g_app.desc->height);
+  EXPECT_EQ(w, static_cast<int>(6 * g_app.desc->height * g_app.desc->aspect + 0.5));
+  EXPECT_EQ(step("Window Size", SDL_SCANCODE_LEFT), "5x");
+  SDL_GetWindowSize(g_app.window, &w, &h);
+  EXPECT_EQ(h, 5 * g_app.desc->height);
+}
+
+TEST_F(DisplayPage, RestoreDefaultsTouchesTheDisplayGroupOnly) {
+  begin(false);
+  fe_settings& s = g_app.settings;
+  s.fullscreen = 1;
+  fe_window_apply();
+  s.window_scale = 2;
+  s.scale_mode = s.aspect_mode = s.filter = 1;
+  s.vsync = 0;
+  s.pacing = 1;
+  s.scanlines = 40;
+  s.mask = 2;
+  s.mask_strength = 90;
+  s.brightness = 120;
+  s.gamma = 150;
+  s.border = 2;
+  s.rotation = 3;
+  s.accent = 4;
+  s.volume = 20;
+  s.mute = 1;
+  s.latency_ms = 128;
+  s.dsw[0] = 0x1234;
+  open(FE_SCREEN_DISPLAY);
+  press("Restore Defaults", SDL_SCANCODE_RETURN);
+  EXPECT_STREQ(g_app.toast.text, "Display settings restored");
+  EXPECT_EQ(s.window_scale, 3);
+  EXPECT_EQ(s.scale_mode + s.aspect_mode + s.filter + s.pacing + s.scanlines + s.mask + s.rotation, 0);
+  EXPECT_EQ(s.vsync, 1);
+  EXPECT_EQ(s.mask_strength, 30);
+  EXPECT_EQ(s.brightness, 100);
+  EXPECT_EQ(s.gamma, 100);
+  EXPECT_EQ(s.border, 1);
+  EXPECT_EQ(s.accent, 4);
+  EXPECT_EQ(s.volume, 20);
+  EXPECT_EQ(s.mute, 1);
+  EXPECT_EQ(s.latency_ms, 128);
+  EXPECT_EQ(s.dsw[0], 0x1234);
+  EXPECT_EQ(g_app.lut_dirty, 1);
+  EXPECT_EQ(s.fullscreen, 0);
+  EXPECT_EQ(SDL_GetWindowFlags(g_app.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, 0u);
+}
+
+// While a game runs, the picture is drawn undimmed right of the list; without a game nothing is.
+TEST_F(DisplayPage, LivePreviewOnlyWhileAGameRuns) {
+  begin(true);
+  g_app.settings.scanlines = 0;
+  g_app.settings.mask = 0;
+  for (int i = 0; i < g_app.desc->width * g_app.desc->height; ++i) g_app.frame32[i] = 0xFFFFFF;
+  fe_video_upload();
+  open(FE_SCREEN_DISPLAY);
+  int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
+  int x = W * 52 / 100, y = u * 150 / 100;
+  int cx = x + (W - x - u * 48 / 100) / 2, cy = y + (H - u * 120 / 100 - y) / 2;
+  auto centre = [&] {
+    std::uint32_t p = 0;
+    SDL_Rect one{cx, cy, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0) << SDL_GetError();
+    return p & 0xFFFFFF;
+  };
+  EXPECT_EQ(centre(), 0xFFFFFFu);
+
+  fe_game_stop(0);
+  open(FE_SCREEN_DISPLAY);
+  EXPECT_NE(centre(), 0xFFFFFFu);
+}
+
+namespace {
+
+const char* const two_devices[] = {"Fake Speakers", "Fake Headphones"};
+int two_count() { return 2; }
+const char* two_name(int i) { return i >= 0 && i < 2 ? two_devices[i] : nullptr; }
+int none_count() { return 0; }
+const char* null_name(int) { return nullptr; }
+int one_count() { return 1; }
+
+}  // namespace
+
+TEST_F(AudioPage, RowsValuesAndSteps) {
+  begin(false);
+  g_app.audio_out.underruns = 3;
+  g_app.audio_out.drops = 2;
+  open(FE_SCREEN_AUDIO);
+  EXPECT_TRUE(drew_text("Audio"));
+  const std::vector<std::string> want = {"Master Volume",  "Mute",        "Output Device",         "Latency Target",
+                                         "Output Format", "Diagnostics", "Music / Effects Volume"};
+  EXPECT_EQ(labels(), want);
+  char format[64];
+  std::snprintf(format, sizeof format, "48000 Hz -> %d Hz", g_app.audio_out.device ? g_app.audio_out.obtained.freq : 0);
+  EXPECT_EQ(row("Output Format")->value, format);
+  EXPECT_EQ(row("Diagnostics")->value, "3 underruns, 2 drops");
+  EXPECT_EQ(row("Diagnostics")->help, "Counts since start. Non-zero values point to a timing problem; see the log.");
+  EXPECT_EQ(row("Music / Effects Volume")->value, "Not exposed");
+  EXPECT_EQ(row("Music / Effects Volume")->help,
+            "The board mixes music and effects on one chip, so separate levels are not available.");
+  for (const char* fixed : {"Output Format", "Diagnostics", "Music / Effects Volume"})
+    EXPECT_EQ(row(fixed)->enabled, 0) << fixed;
+  EXPECT_FALSE(row("Output Format")->help.empty());
+  EXPECT_EQ(row("Latency Target")->help, "Lower is more responsive; raise it only if you hear crackling.");
+
+  using S = fe_settings;
+  struct step_case {
+    const char* row;
+    field_value from;
+    int key;
+    const char* after;
+  };
+  const step_case cases[] = {
+      {"Master Volume", {&S::volume, 80}, SDL_SCANCODE_RIGHT, "85%"},
+      {"Master Volume", {&S::volume, 100}, SDL_SCANCODE_RETURN, "100%"},
+      {"Master Volume", {&S::volume, 0}, SDL_SCANCODE_LEFT, "0%"},
+      {"Mute", {&S::mute, 0}, SDL_SCANCODE_LEFT, "On"},
+      {"Mute", {&S::mute, 1}, SDL_SCANCODE_RETURN, "Off"},
+      {"Latency Target", {&S::latency_ms, 64}, SDL_SCANCODE_RIGHT, "72 ms"},
+      {"Latency Target", {&S::latency_ms, 250}, SDL_SCANCODE_RIGHT, "250 ms"},
+      {"Latency Target", {&S::latency_ms, 20}, SDL_SCANCODE_LEFT, "16 ms"},
+  };
+  for (const step_case& c : cases) {
+    SCOPED_TRACE(std::string(c.row) + " from " + std::to_string(c.from.value));
+    g_app.settings.*c.from.field = c.from.value;
+    pass();
+    EXPECT_EQ(step(c.row, c.key), c.after);
+  }
+  // A new latency reopens the output; under the menu it stays paused.
+  ASSERT_NE(g_app.audio_out.device, 0u);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(g_app.audio_out.device), SDL_AUDIO_PAUSED);
+}
+
+TEST_F(AudioPage, OutputDevicesCycleThroughTheSystemDefault) {
+  begin(false);
+  open(FE_SCREEN_AUDIO);
+  struct device_case {
+    ui_audio_devices devices;
+    const char* setting;
+    int key;
+    const char* shown;
+    const char* after;
+  };
+  const device_case cases[] = {
+      {{two_count, two_name}, "Fake Headphones", SDL_SCANCODE_RIGHT, "Fake Headphones", ""},
+      {{two_count, two_name}, "Fake Headphones", SDL_SCANCODE_LEFT, "Fake Headphones", "Fake Speakers"},
+      {{two_count, two_name}, "", SDL_SCANCODE_RIGHT, "System default", "Fake Speakers"},
+      {{two_count, two_name}, "", SDL_SCANCODE_LEFT, "System default", "Fake Headphones"},
+      {{two_count, two_name}, "Unplugged Card", SDL_SCANCODE_RETURN, "System default", "Fake Speakers"},
+      {{one_count, null_name}, "", SDL_SCANCODE_RIGHT, "System default", ""},
+  };
+  for (const device_case& c : cases) {
+    SCOPED_TRACE(std::string(c.setting) + " key " + std::to_string(c.key));
+    g_ui_audio_devices = c.devices;
+    std::snprintf(g_app.settings.device, sizeof g_app.settings.device, "%s", c.setting);
+    pass();
+    EXPECT_EQ(row("Output Device")->value, c.shown);
+    EXPECT_EQ(row("Output Device")->enabled, 1);
+    step("Output Device", c.key);
+    EXPECT_STREQ(g_app.settings.device, c.after);
+  }
+  g_ui_audio_devices = {none_count, null_name};
+  pass();
+  EXPECT_EQ(row("Output Device")->value, "System default");
+  EXPECT_EQ(row("Output Device")->enabled, 0);
+}

@@ -1,0 +1,204 @@
+// The Extras page through the real loop: which rows are offered when, the rewind switch and
+// budget (each change starts the history anew), the history readout, the On/Off switches, and
+// recording, stopping and playing a movie.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "frontend/app.h"
+#include "frontend/frame.h"
+#include "frontend/game.h"
+#include "tests/frontend/ui/page_fixture.h"
+
+namespace {
+
+class ExtrasPage : public PageTest {};
+
+const std::vector<std::string> all_rows = {
+    "Rewind",           "Rewind Memory Limit", "Rewind History",  "Autosave on Exit",
+    "Autosave on Main Menu", "Pause When Unfocused", "Record Input Movie", "Play Latest Movie",
+    "Take Screenshot",  "Data Folder",         "Reset All Settings"};
+
+}  // namespace
+
+TEST_F(ExtrasPage, RowsFollowTheGameAndTheFeatures) {
+  struct rows_case {
+    bool game;
+    int rewind_feature, movies_feature, rewind;
+    const char* rewind_value;
+    int rewind_enabled, limit_enabled, history_shown, record_enabled, screenshot_enabled;
+  };
+  const rows_case cases[] = {
+      {true, 1, 1, 1, "On", 1, 1, 1, 1, 1},
+      {true, 1, 1, 0, "Off", 1, 0, 0, 1, 1},
+      {true, 0, 0, 1, "Unsupported", 0, 1, 1, 0, 1},
+      {false, 1, 1, 1, "On", 1, 1, 0, 0, 0},
+  };
+  begin(true);
+  for (const rows_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "game " << c.game << " rewind feature " << c.rewind_feature << " rewind "
+                                    << c.rewind);
+    if (!c.game) fe_game_stop(0);
+    g_app.feature_on[FE_FEATURE_REWIND] = c.rewind_feature;
+    g_app.feature_on[FE_FEATURE_INPUT_MOVIES] = c.movies_feature;
+    g_app.settings.rewind = c.rewind;
+    if (c.game)
+      fe_rewind_reset();
+    else
+      fe_rewind_free();  // as after a start without a game
+    open(FE_SCREEN_EXTRAS);
+    EXPECT_TRUE(drew_text("Extras"));
+    std::vector<std::string> want = all_rows;
+    if (!c.history_shown) want.erase(want.begin() + 2);
+    EXPECT_EQ(labels(), want);
+    EXPECT_EQ(row("Rewind")->value, c.rewind_value);
+    EXPECT_EQ(row("Rewind")->enabled, c.rewind_enabled);
+    EXPECT_EQ(row("Rewind")->help, "Hold the Rewind hotkey (Backspace) to step back in time.");
+    EXPECT_EQ(row("Rewind Memory Limit")->value, "64 MB");
+    EXPECT_EQ(row("Rewind Memory Limit")->enabled, c.limit_enabled);
+    EXPECT_EQ(row("Rewind Memory Limit")->help, "Older history is discarded beyond this budget.");
+    if (c.history_shown) {
+      EXPECT_EQ(row("Rewind History")->value, "0.0 s, 0.0 MB");
+      EXPECT_EQ(row("Rewind History")->enabled, 0);
+    }
+    for (const char* r : {"Autosave on Exit", "Autosave on Main Menu", "Pause When Unfocused"}) {
+      EXPECT_EQ(row(r)->value, "On") << r;
+      EXPECT_EQ(row(r)->enabled, 1) << r;
+      EXPECT_EQ(row(r)->help, "") << r;
+    }
+    EXPECT_EQ(row("Record Input Movie")->enabled, c.record_enabled);
+    EXPECT_EQ(row("Record Input Movie")->help, "Records your inputs from the current moment; replays exactly.");
+    EXPECT_EQ(row("Play Latest Movie")->enabled, 1);
+    EXPECT_EQ(row("Play Latest Movie")->help, "Loads the movie's starting point and replays its inputs.");
+    EXPECT_EQ(row("Take Screenshot")->enabled, c.screenshot_enabled);
+    EXPECT_EQ(row("Take Screenshot")->help, g_app.screenshots_dir);
+    EXPECT_EQ(row("Data Folder")->value, g_app.data_dir);
+    EXPECT_EQ(row("Data Folder")->enabled, 0);
+    EXPECT_EQ(row("Data Folder")->help, "Settings, save states, screenshots, movies and the log live here.");
+    EXPECT_EQ(row("Reset All Settings")->help, "Restores every setting and mapping. Save states are kept.");
+  }
+}
+
+// Every change of the switch or of the budget starts the history anew under the new setting.
+TEST_F(ExtrasPage, RewindSwitchAndBudgetRestartTheHistory) {
+  begin(true);
+  g_app.settings.rewind = 1;
+  fe_rewind_reset();
+  auto fill = [] {
+    for (int f = 0; f < 4 * FE_REWIND_EVERY; ++f) fe_run_frame();
+    ASSERT_GT(g_app.rewind_ring.count, 0);
+  };
+  fill();
+  open(FE_SCREEN_EXTRAS);
+  struct limit_case {
+    int from, key, after;
+    bool restarts;
+  };
+  const limit_case cases[] = {
+      {64, SDL_SCANCODE_RIGHT, 80, true},  {512, SDL_SCANCODE_RIGHT, 512, false},
+      {16, SDL_SCANCODE_LEFT, 16, false},  {30, SDL_SCANCODE_RIGHT, 46, true},
+      {64, SDL_SCANCODE_RETURN, 80, true}, {64, SDL_SCANCODE_LEFT, 48, true},
+  };
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
+    g_app.settings.rewind_mb = c.from;
+    fe_rewind_reset();
+    fill();
+    pass();
+    EXPECT_EQ(step("Rewind Memory Limit", c.key), std::to_string(c.after) + " MB");
+    EXPECT_EQ(g_app.settings.rewind_mb, c.after);
+    EXPECT_EQ(g_app.rewind_ring.count == 0, c.restarts);
+    if (c.restarts) {
+      EXPECT_EQ(g_app.rewind_ring.budget, static_cast<std::uint64_t>(c.after) << 20);
+    }
+  }
+
+  EXPECT_EQ(step("Rewind", SDL_SCANCODE_LEFT), "Off");
+  EXPECT_EQ(g_app.rewind_ring.entries, nullptr);
+  EXPECT_EQ(row("Rewind History"), nullptr);
+  EXPECT_EQ(step("Rewind", SDL_SCANCODE_RETURN), "On");
+  ASSERT_NE(g_app.rewind_ring.entries, nullptr);
+  EXPECT_EQ(g_app.rewind_ring.count, 0);
+}
+
+TEST_F(ExtrasPage, HistoryReadoutAndSwitches) {
+  begin(true);
+  g_app.settings.rewind = 1;
+  fe_rewind_reset();
+  g_app.desc_copy.refresh_hz = 59.18560606060606;
+  open(FE_SCREEN_EXTRAS);
+  g_app.rewind_ring.count = 600;  // only read by the page; the slots stay empty
+  g_app.rewind_ring.bytes = 3 * 1048576 + 524288;
+  pass();
+  EXPECT_EQ(row("Rewind History")->value, "40.6 s, 3.5 MB");
+  g_app.rewind_ring.count = 0;
+  g_app.rewind_ring.bytes = 0;
+
+  EXPECT_EQ(step("Autosave on Exit", SDL_SCANCODE_LEFT), "Off");
+  EXPECT_EQ(g_app.settings.autosave_exit, 0);
+  EXPECT_EQ(step("Autosave on Main Menu", SDL_SCANCODE_RIGHT), "Off");
+  EXPECT_EQ(g_app.settings.autosave_menu, 0);
+  EXPECT_EQ(step("Pause When Unfocused", SDL_SCANCODE_RETURN), "Off");
+  EXPECT_EQ(g_app.settings.pause_on_focus_loss, 0);
+
+  press("Reset All Settings", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(top(), FE_SCREEN_CONFIRM);
+  EXPECT_EQ(g_app.confirm.action, FE_CONFIRM_RESET_SETTINGS);
+  EXPECT_STREQ(g_app.confirm.question, "Reset all settings and controls to defaults? Save states are kept.");
+}
+
+// Record closes the menu; while recording the page offers Stop (with the status as its help) and
+// greys Play; Play asks first while a game runs and plays at once without one.
+TEST_F(ExtrasPage, RecordStopAndPlayThroughThePage) {
+  begin(true);
+  open(FE_SCREEN_EXTRAS);
+  press("Record Input Movie", SDL_SCANCODE_RETURN);
+  ASSERT_NE(g_app.movie.recording, nullptr);
+  EXPECT_EQ(g_app.menu_open, 0);
+  std::string status = g_app.status_line;
+  ASSERT_EQ(status.rfind("REC movie-", 0), 0u) << status;
+  EXPECT_EQ(std::string(g_app.toast.text), "Recording inputs to " + status.substr(4));
+  for (int i = 0; i < 10; ++i) pass_after(17);
+
+  open(FE_SCREEN_EXTRAS);
+  EXPECT_EQ(row("Record Input Movie"), nullptr);
+  ASSERT_NE(row("Stop Recording"), nullptr);
+  EXPECT_EQ(row("Stop Recording")->help, status);
+  EXPECT_EQ(row("Stop Recording")->value, "");
+  EXPECT_EQ(row("Play Latest Movie")->enabled, 0);
+  press("Stop Recording", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(g_app.movie.recording, nullptr);
+  EXPECT_STREQ(g_app.toast.text, "Recording saved");
+  EXPECT_STREQ(g_app.status_line, "");
+  pass();
+  EXPECT_NE(row("Record Input Movie"), nullptr);
+
+  press("Play Latest Movie", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(top(), FE_SCREEN_CONFIRM);
+  EXPECT_EQ(g_app.confirm.action, FE_CONFIRM_PLAY_MOVIE);
+  EXPECT_EQ(g_app.confirm.argument, 99);
+  EXPECT_STREQ(g_app.confirm.question, "Play the latest movie? Unsaved progress will be lost.");
+
+  fe_game_stop(0);
+  open(FE_SCREEN_EXTRAS);
+  EXPECT_EQ(row("Record Input Movie")->enabled, 0);
+  press("Play Latest Movie", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(g_app.menu_open, 0);
+  EXPECT_EQ(g_app.running, 1);
+  EXPECT_NE(g_app.movie.playback, nullptr);
+  EXPECT_EQ(std::string(g_app.status_line), "PLAY " + status.substr(4));
+}
+
+TEST_F(ExtrasPage, AFailedRecordingStartStillResumesTheGame) {
+  begin(true);
+  // A file where the movies folder should be: the movie cannot be created.
+  std::remove(g_app.movies_dir);
+  write_text(g_app.movies_dir, "not a folder");
+  open(FE_SCREEN_EXTRAS);
+  press("Record Input Movie", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(g_app.movie.recording, nullptr);
+  EXPECT_EQ(g_app.menu_open, 0);
+  EXPECT_EQ(std::string(g_app.toast.text).rfind("Cannot write ", 0), 0u) << g_app.toast.text;
+}

@@ -1,0 +1,54 @@
+// Fixture of the page tests: the program started on the fake game (dummy drivers, software
+// renderer, a window tall enough to show every row), menu passes driven by key events through
+// the real loop, and the rows and texts each pass drew.
+#pragma once
+
+#include <SDL.h>
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "frontend/app.h"
+#include "frontend/ui/ui.h"
+#include "tests/frontend/play_fixture.h"
+
+struct page_row {
+  std::string label, value, help;
+  int enabled;
+  int has_delta;
+};
+
+class PageTest : public PlayTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts the program on the fake ROM set; with `game` the game runs, else the Main Menu shows.
+  void begin(bool game);
+  // The same with another adapter and ROM archive (none: the start-up's own search).
+  void begin_on(const adapter* desc, const std::string& rom, bool game);
+  // The menu open on `screen`, above Paused while a game runs, else above the Main Menu.
+  void open(int screen);
+  // One pass of the main loop after these key presses; the rows and texts it drew are kept.
+  void pass(std::initializer_list<int> keys = {});
+  // Selects the row with this label (as the last pass drew it) on the screen on top.
+  void select(const std::string& label);
+  // Selects the row, lets a pass scroll it into view, then presses the key in a pass.
+  void press(const std::string& label, int key);
+  // As press, and gives the row's value as the following pass draws it.
+  std::string step(const std::string& label, int key);
+
+  // The rows of the last pass, in order (the screen on top and any drawn beneath it).
+  const std::vector<page_row>& rows() const { return drawn_rows; }
+  const page_row* row(const std::string& label) const;
+  std::vector<std::string> labels() const;
+  bool drew_text(const std::string& text) const;
+  int top() const { return ui_current_screen(); }
+
+ private:
+  std::vector<ui_trace_entry> buffer;
+  ui_trace trace{};
+  std::vector<page_row> drawn_rows;
+  std::vector<std::string> drawn_texts;
+};
