@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -197,8 +198,13 @@ TEST_F(LoopTest, ResetAsksOverThePausedScreen) {
 }
 
 TEST_F(LoopTest, MenuInputFromKeysButtonsAndMouse) {
-  ASSERT_TRUE(start({}));  // no game: the Main Menu
+  // The Main Menu without a ROM set, kept on its grey first row: no key or button acts there, so
+  // each pass's input stays as the events left it.
+  std::remove(path("fakegame.zip").c_str());
+  ASSERT_TRUE(start({}));
   ASSERT_EQ(g_app.menu_open, 1);
+  ASSERT_EQ(g_app.rom_loaded, 0);
+  auto first_row = [] { g_app.screens.selected[FE_SCREEN_MAIN_MENU] = 0; };
   struct row {
     int key;
     bool repeat;
@@ -222,6 +228,7 @@ TEST_F(LoopTest, MenuInputFromKeysButtonsAndMouse) {
       {SDL_SCANCODE_UP, false, &fe_menu_input::up, 1},
   };
   for (const row& r : rows) {
+    first_row();
     push_key(r.key, r.repeat);
     pass_after(0);
     EXPECT_EQ(g_app.menu_input.*r.field, r.value) << "key " << r.key << " repeat " << r.repeat;
@@ -244,6 +251,7 @@ TEST_F(LoopTest, MenuInputFromKeysButtonsAndMouse) {
       {SDL_CONTROLLER_BUTTON_START, &fe_menu_input::accept, 0},
   };
   for (const button_row& b : buttons) {
+    first_row();
     push_button(b.button);
     pass_after(0);
     EXPECT_EQ(g_app.menu_input.*b.field, b.value) << "button " << b.button;

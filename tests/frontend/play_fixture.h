@@ -18,6 +18,9 @@ class PlayTest : public FrontendTest {
   // Sets a button or an axis of open pad `pad` and lets SDL take the change.
   static void pad_button(int pad, int button, bool down);
   static void pad_axis(int pad, int axis, int value);
+  // Pushes a key press (or repeat) through SDL's queue.
+  static void push_key(int scancode, bool repeat = false, Uint16 mod = 0);
+  static void push_button(int button);
 
  protected:
   void SetUp() override;
@@ -30,9 +33,6 @@ class PlayTest : public FrontendTest {
   static void advance_ms(double ms);
   // Runs one pass of the main loop after `ms` of fake time.
   void pass_after(double ms);
-  // Pushes a key press (or repeat) through SDL's queue.
-  static void push_key(int scancode, bool repeat = false, Uint16 mod = 0);
-  static void push_button(int button);
   std::string pref() const { return dir + "/xdg/Quorvane/Fake Game/"; }
   std::string log() const { return pref() + "frontend.log"; }
 

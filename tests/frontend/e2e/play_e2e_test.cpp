@@ -1,6 +1,6 @@
 // The program on the board test set end to end: the frontend with the real adapter and the
 // translated programs, as a separate process under the dummy drivers and under a virtual X
-// server, and in this process for the input movies.
+// server, and in this process for the input movies and the menus.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +18,7 @@
 #include "frontend/movie.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
+#include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"
 
 extern char** environ;
@@ -166,4 +167,105 @@ TEST_F(PlayEndToEnd, XdotoolKeysReachTheGame) {
   kill(pid, SIGTERM);  // SDL turns it into a quit request
   EXPECT_EQ(wait_exit(pid), 0);
   EXPECT_NE(read_text(log()).find("] exit: "), std::string::npos);
+}
+
+namespace {
+
+enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41, KEY_LEFT = 80, KEY_UP = 82 };
+
+// Records the rows one pass draws.
+struct pass_rows {
+  std::vector<ui_trace_entry> buffer = std::vector<ui_trace_entry>(1024);
+  ui_trace trace{buffer.data(), 1024, 0};
+
+  void run() {
+    trace.count = 0;
+    g_ui_trace = &trace;
+    fe_loop_pass();
+    g_ui_trace = nullptr;
+  }
+  std::vector<std::string> labels() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < trace.count; ++i)
+      if (buffer[i].kind == ui_trace_entry::ITEM) out.push_back(buffer[i].text);
+    return out;
+  }
+};
+
+int top_screen() { return g_app.menu_open && g_app.screens.depth > 0 ? g_app.screens.screens[g_app.screens.depth - 1] : -1; }
+
+}  // namespace
+
+// A plain start on the board test set: the Main Menu, Enter on "Start Game" starts the game;
+// Escape, Up (wrapping to "Exit"), Enter, Left (Yes) and Enter quit with status 0.
+TEST_F(PlayEndToEnd, PlainStartMenuIntoTheGameAndOut) {
+  std::vector<std::string> args = {"gorlund", "--rom", archive};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  int status = 0;
+  ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
+  pass_rows pass;
+  pass.run();
+  ASSERT_EQ(top_screen(), FE_SCREEN_MAIN_MENU);
+  std::vector<std::string> labels = pass.labels();
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(labels[static_cast<std::size_t>(g_app.screens.selected[FE_SCREEN_MAIN_MENU])], "Start Game");
+
+  PlayTest::push_key(KEY_RETURN);
+  pass.run();
+  EXPECT_EQ(g_app.running, 1);
+  EXPECT_EQ(g_app.menu_open, 0);
+  for (int i = 0; i < 200 && g_app.total_frames < 10; ++i) pass.run();
+  EXPECT_GE(g_app.total_frames, 10u);
+
+  PlayTest::push_key(KEY_ESCAPE);
+  pass.run();
+  ASSERT_EQ(top_screen(), FE_SCREEN_PAUSED);
+  PlayTest::push_key(KEY_UP);
+  pass.run();
+  pass.run();
+  labels = pass.labels();
+  ASSERT_FALSE(labels.empty());
+  EXPECT_EQ(g_app.screens.selected[FE_SCREEN_PAUSED], static_cast<int>(labels.size()) - 1);
+  EXPECT_EQ(labels.back(), "Exit");
+  for (int key : {KEY_RETURN, KEY_LEFT, KEY_RETURN}) {
+    EXPECT_EQ(g_app.quit, 0);
+    PlayTest::push_key(key);
+    pass.run();
+  }
+  EXPECT_EQ(g_app.quit, 1);
+  EXPECT_EQ(g_app.running, 0);
+  EXPECT_EQ(fe_shutdown(), 0);
+  EXPECT_NE(read_text(log()).find("] autosaved to "), std::string::npos);
+}
+
+// The same keys from outside, to the program under a virtual X server.
+TEST_F(PlayEndToEnd, XdotoolPlainStartMenuIntoTheGameAndOut) {
+  if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY")) GTEST_SKIP() << "runs under a virtual X server only";
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  pid_t pid = spawn({"--rom", archive, "--windowed"});
+  ASSERT_GT(pid, 0);
+  std::string window = shell("timeout 20 xdotool search --sync --onlyvisible --name '^Gorlund$' | head -n 1");
+  while (!window.empty() && (window.back() == '\n' || window.back() == '\r')) window.pop_back();
+  ASSERT_FALSE(window.empty());
+  shell("xdotool windowfocus --sync " + window + " sleep 0.5 key Return sleep 1.5 key --delay 300 Escape Up Return Left Return");
+  int exit_status = -1;
+  for (int i = 0; i < 200; ++i) {
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) == pid) {
+      exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  if (exit_status < 0) {
+    kill(pid, SIGKILL);
+    wait_exit(pid);
+  }
+  EXPECT_EQ(exit_status, 0);
+  std::string text = read_text(log());
+  EXPECT_NE(text.find("] autosaved to "), std::string::npos);
+  std::size_t at = text.find("] exit: ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_GT(std::atoi(text.c_str() + at + 8), 0);  // frames ran
 }

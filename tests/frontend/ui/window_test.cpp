@@ -48,27 +48,44 @@ TEST_F(WindowTest, BackgroundFollowsTheGameAndTheTopScreen) {
     int running;
     std::initializer_list<int> stack;
     look want;
+    std::uint32_t dim;  // an overlay on top darkens the whole window by this alpha of black
   } rows[] = {
-      {1, {FE_SCREEN_PAUSED}, GAME_UNDER_PANEL},
-      {1, {FE_SCREEN_PAUSED, FE_SCREEN_SAVE_STATE}, GAME_UNDER_PANEL},
-      {1, {FE_SCREEN_LOAD_STATE}, GAME_UNDER_PANEL},
-      {1, {FE_SCREEN_PAUSED, FE_SCREEN_CONFIRM}, GAME_UNDER_PANEL},
-      {1, {FE_SCREEN_PAUSED, FE_SCREEN_MESSAGE}, GAME_UNDER_PANEL},
-      {1, {FE_SCREEN_PAUSED, FE_SCREEN_DISPLAY}, WALLPAPER},
-      {1, {FE_SCREEN_PAUSED, FE_SCREEN_CONTROLS, FE_SCREEN_KEY_CAPTURE}, WALLPAPER},
-      {1, {FE_SCREEN_MAIN_MENU}, WALLPAPER},
-      {0, {FE_SCREEN_PAUSED}, WALLPAPER},
-      {0, {}, BLACK},
+      {1, {FE_SCREEN_PAUSED}, GAME_UNDER_PANEL, 0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_SAVE_STATE}, GAME_UNDER_PANEL, 0},
+      {1, {FE_SCREEN_LOAD_STATE}, GAME_UNDER_PANEL, 0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_CONFIRM}, GAME_UNDER_PANEL, 0xa0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_MESSAGE}, GAME_UNDER_PANEL, 0xaa},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_DISPLAY}, WALLPAPER, 0},
+      {1, {FE_SCREEN_PAUSED, FE_SCREEN_CONTROLS, FE_SCREEN_KEY_CAPTURE}, WALLPAPER, 0xaa},
+      {1, {FE_SCREEN_MAIN_MENU}, WALLPAPER, 0},
+      {0, {FE_SCREEN_PAUSED}, WALLPAPER, 0},
+      {0, {}, BLACK, 0},
   };
   game_picture(0xffffff);
   g_app.settings.border = 0;
   // Points no page draws on: the left and right margins, and low in the picture's middle.
+  auto probes = [this] { return std::vector<std::uint32_t>{pixel(10, 100), pixel(1275, 100), pixel(700, 640)}; };
   for (const row& r : rows) {
+    int i = static_cast<int>(&r - rows);
     g_app.running = r.running;
     menu(r.stack);
     fe_draw_window();
-    std::uint32_t left = pixel(10, 100), right = pixel(1275, 100), centre = pixel(700, 640);
-    int i = static_cast<int>(&r - rows);
+    std::vector<std::uint32_t> seen = probes();
+    if (r.dim) {
+      // The overlay darkens evenly the background the screen beneath has alone, which is then
+      // judged as the row's.
+      std::vector<std::uint32_t> dark = seen;
+      g_app.screens.depth -= 1;
+      fe_draw_window();
+      seen = probes();
+      for (std::size_t p = 0; p < seen.size(); ++p) {
+        for (int shift : {0, 8, 16}) {
+          EXPECT_NEAR(channel(dark[p], shift), channel(seen[p], shift) * static_cast<int>(255 - r.dim) / 255, 1)
+              << "row " << i << " probe " << p;
+        }
+      }
+    }
+    std::uint32_t left = seen[0], right = seen[1], centre = seen[2];
     switch (r.want) {
       case WALLPAPER:
         // Band 8 of 64 from 0xff211714 to 0xff0c0807.
@@ -135,6 +152,16 @@ TEST_F(WindowTest, BannersAndTheStatusLine) {
       {1, 0, 1, true, {"<< REWIND"}},
       {0, 1, 1, true, {"PAUSED", "<< REWIND", "Recording"}},
   };
+  // The banners among what a pass draws (an open menu draws its screen too, whose title is
+  // "Paused" and whose subtitle is the status line, left-aligned).
+  auto banners = [this] {
+    std::vector<std::string> out;
+    for (const ui_trace_entry& e : traced()) {
+      std::string t = e.text;
+      if (t == "PAUSED" || t == "<< REWIND" || (t == "Recording" && e.align == UI_ALIGN_RIGHT)) out.push_back(t);
+    }
+    return out;
+  };
   g_app.running = 1;
   for (const row& r : rows) {
     trace_on();
@@ -143,7 +170,7 @@ TEST_F(WindowTest, BannersAndTheStatusLine) {
     g_app.paused = r.paused;
     g_app.rewind_ring.rewinding = r.rewinding;
     fe_draw_window();
-    EXPECT_EQ(texts(), r.want) << (&r - rows);
+    EXPECT_EQ(banners(), r.want) << (&r - rows);
   }
   std::vector<ui_trace_entry> t = traced();
   ASSERT_EQ(t.size(), 3u);

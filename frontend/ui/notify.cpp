@@ -1,0 +1,267 @@
+// Telling the user something: the notification at the bottom of the window, the Yes/No
+// confirmation that guards every destructive or game-ending action (and what each confirmed
+// action does), and the message box for errors that need reading.
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/app.h"
+#include "frontend/files.h"
+#include "frontend/game.h"
+#include "frontend/movie.h"
+#include "frontend/picture.h"
+#include "frontend/rom.h"
+#include "frontend/settings.h"
+#include "frontend/state.h"
+#include "frontend/ui/ui.h"
+
+namespace {
+
+enum : int { ANSWER_YES = 0, ANSWER_NO = 1, ANSWER_NONE = -1 };
+
+// A message line is cut to this many bytes before it is fitted to the box.
+constexpr std::size_t message_piece_max = 199;
+
+void only_main_menu() {
+  fe_screen_stack& s = g_app.screens;
+  s.screens[0] = FE_SCREEN_MAIN_MENU;
+  s.depth = 1;
+  s.opened = fe_now();
+  s.highlight = -1;
+}
+
+// After a dialog left the stack empty: back to the running game, or to the Main Menu.
+void after_last_screen() {
+  if (g_app.screens.depth > 0) return;
+  if (g_app.running)
+    fe_menu_close();
+  else
+    only_main_menu();
+}
+
+void reset_settings() {
+  char rom[FE_PATH_SIZE];
+  std::snprintf(rom, sizeof rom, "%s", g_app.rom_path);
+  fe_settings_defaults();
+  fe_bindings_defaults();
+  std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", rom);
+  const fe_settings& s = g_app.settings;
+  g_app.lut_dirty = 1;
+  if (g_app.game_texture)
+    SDL_SetTextureScaleMode(g_app.game_texture, s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (g_app.renderer) SDL_RenderSetVSync(g_app.renderer, s.vsync ? 1 : 0);
+  fe_window_apply();
+  fe_audio_open();
+  if (g_app.menu_open && g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 1);
+  fe_settings_save();
+  fe_toast("All settings restored");
+}
+
+void reset_controls() {
+  fe_bindings_defaults();
+  g_app.settings.deadzone = 30;
+  g_app.settings.menu_combo = 0;
+  fe_settings_save();
+  fe_toast("Default controls restored");
+}
+
+void run_action(int action, int argument) {
+  switch (action) {
+    case FE_CONFIRM_PLAY_MOVIE:
+      if (argument == 99 && fe_movie_play_latest()) fe_menu_close();
+      break;
+    case FE_CONFIRM_EXIT:
+      fe_game_stop(g_app.settings.autosave_exit);
+      g_app.quit = 1;
+      break;
+    case FE_CONFIRM_MAIN_MENU:
+      fe_game_stop(g_app.settings.autosave_menu);
+      only_main_menu();
+      break;
+    case FE_CONFIRM_RESTART:
+    case FE_CONFIRM_NEW_GAME:
+      fe_game_start();
+      fe_menu_close();
+      break;
+    case FE_CONFIRM_LOAD_SLOT:
+      // On failure the loader has opened its message box.
+      if (fe_state_load_slot(argument)) {
+        if (argument != 0) g_app.current_slot = argument;
+        fe_menu_close();
+      }
+      break;
+    case FE_CONFIRM_OVERWRITE_SLOT:
+      fe_state_save_slot(argument);
+      g_app.current_slot = argument;
+      fe_slots_scan();
+      ui_pop();  // the Save State screen
+      after_last_screen();
+      if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED) fe_menu_close();
+      break;
+    case FE_CONFIRM_RESET_SETTINGS: reset_settings(); break;
+    case FE_CONFIRM_RESET_CONTROLS: reset_controls(); break;
+    case FE_CONFIRM_DELETE_SLOT: {
+      char path[FE_PATH_SIZE];
+      fe_slot_path(argument, path, sizeof path);
+      std::remove(path);
+      g_app.slots_dirty = 1;
+      break;
+    }
+    case FE_CONFIRM_SWITCH_ROM: fe_rom_switch_confirmed(); break;
+    default: break;
+  }
+}
+
+bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first `length` bytes of `text` are no wider than `limit` at `size`.
+bool piece_fits(const char* text, std::size_t length, std::int32_t size, std::int32_t limit) {
+  char piece[message_piece_max + 1];
+  std::memcpy(piece, text, length);
+  piece[length] = '\0';
+  return ui_text_width(piece, size) <= limit;
+}
+
+// How many bytes of `text` (a line of `n` bytes, n > 0) go on one line of the message box: at
+// most 199, then cut before the last space, slash or backslash past the first byte until the
+// piece fits, or one character shorter when there is none. A piece keeps at least one character
+// and never ends inside one.
+std::size_t message_piece(const char* text, std::size_t n, std::int32_t size, std::int32_t limit) {
+  std::size_t piece = n < message_piece_max ? n : message_piece_max;
+  while (piece > 1 && utf8_continuation(text[piece])) --piece;
+  while (!piece_fits(text, piece, size, limit)) {
+    std::size_t cut = 0;
+    for (std::size_t i = piece - 1; i >= 1 && cut == 0; --i) {
+      if (text[i] == ' ' || text[i] == '/' || text[i] == '\\') cut = i;
+    }
+    if (cut == 0) {
+      cut = piece - 1;
+      while (cut > 0 && utf8_continuation(text[cut])) --cut;
+    }
+    if (cut == 0) break;
+    piece = cut;
+  }
+  return piece;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Entry points
+
+void fe_toast(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.toast.text, sizeof g_app.toast.text, format, args);
+  va_end(args);
+  g_app.toast.expires = fe_now() + 2 * g_app.perf_freq;
+  fe_log("%s", g_app.toast.text);
+}
+
+void fe_confirm(int action, int argument, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.confirm.question, sizeof g_app.confirm.question, format, args);
+  va_end(args);
+  g_app.confirm.action = action;
+  g_app.confirm.argument = argument;
+  g_app.screens.selected[FE_SCREEN_CONFIRM] = ANSWER_NO;
+  ui_push(FE_SCREEN_CONFIRM);
+}
+
+void fe_message_box(const char* title, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.message.text, sizeof g_app.message.text, format, args);
+  va_end(args);
+  std::snprintf(g_app.message.title, sizeof g_app.message.title, "%s", title);
+  fe_log("%s: %s", g_app.message.title, g_app.message.text);
+  if (!g_app.menu_open)
+    fe_menu_open(FE_SCREEN_MESSAGE);
+  else
+    ui_push(FE_SCREEN_MESSAGE);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The two dialog screens
+
+void fe_menu_confirm() {
+  SDL_Renderer* r = g_app.renderer;
+  const fe_menu_input& in = g_app.menu_input;
+  int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
+  ui_fill_rect(r, 0, 0, W, H, 0xa0000000);
+  int bw = ui_pct(760), bh = ui_pct(250);
+  int x = (W - bw) / 2, y = (H - bh) / 2;
+  ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
+  ui_fill_rect(r, x, y, bw, ui_pct(4), ui_accent());
+  ui_draw_text(r, g_app.confirm.question, W / 2, y + ui_pct(56), ui_pct(22), 0xfff0eae8, UI_ALIGN_CENTRE);
+
+  std::int32_t& selected = g_app.screens.selected[FE_SCREEN_CONFIRM];
+  if (in.up || in.left) selected = ANSWER_YES;
+  if (in.down || in.right) selected = ANSWER_NO;
+
+  int button_h = ui_pct(56);
+  int bottom = y + bh - ui_pct(36), top = bottom - button_h;
+  const int left[2] = {W / 2 - u / 5 - 2 * u, W / 2 + u / 5};
+  const char* label[2] = {"Yes", "No"};
+  bool over[2];
+  for (int b = 0; b < 2; ++b) {
+    over[b] = in.mouse_x >= left[b] && in.mouse_x < left[b] + 2 * u && in.mouse_y >= top && in.mouse_y < bottom;
+    if (over[b] && in.mouse_moved) selected = b;
+  }
+  int text_size = ui_pct(24);
+  for (int b = 0; b < 2; ++b) {
+    bool on = selected == b;
+    ui_round_rect(r, left[b], top, 2 * u, button_h, ui_pct(10), on ? ui_accent() : 0xff3e302c);
+    ui_draw_text(r, label[b], left[b] + u, top + (button_h - ui_line_height(text_size)) / 2, text_size,
+                 on ? 0xff100c0a : 0xffe8e0dc, UI_ALIGN_CENTRE);
+  }
+
+  int answer = ANSWER_NONE;
+  for (int b = 0; b < 2; ++b) {
+    if (over[b] && in.click) answer = b;
+  }
+  if (in.accept) answer = selected;
+  if (in.back) answer = ANSWER_NO;
+  if (answer == ANSWER_NONE) return;
+  ui_pop();
+  if (answer == ANSWER_YES) run_action(g_app.confirm.action, g_app.confirm.argument);
+}
+
+void fe_menu_message() {
+  SDL_Renderer* r = g_app.renderer;
+  const fe_menu_input& in = g_app.menu_input;
+  int W = g_app.output_w, H = g_app.output_h;
+  ui_fill_rect(r, 0, 0, W, H, 0xaa000000);
+  int bw = ui_pct(900), bh = ui_pct(380);
+  int x = (W - bw) / 2, y = (H - bh) / 2;
+  ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
+  ui_fill_rect(r, x, y, bw, ui_pct(4), 0xff5878ec);
+  ui_draw_text(r, g_app.message.title, x + ui_pct(36), y + ui_pct(28), ui_pct(30), 0xfffaf6f4, UI_ALIGN_LEFT);
+
+  int size = ui_pct(20), limit = bw - ui_pct(72);
+  int line_y = y + ui_pct(84);
+  const char* p = g_app.message.text;
+  while (line_y < y + bh - ui_pct(80) && *p) {
+    std::size_t n = std::strcspn(p, "\n");
+    if (n == 0) {
+      line_y += ui_pct(14);
+      ++p;
+      continue;
+    }
+    std::size_t piece = message_piece(p, n, size, limit);
+    char line[message_piece_max + 1];
+    std::memcpy(line, p, piece);
+    line[piece] = '\0';
+    ui_draw_text(r, line, x + ui_pct(36), line_y, size, 0xffded6d2, UI_ALIGN_LEFT);
+    p += piece;
+    if (*p == ' ' || *p == '\n') ++p;
+    line_y += ui_pct(28);
+  }
+  ui_draw_text(r, "Press Enter / A to continue", x + bw - ui_pct(36), y + bh - ui_pct(52), ui_pct(18), 0xffa0928c,
+               UI_ALIGN_RIGHT);
+
+  if (!in.accept && !in.back && !in.click) return;
+  ui_pop();
+  after_last_screen();
+}

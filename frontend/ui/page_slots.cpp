@@ -1,0 +1,127 @@
+// The Save State and Load State screens: the slots with their saved times, a preview of the
+// selected one, and saving, loading, overwriting and deleting.
+#include <cstdio>
+#include <ctime>
+
+#include "frontend/app.h"
+#include "frontend/game.h"
+#include "frontend/state.h"
+#include "frontend/ui/ui.h"
+
+namespace {
+
+enum : int { MODE_LOAD = 0, MODE_SAVE = 1 };
+enum : int { LAST_SLOT = FE_SLOT_COUNT - 1 };
+
+// The saved time as local time; "unknown" when the stored seconds name no representable time.
+void saved_time_text(std::int64_t saved_at, char* out, std::size_t size) {
+  std::time_t t = static_cast<std::time_t>(saved_at);
+  std::tm local;
+  if (!localtime_r(&t, &local) || std::strftime(out, size, "%Y-%m-%d %H:%M", &local) == 0)
+    std::snprintf(out, size, "unknown");
+}
+
+void slot_label(int slot, char* out, std::size_t size) {
+  if (slot == 0)
+    std::snprintf(out, size, "Autosave");
+  else
+    std::snprintf(out, size, "Slot %d%s", slot, slot == g_app.current_slot ? "  *" : "");
+}
+
+void slot_value(const fe_slot_info& info, char* out, std::size_t size) {
+  if (!info.exists)
+    std::snprintf(out, size, "Empty");
+  else if (!info.valid)
+    std::snprintf(out, size, "Unusable");
+  else
+    saved_time_text(info.saved_at, out, size);
+}
+
+void activate(int mode, int slot, const char* label, const char* value) {
+  const fe_slot_info& info = g_app.slots[slot];
+  if (mode == MODE_SAVE && info.exists) {
+    fe_confirm(FE_CONFIRM_OVERWRITE_SLOT, slot, "Overwrite slot %d (saved %s)?", slot, value);
+  } else if (mode == MODE_SAVE) {
+    fe_state_save_slot(slot);
+    g_app.current_slot = slot;
+    fe_slots_scan();
+    ui_pop();
+    // From the in-game menu a save goes straight back to the game.
+    if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED) fe_menu_close();
+  } else if (g_app.running) {
+    fe_confirm(FE_CONFIRM_LOAD_SLOT, slot, "Load %s? Unsaved progress will be lost.", label);
+  } else if (fe_state_load_slot(slot)) {
+    if (slot != 0) g_app.current_slot = slot;
+    fe_menu_close();
+  }
+}
+
+// The screen is still on the stack after a row acted: beneath a question or a message box that
+// it opened, or untouched (a save or a load leaves it).
+bool still_shown(int screen) {
+  const fe_screen_stack& s = g_app.screens;
+  if (!g_app.menu_open) return false;
+  for (int i = s.depth - 1; i >= 0 && i >= s.depth - 2; --i) {
+    if (s.screens[i] == screen) return true;
+  }
+  return false;
+}
+
+// The selected slot's thumbnail (or why there is none) with its time and frame count below.
+void preview(const fe_slot_info& info, const char* value) {
+  SDL_Renderer* r = g_app.renderer;
+  int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
+  int px = W * 52 / 100, py = ui_pct(150);
+  int pw = W - px - ui_pct(60), ph = H - ui_pct(160) - py;
+  double aspect = g_app.desc->aspect;
+  int w = pw, h = static_cast<int>(pw / aspect);
+  if (h > ph) {
+    h = ph;
+    w = static_cast<int>(ph * aspect);
+  }
+  ui_round_rect(r, px - ui_pct(8), py - ui_pct(8), w + ui_pct(16), h + ui_pct(16), u / 10, 0xFF2E221E);
+  if (info.valid && info.thumbnail) {
+    SDL_Rect rect = {px, py, w, h};
+    SDL_RenderCopy(r, info.thumbnail, nullptr, &rect);
+  } else {
+    ui_fill_rect(r, px, py, w, h, 0xFF120C0A);
+    ui_draw_text(r, info.exists ? "Unusable" : "Empty", px + w / 2, py + h / 2 - ui_pct(16), ui_pct(28), 0xFF8C7E78,
+                 UI_ALIGN_CENTRE);
+  }
+  int below = py + h + u / 5;
+  if (info.valid) {
+    char line[160];
+    std::snprintf(line, sizeof line, "%s   -   %u frames played", value, info.frames);
+    ui_draw_text(r, line, px, below, u / 5, 0xFFCEC2BE, UI_ALIGN_LEFT);
+  } else if (info.exists) {
+    ui_draw_text(r, info.error, px, below, ui_pct(18), 0xFF78A0FF, UI_ALIGN_LEFT);
+  }
+}
+
+}  // namespace
+
+void fe_menu_slots(int mode) {
+  const fe_menu_input& in = g_app.menu_input;
+  if (g_app.slots_dirty) fe_slots_scan();
+  int screen = mode == MODE_SAVE ? FE_SCREEN_SAVE_STATE : FE_SCREEN_LOAD_STATE;
+  ui_header(mode == MODE_SAVE ? "Save State" : "Load State", "Thumbnails show the moment each slot was saved");
+
+  // Save State lists slots 1-10, Load State the autosave first and then 1-10.
+  int first_slot = mode == MODE_SAVE ? 1 : 0;
+  int selected = g_app.screens.selected[screen];
+  for (int slot = first_slot; slot <= LAST_SLOT; ++slot) {
+    const fe_slot_info& info = g_app.slots[slot];
+    char label[32], value[96];
+    slot_label(slot, label, sizeof label);
+    slot_value(info, value, sizeof value);
+    const char* help = info.exists && !info.valid ? info.error : nullptr;
+    if (ui_item(label, value, mode == MODE_SAVE || info.valid, nullptr, help)) activate(mode, slot, label, value);
+    if (slot - first_slot != selected) continue;
+    // (A row that acted has used this pass's input, Delete included.)
+    if (in.special == 2 && slot != 0 && info.exists) fe_confirm(FE_CONFIRM_DELETE_SLOT, slot, "Delete slot %d?", slot);
+    if (still_shown(screen)) preview(info, value);
+  }
+  ui_footer();
+
+  if (in.back) ui_pop();
+}

@@ -1,0 +1,256 @@
+// The Main Menu and Paused screens: their rows under every condition that changes them, the
+// questions they ask, the panel beside the Main Menu and Back.
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "frontend/app.h"
+#include "frontend/game.h"
+#include "frontend/state.h"
+#include "tests/frontend/ui/menu_play_fixture.h"
+
+namespace {
+
+enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41 };
+
+using MainMenuTest = MenuPlayTest;
+
+// The rows below ROM Selection never change.
+std::vector<menu_row> settings_rows() {
+  return {
+      {"Display Settings", "", 1, "Scaling, filtering, CRT effects, colour and borders."},
+      {"Audio Settings", "", 1, "Volume, output device and latency."},
+      {"Controller Settings", "", 1, "Keyboard and controller mappings for both players."},
+      {"Gameplay Settings", "", 1, "Cabinet DIP switches: difficulty, lives, coinage."},
+      {"Gadgets", "", 1, "On-screen panels: score, FPS, frame time, input display."},
+      {"Extras", "", 1, "Rewind, input movies, screenshots and folders."},
+      {"About", "", 1, "Version, credits and licences."},
+      {"Exit", "", 1, "Quit to the desktop."},
+  };
+}
+
+const char* const continue_help = "Resume from the automatic save made when you last left a game.";
+const char* const start_help = "Power on the board and start from the beginning.";
+
+}  // namespace
+
+TEST_F(MainMenuTest, RowsFollowTheRomTheGameAndTheSaveStates) {
+  const std::string rom = path("fakegame.zip");
+  struct row {
+    const char* name;
+    bool rom, running, states, autosave;
+    std::vector<menu_row> head;  // the rows above the settings rows
+  } rows[] = {
+      {"no ROM", false, false, true, false,
+       {{"Start Game", "", 0, "Select a ROM set first."},
+        {"Continue", "none", 0, continue_help},
+        {"Load State", "", 0, "Pick one of the save-state slots."},
+        {"ROM Selection", "not set", 1, "Choose the ROM archive to play."}}},
+      {"ROM loaded, no game", true, false, true, false,
+       {{"Start Game", "", 1, start_help},
+        {"Continue", "none", 0, continue_help},
+        {"Load State", "", 1, "Pick one of the save-state slots."},
+        {"ROM Selection", "fakegame.zip", 1, rom}}},
+      {"an autosave to continue from", true, false, true, true,
+       {{"Start Game", "", 1, start_help},
+        {"Continue", "Autosave", 1, continue_help},
+        {"Load State", "", 1, "Pick one of the save-state slots."},
+        {"ROM Selection", "fakegame.zip", 1, rom}}},
+      {"a game running", true, true, true, true,
+       {{"Resume", "", 1, "Return to the game in progress."},
+        {"Start New Game", "", 1, start_help},
+        {"Continue", "Autosave", 1, continue_help},
+        {"Load State", "", 1, "Pick one of the save-state slots."},
+        {"Save State", "", 1, "Save the current game to a slot."},
+        {"ROM Selection", "fakegame.zip", 1, rom}}},
+      {"save states off", true, true, false, true,
+       {{"Resume", "", 1, "Return to the game in progress."},
+        {"Start New Game", "", 1, start_help},
+        {"ROM Selection", "fakegame.zip", 1, rom}}},
+  };
+  ASSERT_TRUE(start({}));
+  char autosave[FE_PATH_SIZE];
+  fe_slot_path(0, autosave, sizeof autosave);
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    if (r.autosave)
+      fe_state_save_slot(0);
+    else
+      std::remove(autosave);
+    g_app.rom_loaded = r.rom;
+    g_app.running = r.running;
+    g_app.feature_on[FE_FEATURE_SAVE_STATES] = r.states;
+    fe_menu_open(FE_SCREEN_MAIN_MENU);
+    g_app.slots_dirty = 1;
+    pass();
+    std::vector<menu_row> expected = r.head;
+    for (const menu_row& m : settings_rows()) expected.push_back(m);
+    EXPECT_EQ(drawn_rows(), expected);
+  }
+}
+
+TEST_F(MainMenuTest, PanelAndRomStatusBesideTheList) {
+  // A ROM loaded and no game: the "Ready" card with the archive's name; Back stays.
+  ASSERT_TRUE(start({}));
+  pass();
+  EXPECT_TRUE(drew("Ready"));
+  EXPECT_TRUE(drew("fakegame.zip"));
+  EXPECT_FALSE(drew("ROM not ready"));
+  press(KEY_ESCAPE);
+  EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
+
+  // A game running: the live picture instead of the card, and Back resumes.
+  fe_game_start();
+  fe_menu_open(FE_SCREEN_MAIN_MENU);
+  pass();
+  EXPECT_FALSE(drew("Ready"));
+  press(KEY_ESCAPE);
+  EXPECT_EQ(g_app.menu_open, 0);
+  EXPECT_EQ(g_app.running, 1);
+}
+
+TEST_F(MainMenuTest, FailedRomLoadAtStartShowsTheReason) {
+  write_text(path("fakegame.zip"), "not a ROM set");
+  ASSERT_TRUE(start({}));
+  ASSERT_EQ(g_app.rom_loaded, 0);
+  ASSERT_NE(g_app.rom_status[0], '\0');
+  pass();
+  EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
+  EXPECT_TRUE(drew("ROM not ready"));
+  EXPECT_TRUE(drew(g_app.rom_status));
+  EXPECT_FALSE(drew("Ready"));
+  // Enter on the grey "Start Game" does nothing.
+  press(KEY_RETURN);
+  EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
+  EXPECT_EQ(g_app.running, 0);
+}
+
+TEST_F(MainMenuTest, PausedRowsFollowTheSettings) {
+  struct row {
+    const char* name;
+    bool states, autosave_menu;
+    const char* status;
+    std::vector<menu_row> expected;
+    const char* subtitle;
+  } rows[] = {
+      {"save states on, autosave on leaving", true, true, "",
+       {{"Resume", "", 1, "Return to the game."},
+        {"Restart Game", "", 1, "Reset the board. Unsaved progress is lost."},
+        {"Save State", "Slot 4", 1, "Choose a slot to save to."},
+        {"Load State", "Slot 4", 1, "Choose a slot to load."},
+        {"Display Settings", "", 1, ""},
+        {"Audio Settings", "", 1, ""},
+        {"Controller Configuration", "", 1, ""},
+        {"Gadgets", "", 1, ""},
+        {"Extras", "", 1, "Rewind, input movie recording, screenshots."},
+        {"Return to Main Menu", "", 1, "Leaves the game; it is autosaved first."},
+        {"Exit", "", 1, ""}},
+       nullptr},
+      {"save states off, no autosave, a movie playing", false, false, "PLAYBACK",
+       {{"Resume", "", 1, "Return to the game."},
+        {"Restart Game", "", 1, "Reset the board. Unsaved progress is lost."},
+        {"Display Settings", "", 1, ""},
+        {"Audio Settings", "", 1, ""},
+        {"Controller Configuration", "", 1, ""},
+        {"Gadgets", "", 1, ""},
+        {"Extras", "", 1, "Rewind, input movie recording, screenshots."},
+        {"Return to Main Menu", "", 1, "Leaves the game without saving."},
+        {"Exit", "", 1, ""}},
+       "PLAYBACK"},
+  };
+  ASSERT_TRUE(start());
+  g_app.current_slot = 4;
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    g_app.feature_on[FE_FEATURE_SAVE_STATES] = r.states;
+    g_app.settings.autosave_menu = r.autosave_menu;
+    std::snprintf(g_app.status_line, sizeof g_app.status_line, "%s", r.status);
+    fe_menu_open(FE_SCREEN_PAUSED);
+    pass();
+    EXPECT_EQ(drawn_rows(), r.expected);
+    if (r.subtitle) {
+      EXPECT_TRUE(drew(r.subtitle));
+    }
+  }
+}
+
+TEST_F(MainMenuTest, QuestionsFollowTheAutosaveSettings) {
+  struct row {
+    int screen;
+    const char* label;
+    bool autosave;  // autosave_exit and autosave_menu
+    int action;
+    const char* question;
+  } rows[] = {
+      {FE_SCREEN_MAIN_MENU, "Start New Game", true, FE_CONFIRM_NEW_GAME,
+       "Start a new game? Unsaved progress in the current game will be lost."},
+      {FE_SCREEN_MAIN_MENU, "Continue", true, FE_CONFIRM_LOAD_SLOT,
+       "Continue from the autosave? Unsaved progress will be lost."},
+      {FE_SCREEN_MAIN_MENU, "Exit", true, FE_CONFIRM_EXIT, "Exit the game? Progress will be autosaved."},
+      {FE_SCREEN_MAIN_MENU, "Exit", false, FE_CONFIRM_EXIT, "Exit the game? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Restart Game", true, FE_CONFIRM_RESTART, "Restart the game? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Return to Main Menu", true, FE_CONFIRM_MAIN_MENU,
+       "Return to the main menu? The game will be autosaved."},
+      {FE_SCREEN_PAUSED, "Return to Main Menu", false, FE_CONFIRM_MAIN_MENU,
+       "Return to the main menu? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Exit", true, FE_CONFIRM_EXIT, "Exit to the desktop? The game will be autosaved."},
+      {FE_SCREEN_PAUSED, "Exit", false, FE_CONFIRM_EXIT, "Exit to the desktop? Unsaved progress will be lost."},
+  };
+  ASSERT_TRUE(start());
+  fe_state_save_slot(0);  // so that Continue can be chosen
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.label) + (r.autosave ? ", autosave on" : ", autosave off"));
+    g_app.settings.autosave_exit = g_app.settings.autosave_menu = r.autosave;
+    fe_menu_open(r.screen);
+    g_app.slots_dirty = 1;
+    pass();
+    select(r.label);
+    press(KEY_RETURN);
+    ASSERT_EQ(top(), FE_SCREEN_CONFIRM);
+    EXPECT_EQ(g_app.confirm.action, r.action);
+    EXPECT_EQ(g_app.confirm.argument, 0);
+    EXPECT_STREQ(g_app.confirm.question, r.question);
+    EXPECT_EQ(g_app.screens.selected[FE_SCREEN_CONFIRM], 1);  // No
+    press(KEY_ESCAPE);
+    EXPECT_EQ(top(), r.screen);
+    EXPECT_EQ(g_app.running, 1);
+  }
+}
+
+TEST_F(MainMenuTest, RowsThatActAtOnce) {
+  struct row {
+    const char* name;
+    bool running;
+    int screen;
+    const char* label;
+    std::function<void()> check;
+  } rows[] = {
+      {"Start Game", false, FE_SCREEN_MAIN_MENU, "Start Game",
+       [] {
+         EXPECT_EQ(g_app.running, 1);
+         EXPECT_EQ(g_app.menu_open, 0);
+       }},
+      {"Exit without a game", false, FE_SCREEN_MAIN_MENU, "Exit", [] { EXPECT_EQ(g_app.quit, 1); }},
+      {"Load State", false, FE_SCREEN_MAIN_MENU, "Load State", [] { EXPECT_EQ(top(), FE_SCREEN_LOAD_STATE); }},
+      {"Display Settings", false, FE_SCREEN_MAIN_MENU, "Display Settings", [] { EXPECT_EQ(top(), FE_SCREEN_DISPLAY); }},
+      {"Resume", true, FE_SCREEN_MAIN_MENU, "Resume", [] { EXPECT_EQ(g_app.menu_open, 0); }},
+      {"Save State", true, FE_SCREEN_MAIN_MENU, "Save State", [] { EXPECT_EQ(top(), FE_SCREEN_SAVE_STATE); }},
+      {"Paused Resume", true, FE_SCREEN_PAUSED, "Resume", [] { EXPECT_EQ(g_app.menu_open, 0); }},
+      {"Paused Load State", true, FE_SCREEN_PAUSED, "Load State", [] { EXPECT_EQ(top(), FE_SCREEN_LOAD_STATE); }},
+      {"Paused Extras", true, FE_SCREEN_PAUSED, "Extras", [] { EXPECT_EQ(top(), FE_SCREEN_EXTRAS); }},
+  };
+  ASSERT_TRUE(start({}));
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    g_app.quit = 0;
+    g_app.running = r.running;
+    fe_menu_open(r.screen);
+    pass();
+    select(r.label);
+    // Enter and Escape in the same pass: the row acts, and Back is not taken on top of it.
+    push_key(KEY_RETURN);
+    press(KEY_ESCAPE);
+    r.check();
+  }
+}
