@@ -84,3 +84,4 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         .include "sound.s"
         .include "scene.s"
         .include "stress.s"
+        .include "idioms.s"
