@@ -88,3 +88,4 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         .include "palette.s"
         .include "demo.s"
         .include "eeprom.s"
+        .include "idioms.s"

@@ -3,6 +3,7 @@
 
 start:
         bsr     soundsetup
+        bsr     idioms
         andi.w  #0xF8FF,%sr                     | accept interrupts
         bsr     selftest
         bsr     videoscene
