@@ -159,14 +159,40 @@ struct fe_profile {
 // ---------------------------------------------------------------------------------------------
 // Audio, slots, rewind, movies
 
+// Keeping the device queue at the latency target: the game's sound is resampled by the measured
+// ratio of the device's pace to the game's, nudged by the queue's fill.
+struct fe_audio_rate {
+  double fill;      // queued bytes over the target, smoothed over about a second (1: on target)
+  double measured;  // frames the device took per frame of sound given, over about the last five
+                    // seconds (display-sync pacing, a device clock that runs off), within 8% of 1
+  double nudge;     // from the fill error alone, within 5%
+  double taken;     // the measurement's sums, forgetting the past: frames the device took,
+  double given;     // frames of sound given
+  double weight;    // frames measured so far: a young measurement forgets faster
+  double pending;   // frames given by the last call, not yet measured
+};
+
+// Position of the resampler between calls: the next output frame lies `position` input frames
+// after the first frame of the next call (-1 < position <= 0: between the last frame of this call,
+// kept in `last`, and the first of the next).
+struct fe_audio_stretch_state {
+  double position;
+  std::int16_t last[2];
+};
+
 struct fe_audio_state {
   SDL_AudioDeviceID device;  // 0 when no device is open
   SDL_AudioStream* stream;
   SDL_AudioSpec obtained;
   std::int32_t drops;
   std::int32_t underruns;
-  std::int16_t scratch[4096 * 2];  // volume-scaled copy of one frame's sound
-  std::uint8_t chunk[16384];       // output taken from the stream, one queue call at a time
+  fe_audio_rate rate;
+  fe_audio_stretch_state stretch;
+  std::uint32_t queued_after;           // bytes queued when the last frame's sound had gone in
+  double ratio;                         // output frames per frame of the game's sound, last frame
+  std::int16_t scratch[4096 * 2];       // volume-scaled copy of one frame's sound
+  std::int16_t stretched[4672 * 2];     // the same resampled: room for 4096 frames stretched by 13.4%
+  std::uint8_t chunk[16384];            // output taken from the stream, one queue call at a time
 };
 
 struct fe_slot_info {

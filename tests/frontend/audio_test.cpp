@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -86,16 +88,36 @@ TEST_F(AudioTest, UnderrunsCountOnlyAfterTheFirst120Frames) {
   fe_audio_state& a = g_app.audio_out;
   SDL_PauseAudioDevice(a.device, 1);
   std::vector<std::int16_t> samples(800 * 2, 100);
-  fe_audio_flush();
+  SDL_ClearQueuedAudio(a.device);  // the device ran dry
   g_app.total_frames = 120;
   fe_audio_queue(samples.data(), 800);
   EXPECT_EQ(a.underruns, 0);
-  fe_audio_flush();
+  SDL_ClearQueuedAudio(a.device);
   g_app.total_frames = 121;
   fe_audio_queue(samples.data(), 800);
   EXPECT_EQ(a.underruns, 1);
   fe_audio_queue(samples.data(), 800);  // the queue is not empty now
   EXPECT_EQ(a.underruns, 1);
+}
+
+// The device never starts from an empty queue: opening, flushing and running dry all fill it with
+// silence to the latency target (64 ms of 48,000 Hz 16-bit stereo: 12,288 bytes) first.
+TEST_F(AudioTest, TheQueueStartsAtTheLatencyTarget) {
+  ASSERT_TRUE(start());
+  fe_audio_state& a = g_app.audio_out;
+  SDL_PauseAudioDevice(a.device, 1);
+  fe_audio_open();
+  SDL_PauseAudioDevice(a.device, 1);
+  EXPECT_EQ(SDL_GetQueuedAudioSize(a.device), 12288u);
+  std::vector<std::int16_t> samples(800 * 2, 100);
+  fe_audio_queue(samples.data(), 800);
+  fe_audio_flush();
+  EXPECT_EQ(SDL_GetQueuedAudioSize(a.device), 12288u);
+  SDL_ClearQueuedAudio(a.device);
+  fe_audio_queue(samples.data(), 800);
+  EXPECT_GE(SDL_GetQueuedAudioSize(a.device), 12288u + 3000);
+  EXPECT_EQ(fe_audio_target_bytes(64, 192000, 4), 12288);
+  EXPECT_EQ(fe_audio_target_bytes(16, 176400, 4), 2820);  // 44,100 Hz: whole frames
 }
 
 TEST_F(AudioTest, ChunksAreDroppedBeyondTheLatencyTarget) {
@@ -105,18 +127,115 @@ TEST_F(AudioTest, ChunksAreDroppedBeyondTheLatencyTarget) {
   SDL_PauseAudioDevice(a.device, 1);
   fe_audio_flush();
   std::vector<std::int16_t> samples(800 * 2, 100);
-  for (int i = 0; i < 5; ++i) fe_audio_queue(samples.data(), 800);
-  EXPECT_EQ(SDL_GetQueuedAudioSize(a.device), 5u * 3200);
-  EXPECT_EQ(a.drops, 0);
-  fe_audio_queue(samples.data(), 800);  // 16,000 bytes waiting: dropped
-  fe_audio_queue(samples.data(), 800);
-  EXPECT_EQ(a.drops, 2);
-  EXPECT_EQ(SDL_GetQueuedAudioSize(a.device), 5u * 3200);
+  // A chunk goes in while at most the limit waits, and is dropped once more does.
+  for (int i = 0; i < 8; ++i) {
+    Uint32 before = SDL_GetQueuedAudioSize(a.device);
+    int drops = a.drops;
+    fe_audio_queue(samples.data(), 800);
+    Uint32 after = SDL_GetQueuedAudioSize(a.device);
+    if (before > 13824u) {
+      EXPECT_EQ(a.drops, drops + 1) << i;
+      EXPECT_EQ(after, before) << i;
+    } else {
+      EXPECT_EQ(a.drops, drops) << i;
+      EXPECT_GT(after, before + 2700) << i;  // a frame's sound, resampled by at most 13.4%
+    }
+  }
+  EXPECT_GE(a.drops, 2);
   // Muted sound is still queued.
   fe_audio_flush();
   g_app.settings.mute = 1;
+  Uint32 primed = SDL_GetQueuedAudioSize(a.device);
   fe_audio_queue(samples.data(), 800);
-  EXPECT_EQ(SDL_GetQueuedAudioSize(a.device), 3200u);
+  EXPECT_GT(SDL_GetQueuedAudioSize(a.device), primed + 2700);
+}
+
+TEST(AudioRules, StretchCopiesAtOneAndResamplesLinearly) {
+  fe_audio_stretch_state s{};
+  std::vector<std::int16_t> in(200);
+  for (int i = 0; i < 100; ++i) in[2 * i] = in[2 * i + 1] = static_cast<std::int16_t>(10 * i);
+  std::vector<std::int16_t> out(400);
+  EXPECT_EQ(fe_audio_stretch(&s, in.data(), 100, 1.0, out.data(), 200), 100);
+  EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin()));
+  // Slower: more frames, every one on the line through the input, continuing across calls.
+  fe_audio_stretch_state t{};
+  int first = fe_audio_stretch(&t, in.data(), 100, 1.25, out.data(), 200);
+  EXPECT_EQ(first, 124);  // positions 0, 0.8, ... 98.4 (99.2 is past the last frame)
+  EXPECT_EQ(out[2 * 1], 8);
+  EXPECT_EQ(out[2 * 123], 984);
+  std::vector<std::int16_t> next(200);
+  for (int i = 0; i < 100; ++i) next[2 * i] = next[2 * i + 1] = static_cast<std::int16_t>(1000 + 10 * i);
+  EXPECT_EQ(fe_audio_stretch(&t, next.data(), 100, 1.25, out.data(), 200), 125);
+  EXPECT_EQ(out[0], 992);  // between the last frame of the first call and the first of this one
+  // Faster: fewer frames; and never more than the room.
+  fe_audio_stretch_state u{};
+  EXPECT_EQ(fe_audio_stretch(&u, in.data(), 100, 0.5, out.data(), 200), 50);
+  EXPECT_EQ(out[2 * 10], 200);
+  fe_audio_stretch_state v{};
+  EXPECT_EQ(fe_audio_stretch(&v, in.data(), 100, 1.0, out.data(), 30), 30);
+}
+
+// The rate control keeps the queue at its target: the sound is resampled by the measured ratio of
+// the device's pace to the game's, and nudged from the queue's fill.
+TEST(AudioRules, RateControlFollowsThePaceAndTheFill) {
+  fe_audio_rate r;
+  fe_audio_rate_reset(&r);
+  EXPECT_EQ(fe_audio_rate_update(&r, 1000, 1000, 0, 800), 1.0);  // nothing measured yet: as it is
+  for (int i = 0; i < 2000; ++i) fe_audio_rate_update(&r, 3000, 1000, 800, 800);  // same pace, far too full
+  EXPECT_DOUBLE_EQ(r.measured, 1.0);
+  EXPECT_DOUBLE_EQ(r.nudge, -FE_AUDIO_MAX_NUDGE);
+  fe_audio_rate_reset(&r);
+  for (int i = 0; i < 2000; ++i) fe_audio_rate_update(&r, 1000, 1000, 784, 800);  // the device takes 2% less
+  EXPECT_NEAR(r.measured, 0.98, 1e-4);
+  EXPECT_NEAR(fe_audio_rate_update(&r, 1000, 1000, 784, 800), 0.98, 1e-4);
+  fe_audio_rate_reset(&r);
+  for (int i = 0; i < 2000; ++i) fe_audio_rate_update(&r, 0, 1000, 1600, 800);  // empty, the device twice as fast
+  EXPECT_DOUBLE_EQ(r.measured, 1 + FE_AUDIO_MAX_PACE);
+  EXPECT_DOUBLE_EQ(r.nudge, FE_AUDIO_MAX_NUDGE);
+  EXPECT_EQ(fe_audio_rate_update(&r, 1000, 0, 800, 800), 1.0);  // no target: nothing to follow
+}
+
+// A model of the queue: the device takes 1,024 frames at its own rate, the game adds a frame's
+// sound per frame at its pace. Whatever the two clocks, the queue settles at the target with no
+// underrun and no drop (64 ms: target 3,072 frames, drops beyond 8,064).
+TEST(AudioRules, RateControlHoldsTheQueueAgainstDifferentClocks) {
+  struct row {
+    double game_fps;   // frames run a second (59.19: exact pacing; 60: display sync)
+    double device_hz;  // frames the device plays a second
+  };
+  const row rows[] = {{59.1856, 48000}, {60, 48000}, {61, 48000}, {59, 48000}, {59.1856, 47100}, {60, 47100}};
+  for (const row& r : rows) {
+    fe_audio_rate rate;
+    fe_audio_rate_reset(&rate);
+    fe_audio_stretch_state s{};
+    std::vector<std::int16_t> in(812 * 2), out(4672 * 2);
+    double queued = 3072, queued_after = 3072, device_clock = 0;
+    int underruns = 0, drops = 0;
+    double settled_min = 1e9, settled_max = 0;
+    const int frames = static_cast<int>(300 * r.game_fps);
+    for (int f = 0; f < frames; ++f) {
+      double now = f / r.game_fps;
+      for (; device_clock <= now; device_clock += 1024 / r.device_hz) queued = queued > 1024 ? queued - 1024 : 0;
+      if (queued == 0) ++underruns;
+      // 3.168 samples a line, 256 lines: 811 frames of sound, 812 every 125th frame.
+      int n = static_cast<int>(std::floor((f + 1) * 811.008) - std::floor(f * 811.008));
+      double ratio = fe_audio_rate_update(&rate, queued * 4, 3072 * 4, queued_after - queued, n);
+      int got = fe_audio_stretch(&s, in.data(), n, ratio, out.data(), 4672);
+      if (queued > 8064)
+        ++drops;
+      else
+        queued += got;
+      queued_after = queued;
+      if (now > 150) {
+        settled_min = std::min(settled_min, queued);
+        settled_max = std::max(settled_max, queued);
+      }
+    }
+    EXPECT_EQ(underruns, 0) << r.game_fps << " / " << r.device_hz;
+    EXPECT_EQ(drops, 0) << r.game_fps << " / " << r.device_hz;
+    EXPECT_GT(settled_min, 1024) << r.game_fps << " / " << r.device_hz;
+    EXPECT_LT(settled_max, 3072 + 2 * 1024) << r.game_fps << " / " << r.device_hz;
+  }
 }
 
 TEST_F(AudioTest, DiskDriverPlaysTheScaledSamples) {

@@ -54,10 +54,12 @@ TEST_F(FrameTest, SoundIsLimitedToTheFrameBuffer) {
   ASSERT_EQ(a.obtained.channels, 2);
   SDL_PauseAudioDevice(a.device, 1);  // nothing is played: the queue shows exactly what was queued
   fe_audio_flush();
+  Uint32 primed = SDL_GetQueuedAudioSize(a.device);  // the latency target's silence
   g_app.desc_copy.run_frame = report_5000_frames;
   fe_run_frame();
-  // The buffer holds the adapter's 800 frames at most, whatever the report says.
-  EXPECT_EQ(SDL_GetQueuedAudioSize(a.device), 800u * 4);
+  // The buffer holds the adapter's 800 frames at most, whatever the report says (on target, the
+  // sound goes in as it is).
+  EXPECT_EQ(SDL_GetQueuedAudioSize(a.device) - primed, 800u * 4);
 }
 
 TEST_F(FrameTest, FrameTimeIsAnAverage) {

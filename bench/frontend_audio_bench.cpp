@@ -1,0 +1,72 @@
+// The device queue over a long run of the board test set at a given pace: frames run on the wall
+// clock at `rate` frames a second (59.19: the game's own rate, as exact pacing runs it; 60 or 61:
+// display-sync pacing on such a display) into whatever audio driver SDL_AUDIODRIVER names (the
+// disk driver by default, writing to /dev/null). Reports the underrun and drop counters and the
+// queue's lowest and highest fill after the first second, and prints the fill every ten seconds
+// to show any drift. GORLUND_AUDIO_SECONDS sets the length of a run (30 s by default).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bench/frontend_bench_home.h"
+#include "board/adapter.h"
+#include "frontend/app.h"
+
+namespace {
+
+void BM_AudioQueueAtAPace(benchmark::State& state) {
+  const double rate = static_cast<double>(state.range(0)) / 1000.0;
+  const char* length = std::getenv("GORLUND_AUDIO_SECONDS");
+  const double seconds = length ? std::atof(length) : 30.0;
+  const char* chosen = std::getenv("SDL_AUDIODRIVER");
+  const std::string driver = chosen ? chosen : "disk";
+  temp_home home;
+  setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  std::vector<std::string> args = {"gorlund", "--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (auto _ : state) {
+    int status = 0;
+    if (!fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status) || !g_app.running) {
+      state.SkipWithError("start-up failed");
+      break;
+    }
+    fe_audio_state& a = g_app.audio_out;
+    const double bytes_per_ms = a.obtained.freq * a.obtained.channels * 2 / 1000.0;
+    const std::uint64_t freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
+    double low = 1e9, high = 0;
+    const long frames = static_cast<long>(seconds * rate);
+    for (long f = 0; f < frames && g_app.running; ++f) {
+      // Wait for this frame's moment on the wall clock, as a paced loop would.
+      const std::uint64_t due = start + static_cast<std::uint64_t>(f / rate * freq);
+      for (std::uint64_t now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter())
+        SDL_Delay(1);
+      const double queued_ms = SDL_GetQueuedAudioSize(a.device) / bytes_per_ms;
+      if (f > rate) {
+        low = std::min(low, queued_ms);
+        high = std::max(high, queued_ms);
+      }
+      if (f % static_cast<long>(10 * rate) == 0)
+        std::printf("  %4.0f s: %6.1f ms queued, %d underruns, %d drops\n", f / rate, queued_ms, a.underruns, a.drops);
+      fe_run_frame();
+    }
+    state.counters["underruns"] = a.underruns;
+    state.counters["drops"] = a.drops;
+    state.counters["queue_low_ms"] = low;
+    state.counters["queue_high_ms"] = high;
+    g_app.quit = 1;
+    fe_shutdown();
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_AudioQueueAtAPace)->Arg(59186)->Arg(60000)->Arg(61000)->Iterations(1)->Unit(benchmark::kSecond);
+
+BENCHMARK_MAIN();
