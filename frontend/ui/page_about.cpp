@@ -16,9 +16,11 @@ constexpr std::size_t line_max = 255;
 bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // Draws the about text one line per newline-separated part, each cut to at most 255 bytes (at a
-// character's start); returns the y below the last line.
+// character's start); a part wider than the window breaks at its spaces. Returns the y below the
+// last line.
 std::int32_t about_lines(const char* text, std::int32_t x, std::int32_t y) {
   if (!text || !text[0]) return y;
+  std::int32_t size = ui_pct(21), limit = g_app.output_w - 2 * x;
   for (const char* p = text;;) {
     const char* end = std::strchr(p, '\n');
     std::size_t n = end ? static_cast<std::size_t>(end - p) : std::strlen(p);
@@ -26,11 +28,17 @@ std::int32_t about_lines(const char* text, std::int32_t x, std::int32_t y) {
       n = line_max;
       while (n > 0 && utf8_continuation(p[n])) --n;
     }
-    char line[line_max + 1];
-    std::memcpy(line, p, n);
-    line[n] = '\0';
-    ui_draw_text(g_app.renderer, line, x, y, ui_pct(21), about_colour, UI_ALIGN_LEFT);
-    y += ui_pct(30);
+    std::size_t done = 0;
+    do {
+      std::size_t piece = n > done ? ui_text_piece(p + done, n - done, line_max, size, limit) : 0;
+      char line[line_max + 1];
+      std::memcpy(line, p + done, piece);
+      line[piece] = '\0';
+      ui_draw_text(g_app.renderer, line, x, y, size, about_colour, UI_ALIGN_LEFT);
+      y += ui_pct(30);
+      done += piece;
+      if (done < n && p[done] == ' ') ++done;
+    } while (done < n);
     if (!end) return y;
     p = end + 1;
   }
