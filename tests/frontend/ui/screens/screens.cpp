@@ -75,9 +75,7 @@ class session {
     ui_input_consume();
     fe_draw_window();
     screens_picture p;
-    char numbered[64];
-    std::snprintf(numbered, sizeof numbered, "%02d_%s", static_cast<int>(out_->size()) + 1, name);
-    p.name = numbered;
+    p.name = name;
     p.width = width_;
     p.height = height_;
     p.rgb.resize(static_cast<std::size_t>(width_) * height_ * 3);

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct screens_picture {
-  std::string name;  // "01_main_menu", ... in the order drawn
+  std::string name;  // "main_menu", "main_menu_game", ... (the pictures come in a fixed order)
   int width, height;
   std::vector<std::uint8_t> rgb;  // packed RGB, row by row
 };

@@ -51,8 +51,11 @@ int main(int argc, char** argv) {
     std::string error;
     bool ok = screens_render({rom, work.string(), size[0], size[1], frames}, &pictures, &error);
     fs::remove_all(work, ec);
-    for (const screens_picture& p : pictures) {
-      fs::path file = folder / (p.name + ".png");
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+      const screens_picture& p = pictures[i];
+      char number[8];
+      std::snprintf(number, sizeof number, "%02zu_", i + 1);
+      fs::path file = folder / (number + p.name + ".png");
       if (!fe_png_write(file.c_str(), p.rgb.data(), p.width, p.height)) {
         std::printf("cannot write %s\n", file.c_str());
         return 1;
