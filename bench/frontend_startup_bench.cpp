@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,21 @@ void BM_StartupToFirstFrameFake(benchmark::State& state) {
   startup_to_first_frame(state, &fake_adapter, rom);
 }
 
+// The same with a settings.ini of 60,000 keys (what a settings file grown by a script might hold):
+// the store reads, looks up and writes back every key in linear time.
+void BM_StartupToFirstFrameFake60000Keys(benchmark::State& state) {
+  temp_home home;
+  std::string rom = home.dir + "/fakegame.zip";
+  fake_write_rom(rom);
+  std::string folder = home.dir + "/xdg/Quorvane/Fake Game";
+  std::filesystem::create_directories(folder);
+  std::string text = "[display]\nwindow_scale = 2\n";
+  for (int i = 0; i < 60000; ++i)
+    text += "[extra" + std::to_string(i % 7) + "]\nkey" + std::to_string(i) + " = " + std::to_string(i * 7) + "\n";
+  std::ofstream(folder + "/settings.ini", std::ios::binary) << text;
+  startup_to_first_frame(state, &fake_adapter, rom);
+}
+
 #ifdef GORLUND_ROMSET_ARCHIVE
 // The real adapter on the ROM set the build translates: ROM checks, graphics decoding and the
 // first translated frame.
@@ -66,5 +82,6 @@ void BM_StartupToFirstFrameBoard(benchmark::State& state) {
 BENCHMARK(BM_StartupToFirstFrameBoard)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
 #endif
 BENCHMARK(BM_StartupToFirstFrameFake)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartupToFirstFrameFake60000Keys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

@@ -31,18 +31,16 @@ void write_byte(uint32_t address, uint8_t value)
         m68k_map_write16(address, uint32_t(value) << 8, 0xFF00);
 }
 
-// Fill: writes register 13 (read again for each word) from the start address over (n + 1)
-// times the block length. Counted in 64 bits; the fill ends where the 24-bit space would
-// wrap and after the write limit.
+// Fill: writes register 13 (read again for each word) from the start address up to the end,
+// start + (n + 1) x the block length, all in 32 bits: an end that wraps below the start writes
+// nothing, and addresses past 0xFFFFFF reach the space again from 0 through the map. A start
+// that steps past 0xFFFFFFFF never reaches the end; the write limit stops it.
 void fill(const uint16_t* r, uint32_t n)
 {
-    uint64_t start = reg_pair(r, 7);
-    uint64_t end = start + uint64_t(n + 1) * reg_pair(r, 10);
-    uint64_t wrap = (start | 0xFFFFFF) + 1;
-    if (end > wrap)
-        end = wrap;
+    uint32_t start = reg_pair(r, 7);
+    const uint32_t end = start + (n + 1) * reg_pair(r, 10);
     for (uint64_t writes = 0; start < end && writes < coproc_write_limit; start += 2, writes++)
-        m68k_map_write16(uint32_t(start), r[13], 0xFFFF);
+        m68k_map_write16(start, r[13], 0xFFFF);
 }
 
 struct axis_box {

@@ -80,6 +80,9 @@ struct fe_ini {
   fe_ini_entry* entries;
   std::int32_t count;
   std::int32_t capacity;
+  std::int32_t* index;       // hash table of entry numbers (-1: free), index_size slots
+  std::int32_t index_size;   // a power of two, at least twice the capacity
+  std::int32_t ended_early;  // a file loaded into the store held a NUL byte: its text ended there
 };
 
 struct fe_gadget_config {
@@ -346,6 +349,7 @@ struct fe_app {
   char rom_path[FE_PATH_SIZE];
   std::int32_t rom_loaded;
   char rom_status[512];
+  std::int32_t rom_failed;         // the last load was refused (the exit status tells)
   char pending_rom[FE_PATH_SIZE];  // archive waiting for the switch confirmation
   std::int32_t nvram_locked;       // the set's EEPROM file exists but could not be read
   std::int32_t nvram_retry;        // the last EEPROM save failed; write at the next save point
@@ -373,6 +377,7 @@ struct fe_app {
   std::uint32_t fps_window_frames;
   std::uint64_t total_frames;
   std::int32_t exit_after_frames;
+  std::int32_t exit_status;  // what fe_main returns: 0, or 1 once something asked for has failed
   char exit_screenshot[FE_PATH_SIZE];
 
   // Controllers
@@ -449,6 +454,10 @@ void fe_loop_pass();
 
 // Shut-down after the loop ended; returns the exit status.
 int fe_shutdown();
+
+// Ends the program after this pass with status 1 and logs why: a run bounded by --frames whose
+// game cannot start or has stopped.
+void fe_exit_failure(const char* reason);
 
 // ---------------------------------------------------------------------------------------------
 // Entry points of the main loop, input, frame, audio, picture, movies, screenshots and the UI

@@ -12,11 +12,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <climits>
 #include <initializer_list>
 
 #include "frontend/app.h"
 
 namespace {
+
+constexpr int max_link_hops = 40;            // as the system's own limit on following links
+constexpr int max_temporary_attempts = 100;  // names left behind by earlier processes are skipped
+constexpr std::size_t max_write_step = std::size_t{1} << 30;
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
@@ -32,7 +37,19 @@ void copy_cut(char* out, std::size_t size, const char* text) {
 
 void fe_log_open(const char* path) {
   fe_log_close();
-  g_app.log_file = std::fopen(path, "w");
+  // The log is rewritten at every start and never written through a link: a link in its place
+  // is replaced by a new file. Only a regular file is kept open.
+  const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+  int fd = open(path, flags | O_TRUNC, 0666);
+  if (fd < 0 && errno == ELOOP && unlink(path) == 0) fd = open(path, flags | O_EXCL, 0666);
+  if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return;
+  }
+  g_app.log_file = fdopen(fd, "w");
+  if (!g_app.log_file) close(fd);
 }
 
 void fe_log_close() {
@@ -135,7 +152,7 @@ bool fe_mkdir_p(const char* path) {
 // ---------------------------------------------------------------------------------------------
 // Whole files
 
-std::uint8_t* fe_read_file(const char* path, std::uint64_t* length) {
+std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length) {
   // Opened without blocking so that a FIFO or a device named by mistake cannot hang the
   // program; only regular files are read.
   int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -146,6 +163,11 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length) {
     return nullptr;
   }
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
+  if (size > max_length) {
+    close(fd);
+    errno = EFBIG;
+    return nullptr;
+  }
   auto* data = static_cast<std::uint8_t*>(std::malloc(size + 1));
   if (!data) {
     close(fd);
@@ -168,37 +190,125 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length) {
   return data;
 }
 
+namespace {
+
+// The file a write to `path` lands in: the path itself, or the end of the chain of symbolic
+// links it starts (which need not exist yet). False when the chain does not end or is too long.
+bool final_target(const char* path, char* out, std::size_t size) {
+  if (std::snprintf(out, size, "%s", path) >= static_cast<int>(size)) return false;
+  for (int hop = 0; hop < max_link_hops; ++hop) {
+    struct stat st;
+    if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    char link[PATH_MAX];
+    ssize_t n = readlink(out, link, sizeof link - 1);
+    if (n < 0) return false;
+    link[n] = '\0';
+    char* slash = std::strrchr(out, '/');
+    if (link[0] == '/' || !slash) {
+      if (std::snprintf(out, size, "%s", link) >= static_cast<int>(size)) return false;
+    } else {
+      // A relative link is relative to the folder holding it.
+      std::size_t folder = static_cast<std::size_t>(slash - out) + 1;
+      if (folder + static_cast<std::size_t>(n) >= size) return false;
+      std::memcpy(out + folder, link, static_cast<std::size_t>(n) + 1);
+    }
+  }
+  return false;
+}
+
+// Creates a temporary file of a name no other write uses, beside `target`; its descriptor, or -1.
+int create_temporary(const char* target, char* name, std::size_t size) {
+  static unsigned counter = 0;
+  for (int attempt = 0; attempt < max_temporary_attempts; ++attempt) {
+    if (std::snprintf(name, size, "%s.%ld-%u.tmp", target, static_cast<long>(getpid()), counter++) >=
+        static_cast<int>(size))
+      return -1;
+    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+bool write_all(int fd, const std::uint8_t* bytes, std::uint64_t length) {
+  while (length > 0) {
+    std::size_t step = length < max_write_step ? static_cast<std::size_t>(length) : max_write_step;
+    ssize_t n = write(fd, bytes, step);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes += n;
+    length -= static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length) {
-  // Temporary names are kept within 2046 characters; a cut one could be the target itself or
-  // another file, so a target too long for its ".tmp" name is refused.
-  char tmp[FE_PATH_SIZE];
-  if (std::strlen(path) + 4 > FE_PATH_SIZE - 2) {
+  if (std::strlen(path) >= FE_PATH_SIZE) {
     fe_log("cannot write %s: path too long", path);
     return false;
   }
-  std::snprintf(tmp, sizeof tmp, "%s.tmp", path);
-  std::FILE* f = std::fopen(tmp, "wb");
-  if (!f) return false;
-  std::size_t written = length ? std::fwrite(bytes, 1, length, f) : 0;
-  bool ok = written == length;
-  ok = std::fflush(f) == 0 && ok;
+  char target[PATH_MAX];
+  if (!final_target(path, target, sizeof target)) return false;
+  // The temporary name adds the process id and a counter to the target's name.
+  char tmp[PATH_MAX + 32];
+  int fd = create_temporary(target, tmp, sizeof tmp);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
   // The data must be on the disk before the rename replaces the old file, or a power loss can
   // leave an empty file behind.
-  ok = fsync(fileno(f)) == 0 && ok;
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok || std::rename(tmp, path) != 0) {
+  ok = fsync(fd) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  if (!ok || std::rename(tmp, target) != 0) {
     std::remove(tmp);
     return false;
   }
   // Make the rename itself durable; a failure here leaves either the old or the new file.
-  char folder[FE_PATH_SIZE];
-  fe_path_parent(path, folder, sizeof folder);
+  char folder[PATH_MAX];
+  fe_path_parent(target, folder, sizeof folder);
   int dfd = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
   return true;
+}
+
+bool fe_write_new(const char* path, const void* bytes, std::uint64_t length) {
+  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
+  ok = close(fd) == 0 && ok;
+  if (!ok) std::remove(path);
+  return ok;
+}
+
+const char* fe_path_short(const char* path, char* out, std::size_t size) {
+  if (size == 0) return "";
+  std::size_t n = std::strlen(path);
+  if (n < size) {
+    std::memcpy(out, path, n + 1);
+    return out;
+  }
+  static const char gap[] = "...";
+  std::size_t room = size - sizeof gap;  // characters kept around the gap
+  std::size_t head = room / 2, tail = room - head;
+  if (size < sizeof gap + 2) {
+    copy_cut(out, size, path);
+    return out;
+  }
+  std::memcpy(out, path, head);
+  std::memcpy(out + head, gap, sizeof gap - 1);
+  std::memcpy(out + head + sizeof gap - 1, path + n - tail, tail + 1);
+  return out;
+}
+
+bool fe_path_absolute(const char* path, char* out, std::size_t size) {
+  if (path[0] == '/') return std::snprintf(out, size, "%s", path) < static_cast<int>(size);
+  char cwd[PATH_MAX];
+  if (!getcwd(cwd, sizeof cwd)) return false;
+  if (!path[0]) return std::snprintf(out, size, "%s", cwd) < static_cast<int>(size);
+  return fe_path_join(out, size, cwd, path);
 }
 
 bool fe_home_dir(char* out, std::size_t size) {

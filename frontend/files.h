@@ -22,10 +22,27 @@ bool fe_is_dir(const char* path);
 bool fe_path_exists(const char* path);
 bool fe_mkdir_p(const char* path);
 
-// The whole of a regular file plus a terminating NUL byte, or null. The caller frees it.
-std::uint8_t* fe_read_file(const char* path, std::uint64_t* length);
-// Writes the whole file under "<path>.tmp", syncs it and renames it over the target.
+// Largest settings.ini and game profile read: a few MB, far above any real one.
+constexpr std::uint64_t FE_TEXT_FILE_MAX = std::uint64_t{4} << 20;
+
+// The whole of a regular file plus a terminating NUL byte, or null. The caller frees it. A file
+// longer than max_length is not read at all (errno is then EFBIG): each caller passes the most
+// its file type can hold.
+std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length);
+// Writes the whole file under a temporary name of its own, created exclusively in the target's
+// folder, syncs it and renames it over the target, so that of two writers the last one wins
+// whole. A symbolic link is written to the file it leads to and stays a link.
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length);
+// Writes a new file; false when something exists at the path already.
+bool fe_write_new(const char* path, const void* bytes, std::uint64_t length);
+
+// The path as a log line shows it: at most size - 1 characters, a longer one cut in the middle
+// ("...") so that its start, its file name and whatever follows it in the line all show.
+const char* fe_path_short(const char* path, char* out, std::size_t size);
+enum : int { FE_LOG_PATH_SIZE = 512 };
+// The path made absolute against the working folder (a path starting with '/' is kept). False
+// when the result does not fit.
+bool fe_path_absolute(const char* path, char* out, std::size_t size);
 
 bool fe_home_dir(char* out, std::size_t size);
 int fe_list_dir(const char* folder, fe_dir_entry** out);

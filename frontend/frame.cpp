@@ -1,12 +1,14 @@
 #include "frontend/frame.h"
 
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "archive/archive.h"
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/files.h"
 #include "frontend/input.h"
 #include "frontend/movie.h"
 #include "frontend/rom.h"
@@ -15,6 +17,40 @@ namespace {
 
 constexpr int snapshot_level = 1;  // fast: a snapshot every fourth frame
 constexpr int error_size = 300;
+
+// What the game writes to the error stream while a frame runs (the board's report on reaching
+// untranslated code: the address, the last program addresses, the registers) is caught here, so
+// that it reaches the log as well.
+char frame_report[8192];
+
+std::FILE* report_stream() {
+  static std::FILE* stream = fmemopen(frame_report, sizeof frame_report, "w");
+  return stream;
+}
+
+// The caught text of the frame: into the log line by line when the game stopped, else on to the
+// error stream as it came.
+void pass_on_report(bool stopped, std::FILE* out) {
+  std::FILE* stream = report_stream();
+  std::fflush(stream);
+  long length = std::ftell(stream);
+  if (length <= 0) return;
+  std::size_t n = static_cast<std::size_t>(length) < sizeof frame_report ? static_cast<std::size_t>(length)
+                                                                       : sizeof frame_report - 1;
+  frame_report[n] = '\0';
+  if (!stopped) {
+    std::fputs(frame_report, out);
+  } else {
+    for (char* line = frame_report; *line;) {
+      char* end = std::strchr(line, '\n');
+      if (end) *end = '\0';
+      if (*line) fe_log("%s", line);
+      if (!end) break;
+      line = end + 1;
+    }
+  }
+  std::rewind(stream);
+}
 
 std::uint8_t* entry_data(fe_rewind_entry* e) { return reinterpret_cast<std::uint8_t*>(e) + sizeof *e; }
 
@@ -133,8 +169,9 @@ bool fe_rewind_step_back() {
   }
   std::free(raw);
   remove_slot(slot);
-  // The game went back in time: a recording could no longer replay what was played.
-  if (loaded) fe_movie_stop_recording();
+  // The game went back in time: a recording could no longer replay what was played, and a
+  // playback's remaining words belong to the frames that were undone.
+  if (loaded) fe_movie_stop();
   return loaded;
 }
 
@@ -153,8 +190,12 @@ void fe_run_frame() {
   char error[error_size] = "";
   std::int32_t frames = 0;
   std::uint64_t start = fe_now();
+  std::FILE* error_stream = stderr;
+  if (report_stream()) stderr = report_stream();
   int status = d->run_frame(g_app.audio_buffer, &frames, error, sizeof error);
+  stderr = error_stream;
   std::uint64_t end = fe_now();
+  if (report_stream()) pass_on_report(status != 0, error_stream);
   double elapsed = g_app.perf_freq ? static_cast<double>(end - start) * 1000.0 / static_cast<double>(g_app.perf_freq) : 0;
   g_app.frame_ms = g_app.frame_ms * 0.95 + elapsed * 0.05;
   ++g_app.total_frames;

@@ -9,6 +9,11 @@
 
 namespace {
 
+constexpr int first_capacity = 64;
+constexpr int max_kept_copies = 99;  // settings.ini.orig, settings.ini.orig2 ... orig99
+const char bom[] = "\xEF\xBB\xBF";   // a UTF-8 byte-order mark some editors put first
+constexpr std::size_t bom_size = sizeof bom - 1;
+
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -29,23 +34,95 @@ char* strip(char* text) {
   return text;
 }
 
+// FNV-1a over the section, a separator no text holds, and the key.
+std::uint32_t hash_text(std::uint32_t h, const char* text) {
+  for (const char* p = text; *p; ++p) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  return h;
+}
+std::uint32_t hash_pair(const char* section, const char* key) {
+  return hash_text((hash_text(2166136261u, section) ^ 0x1Fu) * 16777619u, key);
+}
+
+bool same(const fe_ini_entry& e, const char* section, const char* key) {
+  return std::strcmp(e.section, section) == 0 && std::strcmp(e.key, key) == 0;
+}
+
+// The first entry of the pair, through the index: entries are indexed in the order they were
+// appended, so a pair stored twice (texts cut to the same ones) still finds its first entry.
 fe_ini_entry* find(const fe_ini* ini, const char* section, const char* key) {
-  for (int i = 0; i < ini->count; ++i) {
-    fe_ini_entry* e = &ini->entries[i];
-    if (std::strcmp(e->section, section) == 0 && std::strcmp(e->key, key) == 0) return e;
+  if (!ini->index) return nullptr;
+  std::uint32_t mask = static_cast<std::uint32_t>(ini->index_size) - 1;
+  for (std::uint32_t slot = hash_pair(section, key) & mask;; slot = (slot + 1) & mask) {
+    std::int32_t i = ini->index[slot];
+    if (i < 0) return nullptr;
+    if (same(ini->entries[i], section, key)) return &ini->entries[i];
   }
-  return nullptr;
+}
+
+void index_entry(fe_ini* ini, std::int32_t i) {
+  std::uint32_t mask = static_cast<std::uint32_t>(ini->index_size) - 1;
+  std::uint32_t slot = hash_pair(ini->entries[i].section, ini->entries[i].key) & mask;
+  while (ini->index[slot] >= 0) slot = (slot + 1) & mask;
+  ini->index[slot] = i;
+}
+
+// Room for one more entry: the array and its index grow together, the index always twice the
+// array's capacity. False when growing fails (nothing changed then).
+bool reserve(fe_ini* ini) {
+  if (ini->count < ini->capacity) return true;
+  int capacity = ini->capacity ? ini->capacity * 2 : first_capacity;
+  std::int32_t size = 2 * capacity;  // capacity is a power of two, and so is the index
+  auto* index = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * static_cast<std::size_t>(size)));
+  if (!index) return false;
+  auto* grown = static_cast<fe_ini_entry*>(
+      std::realloc(ini->entries, sizeof(fe_ini_entry) * static_cast<std::size_t>(capacity)));
+  if (!grown) {
+    std::free(index);
+    return false;
+  }
+  ini->entries = grown;
+  ini->capacity = capacity;
+  std::free(ini->index);
+  ini->index = index;
+  ini->index_size = size;
+  for (std::int32_t s = 0; s < size; ++s) index[s] = -1;
+  for (std::int32_t i = 0; i < ini->count; ++i) index_entry(ini, i);
+  return true;
+}
+
+// Keeps the file at `path` under a new name beside it; false when no copy could be made.
+bool keep_copy(const char* path) {
+  std::uint64_t length = 0;
+  std::uint8_t* original = fe_read_file(path, &length, FE_TEXT_FILE_MAX);
+  if (!original) return !fe_path_exists(path);  // nothing there to lose
+  bool kept = false;
+  char name[FE_PATH_SIZE + 16];
+  for (int n = 1; n <= max_kept_copies && !kept; ++n) {
+    if (n == 1)
+      std::snprintf(name, sizeof name, "%s.orig", path);
+    else
+      std::snprintf(name, sizeof name, "%s.orig%d", path, n);
+    kept = fe_write_new(name, original, length);
+  }
+  std::free(original);
+  char shown[FE_LOG_PATH_SIZE], shown_copy[FE_LOG_PATH_SIZE];
+  if (kept)
+    fe_log("%s ended early at a NUL byte; its original is kept as %s", fe_path_short(path, shown, sizeof shown),
+           fe_path_short(name, shown_copy, sizeof shown_copy));
+  return kept;
 }
 
 }  // namespace
 
 int fe_ini_load(fe_ini* ini, const char* path) {
   std::uint64_t length = 0;
-  std::uint8_t* data = fe_read_file(path, &length);
+  std::uint8_t* data = fe_read_file(path, &length, FE_TEXT_FILE_MAX);
   if (!data) return 0;
   char section[48] = "";
   char* text = reinterpret_cast<char*>(data);
+  if (length >= bom_size && std::memcmp(text, bom, bom_size) == 0) text += bom_size;
   char* end = text + std::strlen(text);  // the text ends at the first NUL byte
+  if (end < reinterpret_cast<char*>(data) + length) ini->ended_early = 1;
   char* line = text;
   while (line < end) {
     char* nl = static_cast<char*>(std::memchr(line, '\n', static_cast<std::size_t>(end - line)));
@@ -89,18 +166,13 @@ int fe_ini_set(fe_ini* ini, const char* section, const char* key, const char* va
     std::snprintf(e->value, sizeof e->value, "%s", value);
     return 1;
   }
-  if (ini->count == ini->capacity) {
-    int capacity = ini->capacity ? ini->capacity * 2 : 64;
-    auto* grown = static_cast<fe_ini_entry*>(
-        std::realloc(ini->entries, sizeof(fe_ini_entry) * static_cast<std::size_t>(capacity)));
-    if (!grown) return 0;
-    ini->entries = grown;
-    ini->capacity = capacity;
-  }
-  fe_ini_entry* e = &ini->entries[ini->count++];
+  if (!reserve(ini)) return 0;
+  std::int32_t i = ini->count++;
+  fe_ini_entry* e = &ini->entries[i];
   std::snprintf(e->section, sizeof e->section, "%s", section);
   std::snprintf(e->key, sizeof e->key, "%s", key);
   std::snprintf(e->value, sizeof e->value, "%s", value);
+  index_entry(ini, i);
   return 1;
 }
 
@@ -112,51 +184,94 @@ int fe_ini_set_int(fe_ini* ini, const char* section, const char* key, std::int32
 
 void fe_ini_free(fe_ini* ini) {
   std::free(ini->entries);
+  std::free(ini->index);
   ini->entries = nullptr;
+  ini->index = nullptr;
   ini->count = 0;
   ini->capacity = 0;
+  ini->index_size = 0;
 }
 
 char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
-  std::size_t size = static_cast<std::size_t>(ini->count) * 160 + 4096;
+  // The entries grouped by section, sections in order of first appearance and entries in store
+  // order within each: the section of every entry is numbered through a table of first
+  // appearances, then the entries are sorted by that number (a stable counting sort).
+  std::size_t n = static_cast<std::size_t>(ini->count);
+  std::size_t table_size = 1;
+  while (table_size < 2 * n) table_size *= 2;
+  auto* first = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * table_size));  // entry numbers
+  auto* number = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));   // section of each entry
+  auto* start = static_cast<std::int32_t*>(std::calloc(n + 2, sizeof(std::int32_t)));       // per section
+  auto* order = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));
+  std::size_t size = n * 160 + 4096;
   char* out = static_cast<char*>(std::malloc(size));
-  if (!out) return nullptr;
+  auto release = [&] {
+    std::free(first);
+    std::free(number);
+    std::free(start);
+    std::free(order);
+  };
+  if (!first || !number || !start || !order || !out) {
+    release();
+    std::free(out);
+    return nullptr;
+  }
+  for (std::size_t s = 0; s < table_size; ++s) first[s] = -1;
+  std::int32_t sections = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const char* section = ini->entries[i].section;
+    std::size_t slot = hash_text(2166136261u, section) & (table_size - 1);
+    while (first[slot] >= 0 && std::strcmp(ini->entries[first[slot]].section, section) != 0)
+      slot = (slot + 1) & (table_size - 1);
+    if (first[slot] < 0) {
+      first[slot] = static_cast<std::int32_t>(i);
+      number[i] = sections++;
+    } else {
+      number[i] = number[first[slot]];
+    }
+    ++start[number[i] + 1];
+  }
+  for (std::int32_t s = 0; s < sections; ++s) start[s + 1] += start[s];
+  for (std::size_t i = 0; i < n; ++i) order[start[number[i]]++] = static_cast<std::int32_t>(i);
+
   std::size_t used = static_cast<std::size_t>(
       std::snprintf(out, size, "# Settings written by the frontend. Safe to edit while the game is closed.\n"));
-  for (int i = 0; i < ini->count; ++i) {
-    const char* section = ini->entries[i].section;
-    bool seen = false;
-    for (int j = 0; j < i && !seen; ++j) seen = std::strcmp(ini->entries[j].section, section) == 0;
-    if (seen) continue;
+  const char* current = nullptr;
+  for (std::size_t k = 0; k < n; ++k) {
+    const fe_ini_entry* e = &ini->entries[order[k]];
     // "\n[" + section (at most 47) + "]\n" always fits in the reserve the key lines keep.
-    used += static_cast<std::size_t>(std::snprintf(out + used, size - used, "\n[%s]\n", section));
-    for (int j = i; j < ini->count; ++j) {
-      const fe_ini_entry* e = &ini->entries[j];
-      if (std::strcmp(e->section, section) != 0) continue;
-      std::size_t need = std::strlen(e->key) + std::strlen(e->value);
-      if (used + need + 68 > size) {
-        std::size_t grown_size = size * 2 + need + 4;
-        char* grown = static_cast<char*>(std::realloc(out, grown_size));
-        if (!grown) {
-          std::free(out);
-          return nullptr;
-        }
-        out = grown;
-        size = grown_size;
-      }
-      used += static_cast<std::size_t>(
-          std::snprintf(out + used, size - used, "%s = %s\n", e->key, e->value));
+    if (!current || std::strcmp(current, e->section) != 0) {
+      current = e->section;
+      used += static_cast<std::size_t>(std::snprintf(out + used, size - used, "\n[%s]\n", current));
     }
+    std::size_t need = std::strlen(e->key) + std::strlen(e->value);
+    if (used + need + 68 > size) {
+      std::size_t grown_size = size * 2 + need + 4;
+      char* grown = static_cast<char*>(std::realloc(out, grown_size));
+      if (!grown) {
+        release();
+        std::free(out);
+        return nullptr;
+      }
+      out = grown;
+      size = grown_size;
+    }
+    used += static_cast<std::size_t>(std::snprintf(out + used, size - used, "%s = %s\n", e->key, e->value));
   }
+  release();
   if (length) *length = used;
   return out;
 }
 
-int fe_ini_save(const fe_ini* ini, const char* path) {
+int fe_ini_save(fe_ini* ini, const char* path) {
+  // The text of a file that ended early at a NUL byte is all the store has; what followed the
+  // NUL is kept in a copy before the file is replaced.
+  if (ini->ended_early && !keep_copy(path)) return 0;
   std::size_t length = 0;
   char* text = fe_ini_format(ini, &length);
   if (!text) return 0;
   int ok = fe_write_atomic(path, text, length) ? 1 : 0;
   std::free(text);
+  if (ok) ini->ended_early = 0;
   return ok;
 }

@@ -6,7 +6,9 @@
 struct fe_ini;
 
 int fe_ini_load(fe_ini* ini, const char* path);
-int fe_ini_save(const fe_ini* ini, const char* path);
+// Writes the store to the file. When a file loaded into the store ended early at a NUL byte, the
+// file at `path` is first kept under a new name beside it ("<path>.orig", logged).
+int fe_ini_save(fe_ini* ini, const char* path);
 const char* fe_ini_get(const fe_ini* ini, const char* section, const char* key);
 std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* key,
                             std::int32_t fallback);

@@ -406,4 +406,7 @@ void fe_loop_pass() {
   if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep));
 
   if (frame_limit_reached()) g_app.quit = 1;
+  // A bounded run whose game stopped (untranslated code) ends at once instead of waiting in the
+  // menu; the reason is already in the log.
+  if (g_app.exit_after_frames > 0 && !g_app.running && !g_app.quit) fe_exit_failure("the game stopped");
 }

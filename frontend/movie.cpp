@@ -60,9 +60,7 @@ void stop_playback() {
   g_app.status_line[0] = '\0';
 }
 
-}  // namespace
-
-void fe_movie_stop_recording() {
+void stop_recording() {
   fe_movie_state& m = g_app.movie;
   if (!m.recording) return;
   bool ok = std::fclose(m.recording) == 0 && !m.write_failed;
@@ -75,8 +73,10 @@ void fe_movie_stop_recording() {
   g_app.status_line[0] = '\0';
 }
 
+}  // namespace
+
 void fe_movie_stop() {
-  fe_movie_stop_recording();
+  stop_recording();
   stop_playback();
   g_app.status_line[0] = '\0';
 }
@@ -159,8 +159,16 @@ int fe_movie_play_latest() {
   char path[FE_PATH_SIZE];
   fe_path_join(path, sizeof path, g_app.movies_dir, name);
   std::uint64_t length = 0;
-  std::uint8_t* data = fe_read_file(path, &length);
-  if (!data || length < FE_MOVIE_HEADER_SIZE || std::memcmp(data, magic, 8) != 0) {
+  std::uint8_t* data = fe_read_file(path, &length, FE_MOVIE_FILE_MAX);
+  if (!data) {
+    fe_toast("Movie file is not valid");
+    return 0;
+  }
+  return fe_movie_play(data, length, name);
+}
+
+int fe_movie_play(std::uint8_t* data, std::uint64_t length, const char* name) {
+  if (length < FE_MOVIE_HEADER_SIZE || std::memcmp(data, magic, 8) != 0) {
     std::free(data);
     fe_toast("Movie file is not valid");
     return 0;

@@ -4,14 +4,15 @@
 
 #include <cstdint>
 
+#include "frontend/state.h"
+
 enum : std::uint32_t { FE_MOVIE_HEADER_SIZE = 12 };  // magic "FEMOVIE1", container length
+
+// Largest movie read: its starting state and a whole day of input words at 60 frames a second.
+constexpr std::uint64_t FE_MOVIE_FILE_MAX = FE_MOVIE_HEADER_SIZE + FE_STATE_FILE_MAX + std::uint64_t{4} * 60 * 60 * 60 * 24;
 
 // Starts recording the running game from this moment. Returns 1 when a recording started.
 int fe_movie_record_start();
-
-// Closes a running recording with its notice (a state load or a rewind step ends it: the file
-// could no longer replay what was played).
-void fe_movie_stop_recording();
 
 // The input word of this frame from a playing movie: true while a playback supplies it (the
 // frame the playback ends in gets 0), false when no movie plays.
@@ -22,3 +23,8 @@ void fe_movie_record_word(std::uint32_t word);
 
 // Finds, checks and starts the newest movie. Returns 1 when a playback started.
 int fe_movie_play_latest();
+
+// Checks a whole movie file (a heap block, which this takes over) and starts playing it, with the
+// notices and the message box of a refusal; `name` is the file's name for the status line.
+// Returns 1 when a playback started.
+int fe_movie_play(std::uint8_t* data, std::uint64_t length, const char* name);

@@ -1,6 +1,7 @@
 #include "frontend/profile.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -304,6 +305,9 @@ int fe_profile_parse(fe_profile* p, const char* text, std::size_t length) {
   r.start = text;
   r.pos = text;
   r.end = text + length;
+  // A UTF-8 byte-order mark that some editors write first is not part of the object.
+  static const char bom[] = "\xEF\xBB\xBF";
+  if (length >= sizeof bom - 1 && std::memcmp(text, bom, sizeof bom - 1) == 0) r.pos += sizeof bom - 1;
   fe_json_object(&r, p, fe_profile_top_key);
   skip_space(&r);
   if (!r.error && r.pos < r.end) fail(&r, "trailing data after the profile object");
@@ -329,10 +333,16 @@ int fe_profile_parse(fe_profile* p, const char* text, std::size_t length) {
 
 int fe_profile_load(fe_profile* p, const char* path) {
   std::uint64_t length = 0;
-  std::uint8_t* text = fe_read_file(path, &length);
+  std::uint8_t* text = fe_read_file(path, &length, FE_TEXT_FILE_MAX);
   if (!text) {
+    bool too_large = errno == EFBIG;
     std::memset(p, 0, sizeof *p);
-    std::snprintf(p->error, sizeof p->error, "cannot read %s", path);
+    char shown[200];
+    fe_path_short(path, shown, sizeof shown);
+    if (too_large)
+      std::snprintf(p->error, sizeof p->error, "%s is too large to be a profile", shown);
+    else
+      std::snprintf(p->error, sizeof p->error, "cannot read %s", shown);
     return 0;
   }
   int ok = fe_profile_parse(p, reinterpret_cast<const char*>(text), length);

@@ -1,5 +1,8 @@
 #include "frontend/rom.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,20 +26,26 @@ void restore_nvram() {
   if (!d->nvram_set) return;
   char path[FE_PATH_SIZE];
   fe_nvram_path(path, sizeof path);
+  char shown[FE_LOG_PATH_SIZE];
+  fe_path_short(path, shown, sizeof shown);
   std::uint64_t length = 0;
-  std::uint8_t* data = fe_read_file(path, &length);
+  std::uint8_t* data = fe_read_file(path, &length, FE_NVRAM_MAX);
   if (!data) {
-    if (fe_path_exists(path)) {
+    struct stat st;
+    if (errno == EFBIG && stat(path, &st) == 0) {
+      // Larger than any image: not read, and replaced at the next save like any wrong size.
+      fe_log("NVRAM file %s ignored (unexpected size %zu)", shown, static_cast<std::size_t>(st.st_size));
+    } else if (fe_path_exists(path)) {
       // Keep the user's EEPROM contents: never replace a file we could not read.
-      fe_log("NVRAM file %s cannot be read; it will not be written during this run", path);
+      fe_log("NVRAM file %s cannot be read; it will not be written during this run", shown);
       g_app.nvram_locked = 1;
     }
     return;
   }
   if (d->nvram_set(data, length))
-    fe_log("NVRAM restored from %s", path);
+    fe_log("NVRAM restored from %s", shown);
   else
-    fe_log("NVRAM file %s ignored (unexpected size %zu)", path, static_cast<std::size_t>(length));
+    fe_log("NVRAM file %s ignored (unexpected size %zu)", shown, static_cast<std::size_t>(length));
   std::free(data);
 }
 
@@ -57,15 +66,15 @@ void fe_nvram_save() {
   // A failed save is retried even when the EEPROM has not changed since: nvram_get has already
   // cleared the adapter's change flag.
   if (fe_is_file(path) && !g_app.nvram_retry && !(d->nvram_dirty && d->nvram_dirty())) return;
-  enum { capacity = 65536 };
-  auto* image = static_cast<std::uint8_t*>(std::malloc(capacity));
+  auto* image = static_cast<std::uint8_t*>(std::malloc(FE_NVRAM_MAX));
   if (!image) return;
-  std::size_t length = d->nvram_get(image, capacity);
+  std::size_t length = d->nvram_get(image, FE_NVRAM_MAX);
   if (length > 0) {
     if (fe_write_atomic(path, image, length)) {
       g_app.nvram_retry = 0;
     } else {
-      fe_log("NVRAM save failed: %s", path);
+      char shown[FE_LOG_PATH_SIZE];
+      fe_log("NVRAM save failed: %s", fe_path_short(path, shown, sizeof shown));
       g_app.nvram_retry = 1;
     }
   }
@@ -85,21 +94,29 @@ int fe_rom_load(const char* path_in) {
 
   if (!path[0]) {
     std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "No ROM selected.");
+    fe_log("ROM '' rejected: %s", g_app.rom_status);
+    g_app.rom_failed = 1;
     return 0;
   }
   char message[512] = "";
+  char shown[FE_LOG_PATH_SIZE];
+  fe_path_short(path, shown, sizeof shown);
   if (!g_app.desc->load_rom || !g_app.desc->load_rom(path, message, sizeof message)) {
     std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "%s", message);
-    fe_log("ROM %s rejected: %s", path, message);
+    fe_log("ROM %s rejected: %s", shown, message);
+    g_app.rom_failed = 1;
     return 0;
   }
-  std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", path);
+  // Remembered only now that it loaded, and absolute, so that a start from another folder finds
+  // it again.
+  if (!fe_path_absolute(path, g_app.rom_path, sizeof g_app.rom_path))
+    std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", path);
   g_app.rom_loaded = 1;
+  g_app.rom_failed = 0;
   g_app.rom_status[0] = '\0';
   restore_nvram();
   g_app.slots_dirty = 1;
-  fe_log("ROM loaded: %s (fingerprint %08X)", path,
-         g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0u);
+  fe_log("ROM loaded: %s (fingerprint %08X)", shown, g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0u);
   return 1;
 }
 

@@ -3,6 +3,9 @@
 
 #include <cstddef>
 
+// The largest EEPROM image an adapter hands over, and so the largest EEPROM file read.
+enum : int { FE_NVRAM_MAX = 65536 };
+
 int fe_rom_load(const char* path);
 void fe_rom_switch(const char* path);
 // The confirmed switch (the switch_rom action): ends the game and loads the pending archive.

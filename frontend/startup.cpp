@@ -1,6 +1,7 @@
 #include "frontend/startup.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -20,11 +21,24 @@ namespace {
 
 constexpr int scale_min = 1, scale_max = 8;  // the window_scale setting's range
 
-int parse_int(const char* text) {
-  long v = std::strtol(text, nullptr, 10);
-  if (v > INT_MAX) return INT_MAX;
-  if (v < INT_MIN) return INT_MIN;
-  return static_cast<int>(v);
+// A base-10 integer; false (and 0) when the text starts with no number at all.
+bool parse_int(const char* text, int* out) {
+  char* stop = nullptr;
+  long v = std::strtol(text, &stop, 10);
+  *out = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
+  return stop != text;
+}
+
+void warn(fe_options* o, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void warn(fe_options* o, const char* format, ...) {
+  if (o->warning_count == FE_MAX_WARNINGS) {
+    ++o->warnings_dropped;
+    return;
+  }
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(o->warnings[o->warning_count++], FE_WARNING_SIZE, format, args);
+  va_end(args);
 }
 
 void copy(char* out, std::size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
@@ -47,7 +61,8 @@ void load_profile(const fe_options& options) {
   }
   fe_profile& p = g_app.profile;
   if (!fe_profile_load(&p, path)) {
-    fe_log("profile %s rejected: %s (using adapter defaults)", path, p.error);
+    char shown[FE_LOG_PATH_SIZE];
+    fe_log("profile %s rejected: %s (using adapter defaults)", fe_path_short(path, shown, sizeof shown), p.error);
     std::memset(&p, 0, sizeof p);
     g_app.feature_summary[0] = '\0';
     return;
@@ -69,26 +84,26 @@ void load_profile(const fe_options& options) {
   if (p.rotation > 0) fe_log("profile rotation %d is not supported by this frontend build; ignored", p.rotation);
 }
 
-void load_state_file(const char* path) {
+bool load_state_file(const char* path) {
   char reason[200] = "";
   std::uint64_t length = 0;
-  std::uint8_t* data = fe_read_file(path, &length);
+  std::uint8_t* data = fe_state_file_read(path, &length, reason, sizeof reason);
   bool ok = false;
-  if (!data) {
-    copy(reason, sizeof reason, "cannot read file");
-  } else {
+  if (data) {
     std::uint64_t blob_length = 0;
     const std::uint8_t* blob = fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
     ok = blob && g_app.desc->load_state && g_app.desc->load_state(blob, blob_length, reason, sizeof reason);
   }
   std::free(data);
   if (!ok) {
-    fe_log("--state %s rejected: %s", path, reason);
-    return;
+    char shown[FE_LOG_PATH_SIZE];
+    fe_log("--state %s rejected: %s", fe_path_short(path, shown, sizeof shown), reason);
+    return false;
   }
   g_app.running = 1;
   fe_picture_fetch();
   fe_video_upload();
+  return true;
 }
 
 // Frees what start-up allocated, without saving anything: the failure path.
@@ -127,9 +142,14 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     auto takes = [&](const char* name) {
       if (std::strcmp(a, name) != 0) return false;
-      if (value) ++i;
+      if (value)
+        ++i;
+      else
+        warn(o, "ignoring %s: no value follows", name);
       return true;
     };
+    // Shown in a warning: an argument cut to a readable length.
+    auto shown = [](const char* text) { return std::strlen(text) > 80 ? "(a long argument)" : text; };
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       o->help = 1;
       return;
@@ -152,13 +172,19 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
         // Kept within the window_scale setting's range: a huge multiple would overflow the
         // window size arithmetic.
         // A later --scale replaces an earlier one, also when its value is not used.
-        int n = parse_int(value);
+        int n = 0;
+        if (!parse_int(value, &n)) warn(o, "ignoring --scale '%s': not a number", shown(value));
         o->scale = n <= 0 ? 0 : n > scale_max ? scale_max : n;
       }
     } else if (takes("--window")) {
       if (value) {
         int w = 0, h = 0;
-        if (std::sscanf(value, "%dx%d", &w, &h) != 2) w = h = 0;
+        if (std::sscanf(value, "%dx%d", &w, &h) != 2) {
+          w = h = 0;
+          warn(o, "ignoring --window '%s': not a size like 1280x800", shown(value));
+        } else if (w < 320 || h < 240) {
+          warn(o, "ignoring --window '%s': smaller than 320x240", shown(value));
+        }
         o->window_w = w;
         o->window_h = h;
       }
@@ -167,14 +193,18 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
     } else if (takes("--state")) {
       if (value) copy(o->state, sizeof o->state, value);
     } else if (takes("--frames")) {
-      if (value) o->frames = parse_int(value);
+      if (value && !parse_int(value, &o->frames)) warn(o, "ignoring --frames '%s': not a number", shown(value));
     } else if (takes("--screenshot")) {
       if (value) copy(o->screenshot, sizeof o->screenshot, value);
     } else if (a[0] != '-') {
       if (!o->rom_named) {
         copy(o->rom, sizeof o->rom, a);
         o->rom_named = 1;
+      } else {
+        warn(o, "ignoring '%s': a ROM archive was already named", shown(a));
       }
+    } else {
+      warn(o, "ignoring unknown option '%s'", shown(a));
     }
   }
 }
@@ -284,25 +314,35 @@ void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int 
   }
 }
 
-bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base, const char* data_dir) {
+int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* base, const char* data_dir) {
+  int count = 0;
   char folder[FE_PATH_SIZE];
   char home[FE_PATH_SIZE];
-  auto found = [&](const char* dir) {
-    return fe_path_join(out, size, dir, name) && fe_is_file(out);
+  auto add = [&](const char* dir) {
+    if (fe_path_join(places[count], FE_PATH_SIZE, dir, name)) ++count;
   };
-  if (base[0] && found(base)) return true;
-  if (found(data_dir)) return true;
+  if (base[0]) add(base);
+  add(data_dir);
   fe_path_join(folder, sizeof folder, data_dir, "roms");
-  if (found(folder)) return true;
+  add(folder);
   if (fe_home_dir(home, sizeof home)) {
     fe_path_join(folder, sizeof folder, home, "Downloads");
-    if (found(folder)) return true;
+    add(folder);
     fe_path_join(folder, sizeof folder, home, "roms");
-    if (found(folder)) return true;
+    add(folder);
   }
-  if (fe_is_file(name)) {
-    copy(out, size, name);
-    return true;
+  copy(places[count++], FE_PATH_SIZE, name);
+  return count;
+}
+
+bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base, const char* data_dir) {
+  char places[FE_ROM_PLACES][FE_PATH_SIZE];
+  int count = fe_rom_places(places, name, base, data_dir);
+  for (int i = 0; i < count; ++i) {
+    if (fe_is_file(places[i])) {
+      copy(out, size, places[i]);
+      return true;
+    }
   }
   return false;
 }
@@ -361,6 +401,8 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
 
   fe_log_open(g_app.log_path);
   fe_log("%s starting; data folder %s", desc->title, g_app.data_dir);
+  for (int i = 0; i < options.warning_count; ++i) fe_log("%s", options.warnings[i]);
+  if (options.warnings_dropped) fe_log("ignoring %d further arguments", options.warnings_dropped);
 
   // Settings.
   fe_settings_defaults();
@@ -370,7 +412,9 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
     fe_settings_load();
   } else if (fe_path_exists(g_app.settings_path)) {
     // Never replace a settings file we could not read with defaults.
-    fe_log("settings file %s cannot be read; using defaults and leaving it untouched", g_app.settings_path);
+    char shown[FE_LOG_PATH_SIZE];
+    fe_log("settings file %s cannot be read; using defaults and leaving it untouched",
+           fe_path_short(g_app.settings_path, shown, sizeof shown));
     g_app.settings_locked = 1;
   }
 
@@ -436,27 +480,50 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   fe_scan_controllers();
   fe_audio_open();
 
-  // ROM set.
+  // ROM set. The path the settings remember changes only when a set loads (fe_rom_load).
   const char* rom_name = d.rom_archive;
-  if (options.rom_named) copy(g_app.rom_path, sizeof g_app.rom_path, options.rom);
-  if (!g_app.rom_path[0] || !fe_is_file(g_app.rom_path)) {
+  char rom[FE_PATH_SIZE];
+  copy(rom, sizeof rom, options.rom_named ? options.rom : g_app.rom_path);
+  // An empty name given on the command line names no archive: it is refused, not searched for.
+  bool named_empty = options.rom_named && !options.rom[0];
+  char exe_dir[FE_PATH_SIZE];
+  take_sdl_string(exe_dir, sizeof exe_dir, SDL_GetBasePath());
+  if (!named_empty && (!rom[0] || !fe_is_file(rom))) {
     char found[FE_PATH_SIZE];
-    char exe_dir[FE_PATH_SIZE];
-    take_sdl_string(exe_dir, sizeof exe_dir, SDL_GetBasePath());
     if (fe_rom_search(found, sizeof found, rom_name, exe_dir, g_app.data_dir)) {
-      copy(g_app.rom_path, sizeof g_app.rom_path, found);
-      fe_log("found ROM at %s", g_app.rom_path);
+      copy(rom, sizeof rom, found);
+      fe_log("found ROM at %s", rom);
     }
   }
-  if (g_app.rom_path[0])
-    fe_rom_load(g_app.rom_path);
-  else
+  if (rom[0] || named_empty) {
+    fe_rom_load(rom);
+  } else {
     std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "No ROM selected. Choose ROM Selection and pick %s.",
                   rom_name);
+    fe_log("%s", g_app.rom_status);
+    if (options.no_menu) {
+      char places[FE_ROM_PLACES][FE_PATH_SIZE];
+      int count = fe_rom_places(places, rom_name, exe_dir, g_app.data_dir);
+      for (int i = 0; i < count; ++i) fe_log("  looked for %s", places[i]);
+    }
+  }
   if (g_app.rom_loaded) fe_settings_save();
   fe_video_upload();
 
-  if (g_app.rom_loaded && options.state[0]) load_state_file(options.state);
+  // A refused --state makes the exit status say so, whatever is played instead.
+  bool state_refused = g_app.rom_loaded && options.state[0] && !load_state_file(options.state);
+  if (state_refused) g_app.exit_status = 1;
+
+  // A run bounded by --frames never waits for a person: when the game it asks for cannot run, it
+  // ends at once.
+  if (g_app.exit_after_frames > 0 && (!g_app.rom_loaded || state_refused || (!g_app.running && !options.no_menu))) {
+    const char* why = !g_app.rom_loaded ? g_app.rom_status
+                      : state_refused   ? "the --state file was refused"
+                                        : "no game runs without --no-menu or --state";
+    fe_exit_failure(why);
+    g_app.last_tick = g_app.fps_window_start = fe_now();
+    return true;
+  }
 
   // First screen.
   if (!g_app.running && options.no_menu && g_app.rom_loaded) fe_game_start();
@@ -474,10 +541,15 @@ int fe_shutdown() {
   const adapter* d = g_app.desc;
   if (g_app.exit_screenshot[0]) {
     std::uint8_t* rgb = fe_frame_rgb();
-    if (!rgb || !fe_png_write(g_app.exit_screenshot, rgb, d->width, d->height))
-      fe_log("screenshot failed: %s", g_app.exit_screenshot);
+    if (!rgb || !fe_png_write(g_app.exit_screenshot, rgb, d->width, d->height)) {
+      char shown[FE_LOG_PATH_SIZE];
+      fe_log("screenshot failed: %s", fe_path_short(g_app.exit_screenshot, shown, sizeof shown));
+      g_app.exit_status = 1;
+    }
     std::free(rgb);
   }
+  // Ending after a refused ROM, with no set loaded since, is no success either.
+  if (!g_app.rom_loaded && g_app.rom_failed) g_app.exit_status = 1;
   fe_log("exit: %llu frames, %d audio underruns, %d drops", static_cast<unsigned long long>(g_app.total_frames),
          g_app.audio_out.underruns, g_app.audio_out.drops);
   fe_settings_save();
@@ -511,7 +583,13 @@ int fe_shutdown() {
   fe_ini_free(&g_app.ini);
   fe_log_close();
   SDL_Quit();
-  return 0;
+  return g_app.exit_status;
+}
+
+void fe_exit_failure(const char* reason) {
+  fe_log("exiting with status 1: %s", reason);
+  g_app.exit_status = 1;
+  g_app.quit = 1;
 }
 
 int fe_main(const adapter* desc, int argc, char** argv) {

@@ -7,6 +7,8 @@
 
 #include "frontend/app.h"
 
+enum : int { FE_MAX_WARNINGS = 32, FE_WARNING_SIZE = 160 };
+
 struct fe_options {
   char rom[FE_PATH_SIZE];  // --rom or a bare argument; empty when none
   int rom_named;           // --rom or a bare argument named the ROM
@@ -20,6 +22,10 @@ struct fe_options {
   int frames;
   char screenshot[FE_PATH_SIZE];
   int help;
+  // One warning per argument the parser dropped, for the log once it is open.
+  char warnings[FE_MAX_WARNINGS][FE_WARNING_SIZE];
+  int warning_count;
+  int warnings_dropped;  // further warnings beyond the room for them
 };
 
 void fe_parse_args(fe_options* options, int argc, char** argv);
@@ -49,5 +55,10 @@ void fe_features_decide(const adapter* desc, const fe_profile* profile, std::int
 void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h, int req_w, int req_h,
                     int* w, int* h);
 
+// The usual places of the archive `name`, in the order they are searched: the executable's
+// folder (when known), the data folder, its roms folder, ~/Downloads and ~/roms (when HOME is
+// set) and the working folder. Returns how many it wrote.
+enum : int { FE_ROM_PLACES = 6 };
+int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* base, const char* data_dir);
 // The first of the usual places holding the archive `name`; false when none does.
 bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base, const char* data_dir);

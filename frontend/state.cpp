@@ -1,6 +1,7 @@
 #include "frontend/state.h"
 
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,16 @@ const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length
   return blob;
 }
 
+std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* reason, std::size_t reason_size) {
+  std::uint8_t* data = fe_read_file(path, length, FE_STATE_FILE_MAX);
+  if (!data) {
+    int error = errno;
+    fail(reason, reason_size, "%s", error == EFBIG ? "file is too large to be a save state" : "cannot read file");
+    errno = error;
+  }
+  return data;
+}
+
 void fe_slot_path(int slot, char* out, std::size_t size) {
   char name[64];
   std::snprintf(name, sizeof name, "%s-%08X", g_app.desc->id ? g_app.desc->id : "", current_fingerprint());
@@ -182,7 +193,7 @@ void fe_slots_scan() {
     char path[FE_PATH_SIZE];
     fe_slot_path(i, path, sizeof path);
     std::uint64_t length = 0;
-    std::uint8_t* data = fe_read_file(path, &length);
+    std::uint8_t* data = fe_read_file(path, &length, FE_STATE_FILE_MAX);
     if (data) {
       s.exists = 1;
       std::uint64_t blob_length = 0;
@@ -219,24 +230,22 @@ void fe_state_save_slot(int slot) {
 int fe_state_load_slot(int slot) {
   char path[FE_PATH_SIZE];
   fe_slot_path(slot, path, sizeof path);
+  char reason[200] = "";
   std::uint64_t length = 0;
-  std::uint8_t* data = fe_read_file(path, &length);
-  if (!data) {
+  std::uint8_t* data = fe_state_file_read(path, &length, reason, sizeof reason);
+  if (!data && errno != EFBIG) {
     if (slot > 0)
       fe_toast("Slot %d is empty", slot);
     else
       fe_toast("No autosave yet");
     return 0;
   }
-  char reason[200] = "";
-  std::uint64_t blob_length = 0;
-  const std::uint8_t* blob = fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
-  bool ok = blob != nullptr;
-  if (ok) {
-    if (g_app.desc->load_state)
+  bool ok = false;
+  if (data) {
+    std::uint64_t blob_length = 0;
+    const std::uint8_t* blob = fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
+    if (blob && g_app.desc->load_state)
       ok = g_app.desc->load_state(blob, blob_length, reason, sizeof reason) != 0;
-    else
-      ok = false;
   }
   std::free(data);
   if (!ok) {
@@ -247,7 +256,9 @@ int fe_state_load_slot(int slot) {
     return 0;
   }
   g_app.running = 1;
-  fe_movie_stop_recording();  // the recording could no longer replay what was played
+  // The game is on another timeline now: a recording could no longer replay what was played, and
+  // a playback's remaining words belong to the old one.
+  fe_movie_stop();
   fe_inputs_release();
   g_app.input_state.ignore_until_released = 1;
   fe_audio_flush();

@@ -41,7 +41,8 @@ void rebuild_shadow_table(shadow_table* t) {
     for (uint32_t i = 0; i < 32768; i++) t->colour[i] = red[i >> 10] | green[(i >> 5) & 31] | blue[i & 31];
 }
 
-void update_shadow_tables(render_work* w, const video_state* v) {
+// The keys of the three tables, and their colours where the kernels read them.
+void update_shadow_tables(render_work* w, const render_kernels* k, const video_state* v) {
     const int32_t wrap = v->blendel_regs[15] & 0x20;
     for (int g = 0; g < 3; g++) {
         int32_t d[3];
@@ -53,15 +54,14 @@ void update_shadow_tables(render_work* w, const video_state* v) {
         }
         w->shadow_active[g] = active;
         shadow_table* t = &w->shadow[g];
-        if (t->valid && t->red == d[0] && t->green == d[1] && t->blue == d[2] && t->wrap == wrap) {
-            continue;
-        }
+        const bool same_key = t->red == d[0] && t->green == d[1] && t->blue == d[2] && t->wrap == wrap;
+        if (same_key && (t->valid || !k->shadow_colours)) continue;
         t->red = d[0];
         t->green = d[1];
         t->blue = d[2];
         t->wrap = wrap;
-        t->valid = 1;
-        rebuild_shadow_table(t);
+        t->valid = k->shadow_colours;
+        if (t->valid) rebuild_shadow_table(t);
     }
 }
 
@@ -130,9 +130,7 @@ bool layer_filtered_out(int layer) {
     return filter && !std::strchr(filter, '0' + layer);
 }
 
-void paint_draw_list(render_work* w, const video_state* v, const video_graphics* gfx) {
-    if (!g_kernels) g_kernels = render_kernels_of(render_widest_path());
-    const render_kernels* k = g_kernels;
+void paint_draw_list(render_work* w, const render_kernels* k, const video_state* v, const video_graphics* gfx) {
     const uint8_t enables = v->priorel_regs[45];
     const uint8_t r33 = v->priorel_regs[33];
     for (int i = 0; i < w->count; i++) {
@@ -255,9 +253,10 @@ void video_render_frame(const video_state* v, const video_graphics* gfx, uint32_
     if (v->priorel_regs[45] != 0 && (v->blendel_regs[15] & 1)) {
         std::memset(w->sprite_pri, 0xFF, sizeof w->sprite_pri);
         std::memset(w->shadow_pri, 0xFF, sizeof w->shadow_pri);
-        update_shadow_tables(w, v);
+        if (!g_kernels) g_kernels = render_kernels_of(render_widest_path());
+        update_shadow_tables(w, g_kernels, v);
         build_draw_list(w, v);
-        paint_draw_list(w, v, gfx);
+        paint_draw_list(w, g_kernels, v, gfx);
     }
     output_picture(w, pixels);
 }

@@ -15,7 +15,8 @@ inline constexpr int RENDER_MAX_ENTRIES = 518;
 inline constexpr int RENDER_ROW_PAD = 32;  // spare entries after a row for vector steps of up to 32 pixels
 
 // One shadow group's colour table, indexed by a 15-bit colour (5 bits a channel), with the
-// key it was built for.
+// key it was built for. Kernels that work the sum out per channel read the key alone, and for
+// them the colours are not built (valid stays 0 until kernels that read them run).
 struct shadow_table {
     int32_t red, green, blue;  // deltas clamped to -255..255
     int32_t wrap;              // Blendel register 15 AND 0x20
@@ -152,6 +153,8 @@ struct render_kernels {
                        uint32_t u, int x0, int x1);
     // One cell of a sprite pass, by render_op.
     void (*sprite_cell[3])(render_work* w, const render_pass_ctx& c, const render_cell& cell);
+    // The shadow cells read shadow_table::colour; otherwise only the table's key.
+    bool shadow_colours;
 };
 
 enum class render_path { plain, sse2, avx2 };

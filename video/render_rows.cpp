@@ -190,7 +190,8 @@ template <typename Rows>
 constexpr render_kernels kernels_of() {
     return {layer_span<Rows>,
             {sprite_cell<Rows, render_op::opaque>, sprite_cell<Rows, render_op::blend>,
-             sprite_cell<Rows, render_op::shadow>}};
+             sprite_cell<Rows, render_op::shadow>},
+            true};
 }
 
 constexpr render_kernels kPlain = kernels_of<plain_rows>();

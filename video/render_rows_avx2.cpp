@@ -29,11 +29,29 @@ RENDER_AVX2 inline __m256i blend8(__m256i fresh, __m256i old, __m256i a, __m256i
     const __m256i hi = _mm256_srli_epi16(_mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(fresh, zero), a),
                                                           _mm256_mullo_epi16(_mm256_unpackhi_epi8(old, zero), inv)),
                                          8);
-    return _mm256_and_si256(_mm256_packus_epi16(lo, hi), _mm256_set1_epi32(0x00FFFFFF));
+    return _mm256_packus_epi16(lo, hi);  // bits 24-31 of a kept pixel are 0 in both
 }
 
 RENDER_AVX2 inline __m256i load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
 RENDER_AVX2 inline void store(void* p, __m256i x) { _mm256_storeu_si256(static_cast<__m256i*>(p), x); }
+
+// Eight columns of a tile row from screen column xt: the tile row's pens, those outside the
+// span cleared by `keep`.
+template <bool Blended>
+RENDER_AVX2 inline void layer_tile(const render_layer_ctx& c, const render_tile_row* d, uint32_t tc,
+                                   uint32_t row_offset, uint32_t* out, uint64_t keep, __m256i a, __m256i inv) {
+    const uint32_t info = d->info[tc];
+    uint64_t pens;
+    std::memcpy(&pens, d->tile[tc] + (row_offset ^ ((info >> 16) & 0xFF)), 8);
+    if (info >> 24) pens = __builtin_bswap64(pens);  // pixel column j shows pen 7 - j
+    pens &= keep;
+    if (!pens) return;
+    const __m256i p = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(pens)));
+    __m256i fresh = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c.colours + (info & 0x1FF)), p, 4);
+    const __m256i old = load(out);
+    if (Blended) fresh = blend8(fresh, old, a, inv);
+    store(out, _mm256_blendv_epi8(old, fresh, _mm256_cmpgt_epi32(p, _mm256_setzero_si256())));
+}
 
 template <bool Blended>
 RENDER_AVX2 void layer_span_at(const render_layer_ctx& ctx, uint32_t* row, const uint16_t* cells, uint32_t py,
@@ -41,7 +59,6 @@ RENDER_AVX2 void layer_span_at(const render_layer_ctx& ctx, uint32_t* row, const
     const render_layer_ctx c = ctx;  // a local copy: the stores below cannot alias it
     const __m256i a = _mm256_set1_epi16(static_cast<short>(c.alpha));
     const __m256i inv = _mm256_set1_epi16(static_cast<short>(256 - c.alpha));
-    const __m256i zero = _mm256_setzero_si256();
     // The tile row, decoded when its first screen row is drawn: pages of one screen row lie
     // 8 KB apart and so take different slots.
     render_tile_row* d = &c.decoded[(reinterpret_cast<uintptr_t>(cells) >> 13) & (RENDER_TILE_ROWS - 1)];
@@ -58,25 +75,16 @@ RENDER_AVX2 void layer_span_at(const render_layer_ctx& ctx, uint32_t* row, const
     const uint32_t first = u + static_cast<uint32_t>(x0);
     uint32_t tc = (first >> 3) & 63;
     // xt: the screen column of the tile's pixel column 0, from 7 left of x0 up to x1 - 1; the
-    // eight columns from it lie inside the working picture's row. `keep` clears the pens of
-    // the columns outside x0..x1-1.
+    // eight columns from it lie inside the working picture's row. The first and the last tile
+    // may show only part of their columns.
     int xt = x0 - static_cast<int>(first & 7);
-    uint64_t keep = ~uint64_t{0} << (8 * (x0 - xt));
-    for (; xt < x1; xt += 8, tc = (tc + 1) & 63, keep = ~uint64_t{0}) {
-        const uint32_t info = d->info[tc];
-        uint64_t pens;
-        std::memcpy(&pens, d->tile[tc] + (row_offset ^ ((info >> 16) & 0xFF)), 8);
-        if (info >> 24) pens = __builtin_bswap64(pens);  // pixel column j shows pen 7 - j
-        if (x1 - xt < 8) keep &= ~(~uint64_t{0} << (8 * (x1 - xt)));
-        pens &= keep;
-        if (!pens) continue;
-        const __m256i p = _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(pens)));
-        __m256i fresh = _mm256_i32gather_epi32(reinterpret_cast<const int*>(c.colours + (info & 0x1FF)), p, 4);
-        uint32_t* out = row + xt;
-        const __m256i old = load(out);
-        if (Blended) fresh = blend8(fresh, old, a, inv);
-        store(out, _mm256_blendv_epi8(old, fresh, _mm256_cmpgt_epi32(p, zero)));
+    const uint64_t all = ~uint64_t{0};
+    auto right = [&](int from) { return x1 - from < 8 ? ~(all << (8 * (x1 - from))) : all; };
+    layer_tile<Blended>(c, d, tc, row_offset, row + xt, (all << (8 * (x0 - xt))) & right(xt), a, inv);
+    for (xt += 8, tc = (tc + 1) & 63; xt + 8 <= x1; xt += 8, tc = (tc + 1) & 63) {
+        layer_tile<Blended>(c, d, tc, row_offset, row + xt, all, a, inv);
     }
+    if (xt < x1) layer_tile<Blended>(c, d, tc, row_offset, row + xt, right(xt), a, inv);
 }
 
 RENDER_AVX2 void layer_span(const render_layer_ctx& c, uint32_t* row, const uint16_t* cells, uint32_t py, uint32_t u,
@@ -209,7 +217,7 @@ RENDER_AVX2 void shadow_cell(render_work* w, const render_pass_ctx& ctx, const r
 }
 
 constexpr render_kernels kAvx2 = {
-    layer_span, {sprite_cell<false>, sprite_cell<true>, shadow_cell}};
+    layer_span, {sprite_cell<false>, sprite_cell<true>, shadow_cell}, false};
 
 }  // namespace
 

@@ -1,10 +1,10 @@
 // The built-in font: the atlas inflated into one white texture whose alpha is the coverage, and
 // text measured and drawn glyph by glyph from it.
-#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "archive/archive.h"
 #include "frontend/app.h"
 #include "frontend/ui/trace.h"
 #include "frontend/ui/ui.h"
@@ -91,8 +91,8 @@ std::int32_t ui_draw_text(SDL_Renderer* renderer, const char* text, std::int32_t
 bool ui_font_create(SDL_Renderer* renderer) {
   auto* coverage = static_cast<std::uint8_t*>(std::malloc(UI_ATLAS_BYTES));
   if (!coverage) return false;
-  uLongf length = UI_ATLAS_BYTES;
-  if (uncompress(coverage, &length, ui_font_atlas_z, ui_font_atlas_z_size) != Z_OK || length != UI_ATLAS_BYTES) {
+  std::size_t length = UI_ATLAS_BYTES;
+  if (!archive_uncompress(coverage, &length, ui_font_atlas_z, ui_font_atlas_z_size) || length != UI_ATLAS_BYTES) {
     std::free(coverage);
     return false;
   }

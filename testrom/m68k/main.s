@@ -15,6 +15,7 @@
 | be checked against this program; the rest of the program follows them.
 
         .include "defs.inc"
+        .include "art.inc"
 
         .text
 origin:
@@ -84,3 +85,7 @@ delay:  subi.w  #1,%d0                          | 0x00044A
         .include "sound.s"
         .include "scene.s"
         .include "stress.s"
+        .include "palette.s"
+        .include "demo.s"
+        .include "eeprom.s"
+        .include "idioms.s"

@@ -3,6 +3,7 @@
 
 start:
         bsr     soundsetup
+        bsr     idioms
         andi.w  #0xF8FF,%sr                     | accept interrupts
         bsr     selftest
         bsr     videoscene
@@ -20,14 +21,18 @@ await_frame:
 
 | Chooses the scene by the inputs held now: the stress scene while both player 1's and player
 | 2's start are held, otherwise the demonstration.
+| Either way, the EEPROM counts the start first.
 scene_init:
         move.b  IN_P1_P3+1,%d0
         or.b    IN_P2+1,%d0
+        bsr     boot_count
+        tst.b   %d0
         bmi.s   1f                              | a start is up (bit 7, active low)
         bsr     stress_init
         move.l  #SCENE_STRESS,RESULTS+R_SCENE
         rts
-1:      move.l  #SCENE_DEMO,RESULTS+R_SCENE
+1:      bsr     demo_init
+        move.l  #SCENE_DEMO,RESULTS+R_SCENE
         rts
 
 | The level 6 handler's work: counts the frame and takes a step of the sound sequence; once the
@@ -60,6 +65,7 @@ level6_work:
         bra.s   6f
 5:      cmpi.l  #SCENE_DEMO,%d0
         bne.s   7f
+        bsr     demo_frame
 6:      addq.l  #1,RESULTS+R_SCENE_FRAMES
 7:      rts
 

@@ -26,6 +26,51 @@ select_page:
         movem.l (%sp)+,%d0-%d1
         rts
 
+| Writes Priorel registers from the byte pairs (register, value) at %a1, up to a register 0xFF.
+| Keeps every register.
+priorel_set:
+        movem.l %d0/%a0-%a1,-(%sp)
+        lea     PRIOREL+1,%a0                   | register n: the odd byte of word n
+1:      moveq   #0,%d0
+        move.b  (%a1)+,%d0
+        cmpi.b  #0xFF,%d0
+        beq.s   2f
+        add.w   %d0,%d0
+        move.b  (%a1)+,0(%a0,%d0.w)
+        bra.s   1b
+2:      movem.l (%sp)+,%d0/%a0-%a1
+        rts
+
+| Writes Blendel registers from the word pairs (register, value) at %a1, up to a register
+| 0xFFFF. Keeps every register.
+blendel_set:
+        movem.l %d0/%a0-%a1,-(%sp)
+        lea     BLENDEL,%a0
+1:      move.w  (%a1)+,%d0
+        bmi.s   2f
+        add.w   %d0,%d0
+        move.w  (%a1)+,0(%a0,%d0.w)
+        bra.s   1b
+2:      movem.l (%sp)+,%d0/%a0-%a1
+        rts
+
+| Fills the page in the VRAM window cell by cell: for row %d3 (0-31) and column %d4 (0-63) the
+| routine `cell` leaves the attribute in %d5 and the code in %d2.
+        .macro  page_cells cell
+        lea     VRAM_WINDOW,%a0
+        moveq   #0,%d3
+1:      moveq   #0,%d4
+2:      bsr     \cell
+        move.w  %d5,(%a0)+
+        move.w  %d2,(%a0)+
+        addq.w  #1,%d4
+        cmpi.w  #64,%d4
+        bne.s   2b
+        addq.w  #1,%d3
+        cmpi.w  #32,%d3
+        bne.s   1b
+        .endm
+
 | 256 words: 127 x sin(2 pi k / 256), rounded.
 sine:
         .word   0, 3, 6, 9, 12, 16, 19, 22, 25, 28, 31, 34, 37, 40, 43, 46

@@ -76,35 +76,10 @@ stress_init:
         addq.w  #1,%d3
         cmpi.w  #8,%d3
         bne     1b
-| Mixers: layers 3, 2, 1, 0 from front to back, blended with selectors 1, 3, 2, 1; sprites on
-| palette part 2; shadow groups 0-2 active, at priorities 0x10, 0x20 and 0x30.
-        lea     PRIOREL,%a0
-        move.b  #0x1F,91(%a0)                   | register 45: everything drawn
-        move.b  #0x38,15(%a0)                   | register 7: layer 0
-        move.b  #0x28,21(%a0)                   | register 10: layer 1
-        move.b  #0x18,27(%a0)                   | register 13: layer 2
-        move.b  #0x08,29(%a0)                   | register 14: layer 3
-        move.b  #0x79,67(%a0)                   | register 33: selectors 1, 2, 3, 1
-        move.b  #0x00,47(%a0)                   | registers 23-26: palette banks 0-3
-        move.b  #0x01,49(%a0)
-        move.b  #0x02,51(%a0)
-        move.b  #0x03,53(%a0)
-        move.b  #0x02,55(%a0)                   | register 27: sprite palette part
-        move.b  #0x10,75(%a0)                   | registers 37-39: shadow priorities
-        move.b  #0x20,77(%a0)
-        move.b  #0x30,79(%a0)
-        lea     BLENDEL,%a0
-        move.w  #0x0018,0(%a0)                  | background 0x182838
-        move.w  #0x2838,2(%a0)
-        move.l  #0x01E001E0,4(%a0)              | group 0: red -32, green -32, blue -16
-        move.w  #0x01F0,8(%a0)
-        move.l  #0x00000000,10(%a0)             | group 1: blue +48
-        move.w  #0x0030,14(%a0)
-        move.l  #0x00300010,16(%a0)             | group 2: red +48, green +16
-        move.w  #0x0000,20(%a0)
-        move.w  #0x0010,26(%a0)                 | register 13: selector 1 at level 123
-        move.w  #0x2508,28(%a0)                 | register 14: selector 2 at 132, 3 at 189
-        move.w  #0x0001,30(%a0)                 | register 15: drawing on
+        lea     stress_priorel,%a1
+        bsr     priorel_set
+        lea     stress_blendel,%a1
+        bsr     blendel_set
         move.w  #0x0000,SPRIGG_WREG6
 | Sprites: the words that stay. Sprite s: size stress_sizes[s AND 7], flips from s's bits 5-6,
 | order byte 7s; cells from block s AND 63 (odd blocks carry the shadow pen); palette part
@@ -162,6 +137,27 @@ stress_init:
         bsr     soundqueue_push
         movem.l (%sp)+,%d0-%d7/%a0-%a1
         rts
+
+| Mixers: layers 3, 2, 1, 0 from front to back, blended with selectors 1, 3, 2, 1; sprites on
+| palette part 2; shadow groups 0-2 active, at priorities 0x10, 0x20 and 0x30.
+stress_priorel:
+        .byte   45, 0x1F                        | everything drawn
+        .byte   7, 0x38, 10, 0x28, 13, 0x18, 14, 0x08   | layers 0-3
+        .byte   33, 0x79                        | selectors 1, 2, 3, 1
+        .byte   23, 0, 24, 1, 25, 2, 26, 3      | palette banks 0-3
+        .byte   27, 0x02                        | sprite palette part
+        .byte   37, 0x10, 38, 0x20, 39, 0x30    | shadow priorities
+        .byte   0xFF
+        .even
+stress_blendel:
+        .word   0, 0x0018, 1, 0x2838            | background 0x182838
+        .word   2, 0x01E0, 3, 0x01E0, 4, 0x01F0 | group 0: red -32, green -32, blue -16
+        .word   5, 0, 6, 0, 7, 0x0030           | group 1: blue +48
+        .word   8, 0x0030, 9, 0x0010, 10, 0     | group 2: red +48, green +16
+        .word   13, 0x0010                      | selector 1 at level 123
+        .word   14, 0x2508                      | selector 2 at 132, 3 at 189
+        .word   15, 0x0001                      | drawing on
+        .word   0xFFFF
 
 | Word 0's size bits (width in bits 8-9, height in bits 10-11): 1 x 1, 2 x 1, 2 x 2, 4 x 1,
 | 1 x 2, 4 x 2, 2 x 1, 2 x 2 cells.

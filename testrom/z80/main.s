@@ -83,6 +83,7 @@ reset:
         .include "init.s"
         .include "commands.s"
         .include "selftest.s"
+        .include "idioms.s"
 
         .org    data_start
         .include "presets.s"

@@ -396,6 +396,7 @@ selftest_jp_hl:
         ld      a, (scratch + 71)
         call    fold
         out     (0x10), a
+        call    idioms
         jp      selftest_end
         jr      selftest_end            ; never runs
 selftest_end:

@@ -64,6 +64,8 @@ int run_frame(std::int16_t* audio, std::int32_t* frames, char* err, std::size_t 
   if (fake.fail_frame) {
     fake.fail_frame = 0;
     std::snprintf(err, err_size, "The fake program reached address %06X.", 0x123456);
+    // The details go to the error stream, as the board's report does.
+    std::fprintf(stderr, "fake: no code at 123456\nlast PCs: 000100 000102\nregisters: D0=00000001\n");
     return 1;
   }
   ++fake.counter;

@@ -1,10 +1,16 @@
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
+#include "frontend/app.h"
 #include "frontend/files.h"
 #include "tests/frontend/frontend_test.h"
 
@@ -66,14 +72,14 @@ TEST_F(FilesTest, MkdirCreatesParentsAndFailsOnAFile) {
 TEST_F(FilesTest, ReadFileGivesContentAndTerminator) {
   write_text(path("f"), std::string("ab\0cd", 5));
   std::uint64_t length = 99;
-  std::uint8_t* data = fe_read_file(path("f").c_str(), &length);
+  std::uint8_t* data = fe_read_file(path("f").c_str(), &length, 1 << 20);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(length, 5u);
   EXPECT_EQ(std::memcmp(data, "ab\0cd", 6), 0);  // includes the added NUL
   std::free(data);
 
   write_text(path("empty"), "");
-  data = fe_read_file(path("empty").c_str(), &length);
+  data = fe_read_file(path("empty").c_str(), &length, 1 << 20);
   ASSERT_NE(data, nullptr);
   EXPECT_EQ(length, 0u);
   EXPECT_EQ(data[0], 0);
@@ -82,16 +88,16 @@ TEST_F(FilesTest, ReadFileGivesContentAndTerminator) {
 
 TEST_F(FilesTest, ReadFileRefusesMissingFoldersFifosAndUnreadable) {
   std::uint64_t length = 0;
-  EXPECT_EQ(fe_read_file(path("missing").c_str(), &length), nullptr);
-  EXPECT_EQ(fe_read_file(dir.c_str(), &length), nullptr);
+  EXPECT_EQ(fe_read_file(path("missing").c_str(), &length, 1 << 20), nullptr);
+  EXPECT_EQ(fe_read_file(dir.c_str(), &length, 1 << 20), nullptr);
   // A FIFO with no writer would block a plain open or read forever.
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
-  EXPECT_EQ(fe_read_file(path("fifo").c_str(), &length), nullptr);
-  EXPECT_EQ(fe_read_file("/dev/zero", &length), nullptr);
+  EXPECT_EQ(fe_read_file(path("fifo").c_str(), &length, 1 << 20), nullptr);
+  EXPECT_EQ(fe_read_file("/dev/zero", &length, 1 << 20), nullptr);
   if (geteuid() != 0) {
     write_text(path("secret"), "x");
     chmod(path("secret").c_str(), 0);
-    EXPECT_EQ(fe_read_file(path("secret").c_str(), &length), nullptr);
+    EXPECT_EQ(fe_read_file(path("secret").c_str(), &length, 1 << 20), nullptr);
     EXPECT_TRUE(fe_path_exists(path("secret").c_str()));
   }
 }
@@ -117,23 +123,138 @@ TEST_F(FilesTest, WriteAtomicFailuresLeaveNothingBehind) {
   EXPECT_TRUE(fe_is_dir(path("adir").c_str()));
 }
 
-TEST_F(FilesTest, WriteAtomicRefusesATargetWhoseTemporaryNameWouldBeCut) {
+TEST_F(FilesTest, WriteAtomicTakesEveryTargetAPathBufferHolds) {
   // Folders of 200 characters so that every name stays within the file system's limit.
   std::string folder = dir;
   while (folder.size() < 1800) folder += "/" + std::string(200, 'd');
   ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
-  std::string longest = folder + "/" + std::string(2042 - folder.size() - 1, 'n');
-  ASSERT_EQ(longest.size(), 2042u);  // + ".tmp" = 2046 characters: fits
-  EXPECT_TRUE(fe_write_atomic(longest.c_str(), "a", 1));
-  EXPECT_EQ(read_text(longest), "a");
+  // The temporary name is longer than its target, but it is never cut: 2043 characters and the
+  // longest a path buffer holds, 2047, are both written.
+  for (std::size_t length : {2042u, 2043u, 2047u}) {
+    std::string target = folder + "/" + std::string(length - folder.size() - 1, 'n');
+    ASSERT_EQ(target.size(), length);
+    write_text(target, "old");
+    EXPECT_TRUE(fe_write_atomic(target.c_str(), "new", 3)) << length;
+    EXPECT_EQ(read_text(target), "new") << length;
+  }
+  std::string too_long = folder + "/" + std::string(2048 - folder.size() - 1, 'n');
+  EXPECT_FALSE(fe_write_atomic(too_long.c_str(), "a", 1));
+  EXPECT_FALSE(exists(too_long));
+}
 
-  // 2043 characters: "<target>.tmp" would be cut to 2047 characters, which is the target
-  // itself; the write must be refused and the existing file left alone.
-  std::string target = folder + "/" + std::string(2043 - folder.size() - 1, 'n');
-  ASSERT_EQ(target.size(), 2043u);
-  write_text(target, "keep");
-  EXPECT_FALSE(fe_write_atomic(target.c_str(), "new", 3));
-  EXPECT_EQ(read_text(target), "keep");
+TEST_F(FilesTest, ReadFileRefusesWhatExceedsItsLimitWithoutReadingIt) {
+  write_text(path("f"), "12345");
+  std::uint64_t length = 0;
+  std::uint8_t* data = fe_read_file(path("f").c_str(), &length, 5);
+  ASSERT_NE(data, nullptr);
+  EXPECT_EQ(length, 5u);
+  std::free(data);
+  errno = 0;
+  EXPECT_EQ(fe_read_file(path("f").c_str(), &length, 4), nullptr);
+  EXPECT_EQ(errno, EFBIG);
+  // A sparse file of 2 GB is refused at once.
+  int fd = open(path("huge").c_str(), O_WRONLY | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(ftruncate(fd, off_t{2} << 30), 0);
+  close(fd);
+  EXPECT_EQ(fe_read_file(path("huge").c_str(), &length, 1 << 20), nullptr);
+  EXPECT_EQ(errno, EFBIG);
+}
+
+// Two processes writing the same file at once: every version anybody reads is one writer's whole
+// file, and no temporary file stays behind.
+TEST_F(FilesTest, ConcurrentWritersEachReplaceTheFileWhole) {
+  std::string target = path("shared.ini");
+  const std::size_t size = 256 * 1024;
+  const int rounds = 60;
+  write_text(target, std::string(size, 'a'));
+  pid_t children[2];
+  for (int w = 0; w < 2; ++w) {
+    children[w] = fork();
+    ASSERT_GE(children[w], 0);
+    if (children[w] == 0) {
+      std::string mine(size, w ? 'b' : 'a');
+      int bad = 0;
+      for (int r = 0; r < rounds; ++r) {
+        if (!fe_write_atomic(target.c_str(), mine.data(), mine.size())) ++bad;
+        std::string seen = read_text(target);
+        if (seen != std::string(size, 'a') && seen != std::string(size, 'b')) ++bad;
+      }
+      _exit(bad == 0 ? 0 : 1);
+    }
+  }
+  for (pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer saw a mixed or failed file";
+  }
+  std::string last = read_text(target);
+  EXPECT_TRUE(last == std::string(size, 'a') || last == std::string(size, 'b'));
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(FilesTest, WriteAtomicWritesThroughLinksAndKeepsThem) {
+  ASSERT_TRUE(fe_mkdir_p(path("real").c_str()));
+  write_text(path("real/settings.ini"), "old");
+  // settings.ini -> real/settings.ini (relative), and a chain of two links.
+  ASSERT_EQ(symlink("real/settings.ini", path("settings.ini").c_str()), 0);
+  ASSERT_EQ(symlink(path("settings.ini").c_str(), path("chain.ini").c_str()), 0);
+  ASSERT_TRUE(fe_write_atomic(path("settings.ini").c_str(), "new", 3));
+  EXPECT_EQ(read_text(path("real/settings.ini")), "new");
+  ASSERT_TRUE(fe_write_atomic(path("chain.ini").c_str(), "newer", 5));
+  EXPECT_EQ(read_text(path("real/settings.ini")), "newer");
+  struct stat st;
+  ASSERT_EQ(lstat(path("settings.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  ASSERT_EQ(lstat(path("chain.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // A link to a file not made yet creates that file.
+  ASSERT_EQ(symlink("real/later.ini", path("later.ini").c_str()), 0);
+  ASSERT_TRUE(fe_write_atomic(path("later.ini").c_str(), "x", 1));
+  EXPECT_EQ(read_text(path("real/later.ini")), "x");
+  // A loop of links is refused.
+  ASSERT_EQ(symlink(path("loop2").c_str(), path("loop1").c_str()), 0);
+  ASSERT_EQ(symlink(path("loop1").c_str(), path("loop2").c_str()), 0);
+  EXPECT_FALSE(fe_write_atomic(path("loop1").c_str(), "x", 1));
+}
+
+TEST_F(FilesTest, LogIsCreatedInPlaceOfALinkNeverThroughIt) {
+  write_text(path("victim"), "precious");
+  ASSERT_EQ(symlink(path("victim").c_str(), path("log.txt").c_str()), 0);
+  fe_log_open(path("log.txt").c_str());
+  fe_log("hello");
+  fe_log_close();
+  EXPECT_EQ(read_text(path("victim")), "precious");
+  struct stat st;
+  ASSERT_EQ(lstat(path("log.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  EXPECT_EQ(log_lines(path("log.txt")), std::vector<std::string>{"hello"});
+}
+
+TEST(PathShort, CutsLongPathsInTheMiddle) {
+  char out[16];
+  EXPECT_STREQ(fe_path_short("/a/b.zip", out, sizeof out), "/a/b.zip");
+  EXPECT_STREQ(fe_path_short("/abcdefghijklmn", out, sizeof out), "/abcdefghijklmn");  // 15 fit
+  EXPECT_STREQ(fe_path_short("/abcdefghijklmno", out, sizeof out), "/abcde...jklmno");
+  std::string long_path = "/" + std::string(3000, 'd') + "/game.zip";
+  char shown[FE_LOG_PATH_SIZE];
+  std::string s = fe_path_short(long_path.c_str(), shown, sizeof shown);
+  EXPECT_EQ(s.size(), std::size_t{FE_LOG_PATH_SIZE} - 1);
+  EXPECT_EQ(s.substr(s.size() - 9), "/game.zip");
+  EXPECT_NE(s.find("..."), std::string::npos);
+}
+
+TEST_F(FilesTest, AbsolutePathsTable) {
+  char out[FE_PATH_SIZE];
+  ASSERT_TRUE(fe_path_absolute("/x/y.zip", out, sizeof out));
+  EXPECT_STREQ(out, "/x/y.zip");
+  ASSERT_TRUE(fe_path_absolute("y.zip", out, sizeof out));  // the working folder is dir
+  EXPECT_EQ(std::string(out), dir + "/y.zip");
+  ASSERT_TRUE(fe_path_absolute("", out, sizeof out));
+  EXPECT_EQ(std::string(out), dir);
+  char small[8];
+  EXPECT_FALSE(fe_path_absolute("y.zip", small, sizeof small));
 }
 
 TEST_F(FilesTest, ListDirSortsFoldersFirstWithoutCaseAndSkipsDotNames) {

@@ -1,5 +1,6 @@
 #include "tests/frontend/frontend_test.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <iterator>
 
 #include "frontend/files.h"
+#include "frontend/ini.h"
 #include "frontend/startup.h"
 
 void FrontendTest::SetUp() {
@@ -38,7 +40,7 @@ void FrontendTest::SetUp() {
 
 void FrontendTest::TearDown() {
   fe_log_close();
-  if (g_app.desc && g_app.ini.entries) std::free(g_app.ini.entries);
+  fe_ini_free(&g_app.ini);
   for (fe_slot_info& s : g_app.slots) s.thumbnail = nullptr;  // textures die with SDL
   std::memset(&g_app, 0, sizeof g_app);
   if (chdir(old_cwd.c_str()) != 0) ADD_FAILURE() << "cannot return to " << old_cwd;
@@ -82,6 +84,14 @@ void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes
 bool exists(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0;
+}
+
+int truncate_to(const std::string& path, std::uint64_t size) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT, 0600);
+  if (fd < 0) return -1;
+  int result = ftruncate(fd, static_cast<off_t>(size));
+  close(fd);
+  return result;
 }
 
 std::vector<std::string> log_lines(const std::string& log_path) {

@@ -32,6 +32,8 @@ std::vector<std::uint8_t> read_bytes(const std::string& path);
 void write_text(const std::string& path, const std::string& text);
 void write_bytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 bool exists(const std::string& path);
+// Creates or cuts the file to `size` bytes (sparse: nothing is written); 0 on success.
+int truncate_to(const std::string& path, std::uint64_t size);
 // The lines that frontend.log holds, without their time stamps.
 std::vector<std::string> log_lines(const std::string& log_path);
 bool log_has(const std::string& log_path, const std::string& line);

@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontend/files.h"
 #include "frontend/ini.h"
 #include "tests/frontend/frontend_test.h"
 
@@ -143,4 +144,54 @@ TEST_F(IniTest, MissingFileLeavesTheStoreAlone) {
   fe_ini_free(&ini);
   EXPECT_EQ(ini.entries, nullptr);
   EXPECT_EQ(ini.capacity, 0);
+}
+
+TEST_F(IniTest, AByteOrderMarkDoesNotHideTheFirstSection) {
+  ASSERT_TRUE(load("\xEF\xBB\xBF[display]\nwindow_scale = 4\n"));
+  EXPECT_EQ(get("display", "window_scale"), "4");
+  ASSERT_TRUE(load("\xEF\xBB\xBFtop = 1\n"));
+  EXPECT_EQ(get("", "top"), "1");
+}
+
+TEST_F(IniTest, AFileEndingEarlyAtANulIsKeptBeforeItIsRewritten) {
+  const std::string original("[a]\nx = 1\n\0[b]\ny = 2\n", 22);
+  fe_log_open(path("log.txt").c_str());
+  ASSERT_TRUE(load(original));
+  EXPECT_EQ(get("a", "x"), "1");
+  EXPECT_EQ(get("b", "y"), "<none>");  // the text ends at the NUL
+  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  EXPECT_EQ(read_text(path("s.ini.orig")), original);
+  EXPECT_EQ(read_text(path("s.ini")).find('\0'), std::string::npos);
+  EXPECT_TRUE(log_has(path("log.txt"), path("s.ini") + " ended early at a NUL byte; its original is kept as " +
+                                          path("s.ini.orig")));
+  // Kept once: the next save has nothing more to keep, and an earlier copy is never replaced.
+  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  EXPECT_FALSE(exists(path("s.ini.orig2")));
+  fe_ini other{};
+  write_text(path("s.ini"), original);
+  ASSERT_EQ(fe_ini_load(&other, path("s.ini").c_str()), 1);
+  ASSERT_EQ(fe_ini_save(&other, path("s.ini").c_str()), 1);
+  EXPECT_EQ(read_text(path("s.ini.orig")), original);
+  EXPECT_EQ(read_text(path("s.ini.orig2")), original);
+  fe_ini_free(&other);
+}
+
+TEST_F(IniTest, SixtyThousandKeysInInterleavedSections) {
+  std::string text;
+  for (int i = 0; i < 60000; ++i) text += "[s" + std::to_string(i % 3) + "]\nk" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  text += "[s1]\nk1 = again\n";
+  ASSERT_TRUE(load(text));
+  EXPECT_EQ(ini.count, 60000);
+  EXPECT_EQ(get("s1", "k1"), "again");
+  EXPECT_EQ(get("s2", "k59999"), "59999");
+  EXPECT_EQ(get("s0", "k59999"), "<none>");
+  std::size_t length = 0;
+  char* out = fe_ini_format(&ini, &length);
+  ASSERT_NE(out, nullptr);
+  std::string saved(out, length);
+  std::free(out);
+  // One block per section, in order of first appearance, keys in store order.
+  EXPECT_LT(saved.find("\n[s0]\nk0 = 0\nk3 = 3\n"), saved.find("\n[s1]\nk1 = again\nk4 = 4\n"));
+  EXPECT_LT(saved.find("\n[s1]\n"), saved.find("\n[s2]\nk2 = 2\n"));
+  EXPECT_EQ(saved.find("[s0]", saved.find("[s0]") + 1), std::string::npos);
 }

@@ -255,3 +255,38 @@ TEST_F(MovieTest, RestartEndsTheRecording) {
   EXPECT_EQ(g_app.movie.recording, nullptr);
   EXPECT_STREQ(g_app.toast.text, "Recording saved");
 }
+
+// A state load or a rewind step moves the game off the movie's timeline: the playback ends there
+// and the live controls take over at once.
+TEST_F(MovieTest, LoadingAStateOrSteppingBackEndsThePlayback) {
+  struct way {
+    const char* name;
+    bool (*jump)();
+  };
+  const way ways[] = {
+      {"state load", [] { return fe_state_load_slot(1) == 1; }},
+      {"rewind step", [] { return fe_rewind_step_back(); }},
+  };
+  for (const way& w : ways) {
+    ASSERT_TRUE(start()) << w.name;
+    g_app.settings.rewind = 1;
+    fe_rewind_reset();
+    for (int i = 0; i < 8; ++i) fe_run_frame();
+    fe_state_save_slot(1);
+    std::vector<std::uint8_t> b = movie_bytes(std::vector<std::uint32_t>(100, 0x10));
+    auto* data = static_cast<std::uint8_t*>(std::malloc(b.size()));
+    std::memcpy(data, b.data(), b.size());
+    ASSERT_EQ(fe_movie_play(data, b.size(), "m.femv"), 1) << w.name;
+    for (int i = 0; i < 8; ++i) fe_run_frame();
+    EXPECT_EQ(fake.inputs, 0x10u) << w.name;
+    ASSERT_TRUE(w.jump()) << w.name;
+    EXPECT_EQ(g_app.movie.playback, nullptr) << w.name;
+    EXPECT_TRUE(log_has(log(), "Playback finished")) << w.name;
+    EXPECT_STREQ(g_app.status_line, "") << w.name;
+    std::uint32_t word = 0;
+    EXPECT_FALSE(fe_movie_next_word(&word)) << w.name;  // the bindings give the words again
+    g_app.quit = 1;
+    fe_shutdown();
+    started = false;
+  }
+}

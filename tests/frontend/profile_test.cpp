@@ -167,6 +167,10 @@ TEST_F(ProfileFileTest, LoadReadsTheFileOrNamesIt) {
   ASSERT_EQ(fe_profile_load(&p, path("p.json").c_str()), 1);
   EXPECT_EQ(std::string(p.path), path("p.json"));
   EXPECT_EQ(p.ok, 1);
+  // A byte-order mark first is skipped.
+  write_text(path("bom.json"), "\xEF\xBB\xBF{\"id\": \"fakegame\", \"title\": \"T\"}");
+  ASSERT_EQ(fe_profile_load(&p, path("bom.json").c_str()), 1);
+  EXPECT_STREQ(p.title, "T");
   write_text(path("bad.json"), "{\n\"id\": }");
   EXPECT_EQ(fe_profile_load(&p, path("bad.json").c_str()), 0);
   EXPECT_STREQ(p.error, "line 2: expected a string");

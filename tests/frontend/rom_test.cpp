@@ -62,6 +62,31 @@ TEST_F(RomTest, FailedSecondLoadLeavesNoSetLoaded) {
   EXPECT_EQ(std::string(g_app.rom_path), path("fakegame.zip"));  // the last good one
 }
 
+TEST_F(RomTest, ARefusedLoadIsLoggedAndNeverRemembered) {
+  ASSERT_EQ(fe_rom_load("fakegame.zip"), 1);  // relative to the working folder
+  EXPECT_EQ(std::string(g_app.rom_path), path("fakegame.zip"));  // remembered absolute
+  write_text(path("junk.zip"), "junk");
+  EXPECT_EQ(fe_rom_load("junk.zip"), 0);
+  EXPECT_EQ(std::string(g_app.rom_path), path("fakegame.zip"));
+  EXPECT_EQ(g_app.rom_failed, 1);
+  EXPECT_EQ(fe_rom_load(""), 0);
+  EXPECT_TRUE(log_has(g_app.log_path, "ROM '' rejected: No ROM selected."));
+  ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
+  EXPECT_EQ(g_app.rom_failed, 0);
+}
+
+TEST_F(RomTest, AnEepromFileLargerThanAnyImageIsNotRead) {
+  ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
+  std::string nv = nvram_file();
+  ASSERT_EQ(truncate_to(nv, std::uint64_t{1} << 40), 0);  // 1 TB, sparse: more than memory holds
+  ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
+  EXPECT_TRUE(log_has(g_app.log_path, "NVRAM file " + nv + " ignored (unexpected size 1099511627776)"));
+  EXPECT_EQ(fake.nvram[0], 0xA0);  // the set's default image
+  fake_write_nvram(3, 0x55);
+  fe_nvram_save();  // replaced like a file of any other wrong size
+  EXPECT_EQ(read_bytes(nv).size(), 128u);
+}
+
 TEST_F(RomTest, EepromFileIsCreatedOnceAndRewrittenOnlyWhenDirty) {
   ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
   std::string nv = nvram_file();
@@ -149,12 +174,16 @@ TEST_F(RomTest, FailedEepromSaveIsRetriedAtTheNextSavePoint) {
   std::string nv = nvram_file();
   fe_nvram_save();
   fake_write_nvram(9, 0x99);
-  // Make the write fail: a folder where the temporary file would go.
-  ASSERT_TRUE(fe_mkdir_p((nv + ".tmp").c_str()));
+  // Make the write fail: a folder in the file's place, which the rename cannot replace.
+  std::vector<std::uint8_t> old = read_bytes(nv);
+  ASSERT_EQ(unlink(nv.c_str()), 0);
+  ASSERT_TRUE(fe_mkdir_p(nv.c_str()));
   fe_nvram_save();
   EXPECT_TRUE(log_has(g_app.log_path, "NVRAM save failed: " + nv));
   EXPECT_EQ(fake.nvram_dirty, 0);  // the adapter forgot the change
-  ASSERT_EQ(rmdir((nv + ".tmp").c_str()), 0);
+  // The old file is back: the change is written all the same.
+  ASSERT_EQ(rmdir(nv.c_str()), 0);
+  write_bytes(nv, old);
   fe_nvram_save();
   EXPECT_EQ(read_bytes(nv)[9], 0x99);
   EXPECT_EQ(g_app.nvram_retry, 0);

@@ -9,6 +9,7 @@
 #include "frontend/files.h"
 #include "frontend/game.h"
 #include "frontend/ini.h"
+#include "frontend/rom.h"
 #include "frontend/startup.h"
 #include "frontend/state.h"
 #include "tests/frontend/frontend_test.h"
@@ -518,4 +519,199 @@ TEST_F(RunTest, FailingFrameStopsTheGameWithAMessage) {
   EXPECT_EQ(g_app.menu_open, 1);
   g_app.quit = 1;
   fe_shutdown();
+}
+
+TEST_F(RunTest, ARefusedRomIsNeverRememberedOverTheGoodOne) {
+  fake_write_rom(path("fakegame.zip"));
+  write_text(path("junk.zip"), "junk");
+  int status = -1;
+  ASSERT_TRUE(start({"fakegame.zip"}, &status));  // relative to the working folder
+  g_app.quit = 1;
+  fe_shutdown();
+  const std::string remembered = "rom = " + path("fakegame.zip") + "\n";  // stored absolute
+  EXPECT_NE(read_text(pref() + "settings.ini").find(remembered), std::string::npos);
+
+  ASSERT_TRUE(start({"--rom", path("junk.zip")}, &status));
+  EXPECT_EQ(g_app.rom_loaded, 0);
+  g_app.quit = 1;
+  fe_shutdown();
+  EXPECT_NE(read_text(pref() + "settings.ini").find(remembered), std::string::npos);
+
+  // The next plain start finds the good set again.
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_EQ(g_app.rom_loaded, 1);
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(RunTest, AStateFileTooLargeToBeOneIsRefusedUnread) {
+  fake_write_rom(path("fakegame.zip"));
+  ASSERT_EQ(truncate_to(path("huge.fest"), std::uint64_t{2} << 30), 0);  // 2 GB, sparse
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("huge.fest")}, &status));
+  EXPECT_TRUE(log_has(log(), "--state " + path("huge.fest") + " rejected: file is too large to be a save state"));
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(RunTest, LongPathsAreShortenedSoThatTheReasonShows) {
+  std::string long_rom = dir + "/" + std::string(3000, 'r') + ".zip";
+  int status = -1;
+  ASSERT_TRUE(start({"--rom", long_rom}, &status));
+  std::string reason = g_app.rom_status;
+  ASSERT_FALSE(reason.empty());
+  bool shown = false;
+  for (const std::string& l : log_lines(log())) {
+    if (l.rfind("ROM " + dir + "/rrr", 0) != 0) continue;
+    shown = l.find("...") != std::string::npos && l.size() > reason.size() &&
+            l.compare(l.size() - reason.size(), reason.size(), reason) == 0 &&
+            l.find(" rejected: ") != std::string::npos;
+  }
+  EXPECT_TRUE(shown);
+  g_app.quit = 1;
+  fe_shutdown();
+
+  ASSERT_TRUE(start({"--rom", ""}, &status));
+  EXPECT_TRUE(log_has(log(), "ROM '' rejected: No ROM selected."));
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(RunTest, NoRomFoundIsLoggedWithThePlacesSearchedWithoutAMenu) {
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_TRUE(log_has(log(), "No ROM selected. Choose ROM Selection and pick fakegame.zip."));
+  EXPECT_FALSE(log_has_prefix(log(), "  looked for "));
+  g_app.quit = 1;
+  fe_shutdown();
+
+  ASSERT_TRUE(start({"--no-menu"}, &status));
+  EXPECT_TRUE(log_has(log(), "No ROM selected. Choose ROM Selection and pick fakegame.zip."));
+  EXPECT_TRUE(log_has(log(), "  looked for " + pref() + "fakegame.zip"));
+  EXPECT_TRUE(log_has(log(), "  looked for " + pref() + "roms/fakegame.zip"));
+  EXPECT_TRUE(log_has(log(), "  looked for " + dir + "/Downloads/fakegame.zip"));
+  EXPECT_TRUE(log_has(log(), "  looked for " + dir + "/roms/fakegame.zip"));
+  EXPECT_TRUE(log_has(log(), "  looked for fakegame.zip"));
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST(CommandLine, DroppedArgumentsAreWarnedAbout) {
+  struct row {
+    std::vector<std::string> args;
+    const char* warning;
+  };
+  const row rows[] = {
+      {{"--bogus"}, "ignoring unknown option '--bogus'"},
+      {{"--version"}, "ignoring unknown option '--version'"},
+      {{"--rom=x.zip"}, "ignoring unknown option '--rom=x.zip'"},
+      {{"--scale", "abc"}, "ignoring --scale 'abc': not a number"},
+      {{"--frames", "abc"}, "ignoring --frames 'abc': not a number"},
+      {{"--window", "foo"}, "ignoring --window 'foo': not a size like 1280x800"},
+      {{"--window", "300x200"}, "ignoring --window '300x200': smaller than 320x240"},
+      {{"--state"}, "ignoring --state: no value follows"},
+      {{"a.zip", "b.zip"}, "ignoring 'b.zip': a ROM archive was already named"},
+      {{"--bogus", std::string(200, 'x')}, "ignoring unknown option '--bogus'"},
+  };
+  for (const row& r : rows) {
+    fe_options o = parse(r.args);
+    ASSERT_GE(o.warning_count, 1) << r.args[0];
+    EXPECT_STREQ(o.warnings[0], r.warning);
+  }
+  EXPECT_STREQ(parse({"a.zip", std::string(200, 'x')}).warnings[0],
+               "ignoring '(a long argument)': a ROM archive was already named");
+  // Options that are used say nothing.
+  EXPECT_EQ(parse({"--rom", "a.zip", "--scale", "2", "--frames", "9", "--window", "1280x800", "--no-menu"}).warning_count, 0);
+  std::vector<std::string> many(40, "--x");
+  fe_options o = parse(many);
+  EXPECT_EQ(o.warning_count, FE_MAX_WARNINGS);
+  EXPECT_EQ(o.warnings_dropped, 40 - FE_MAX_WARNINGS);
+}
+
+TEST_F(RunTest, WarningsReachTheErrorStreamAndTheLog) {
+  testing::internal::CaptureStderr();
+  int status = -1;
+  ASSERT_TRUE(start({"--bogus", "--scale", "abc"}, &status));
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(log_has(log(), "ignoring unknown option '--bogus'"));
+  EXPECT_TRUE(log_has(log(), "ignoring --scale 'abc': not a number"));
+  EXPECT_NE(err.find("] ignoring unknown option '--bogus'\n"), std::string::npos);
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+// With --frames nothing waits for a person: when the game cannot run, or stops, the program ends
+// at once with status 1 and says why.
+TEST_F(RunTest, BoundedRunsEndAtOnceWhenNoGameCanRun) {
+  fake_write_rom(path("set.zip"));  // a name the search does not look for
+  write_text(path("junk.zip"), "junk");
+  write_text(path("junk.fest"), std::string(100, 'j'));
+  struct row {
+    std::vector<std::string> args;
+    std::string reason;
+  };
+  const row rows[] = {
+      {{"--rom", path("junk.zip"), "--no-menu", "--frames", "30"}, path("junk.zip") + " is not a fake ROM set."},
+      {{"--no-menu", "--frames", "30"}, "No ROM selected. Choose ROM Selection and pick fakegame.zip."},
+      {{path("set.zip"), "--state", path("junk.fest"), "--no-menu", "--frames", "30"},
+       "the --state file was refused"},
+      {{path("set.zip"), "--frames", "30"}, "no game runs without --no-menu or --state"},
+  };
+  for (const row& r : rows) {
+    int status = -1;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(start(r.args, &status));
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(g_app.quit, 1) << r.reason;
+    EXPECT_EQ(g_app.total_frames, 0u);
+    EXPECT_NE(err.find("] exiting with status 1: " + r.reason + "\n"), std::string::npos) << err;
+    EXPECT_EQ(fe_shutdown(), 1) << r.reason;
+  }
+}
+
+TEST_F(RunTest, ABoundedRunWhoseGameStopsEndsWithTheWholeReportLogged) {
+  fake_write_rom(path("fakegame.zip"));
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu", "--frames", "1000"}, &status));
+  fe_run_frame();
+  fake.fail_frame = 1;
+  testing::internal::CaptureStderr();
+  for (int pass = 0; pass < 200 && !g_app.quit; ++pass) fe_loop_pass();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(g_app.quit, 1);
+  EXPECT_LT(g_app.total_frames, 1000u);
+  // The board's report, which only the error stream saw, is in the log as well.
+  EXPECT_TRUE(log_has(log(), "fake: no code at 123456"));
+  EXPECT_TRUE(log_has(log(), "last PCs: 000100 000102"));
+  EXPECT_TRUE(log_has(log(), "registers: D0=00000001"));
+  EXPECT_NE(err.find("last PCs: 000100 000102\n"), std::string::npos);
+  EXPECT_TRUE(log_has(log(), "exiting with status 1: the game stopped"));
+  EXPECT_EQ(fe_shutdown(), 1);
+}
+
+TEST_F(RunTest, FailuresThatWereAskedForEndWithStatusOne) {
+  fake_write_rom(path("fakegame.zip"));
+  write_text(path("junk.zip"), "junk");
+  write_text(path("junk.fest"), std::string(100, 'j'));
+  // A refused --state: the menu opens as without it, and the exit says the state was refused.
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("junk.fest")}, &status));
+  EXPECT_EQ(g_app.menu_open, 1);
+  g_app.quit = 1;
+  EXPECT_EQ(fe_shutdown(), 1);
+  // An exit screenshot that cannot be written.
+  EXPECT_EQ(run({path("fakegame.zip"), "--no-menu", "--frames", "3", "--screenshot", path("nofolder/x.png")}), 1);
+  // Closing the window after a refused ROM.
+  ASSERT_TRUE(start({"--rom", path("junk.zip")}, &status));
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  fe_loop_pass();
+  EXPECT_EQ(fe_shutdown(), 1);
+  // ... unless a set loaded after it.
+  ASSERT_TRUE(start({"--rom", path("junk.zip")}, &status));
+  ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
+  g_app.quit = 1;
+  EXPECT_EQ(fe_shutdown(), 0);
+  EXPECT_EQ(run({path("fakegame.zip"), "--no-menu", "--frames", "3", "--screenshot", path("x.png")}), 0);
 }

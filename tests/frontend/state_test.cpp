@@ -282,6 +282,15 @@ TEST_F(StateTest, LoadingEmptyOrDamagedSlots) {
   EXPECT_EQ(g_app.screens.screens[g_app.screens.depth - 1], FE_SCREEN_MESSAGE);
 }
 
+TEST_F(StateTest, ASlotFileTooLargeToBeAContainerIsRefusedUnread) {
+  char p[FE_PATH_SIZE];
+  fe_slot_path(3, p, sizeof p);
+  ASSERT_EQ(truncate_to(p, FE_STATE_FILE_MAX + 1), 0);
+  EXPECT_EQ(fe_state_load_slot(3), 0);
+  EXPECT_STREQ(g_app.message.text,
+               "Slot 3 could not be loaded:\nfile is too large to be a save state\n\nThe running game was not changed.");
+}
+
 TEST_F(StateTest, SaveFailuresAreReported) {
   char p[FE_PATH_SIZE];
   fe_slot_path(2, p, sizeof p);

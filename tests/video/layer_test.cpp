@@ -168,6 +168,37 @@ TEST(LayerScene, DisabledLayersAndPagesLeaveHoles) {
     EXPECT_EQ(s.index_at(0, 0) >> 4, 0);
 }
 
+// A page whose page_enable is 0 leaves a 512 x 256 hole in its layer through which the layer
+// behind shows: layer 0 (two by two pages, in front) with its page 5 disabled over layer 1.
+// The hole's near corner, then its far corner, on the picture.
+TEST(LayerScene, DisabledPageIsAHoleOverTheLayerBehind) {
+    struct Case { int lx, ly; int x, y; bool before; };  // layer 0 pixel at picture (0, 0); corner
+    for (const Case& c : {Case{412, 206, 100, 50, false}, Case{912, 456, 112, 56, true}}) {
+        scene s;
+        s.background(0x000001);
+        s.reg(3, 0x80);
+        s.layout(0, 0, 0, 2, 2);  // pages 0, 1, 4, 5
+        s.layout(1, 2, 2, 2, 2);  // pages 10, 11, 14, 15
+        s.layout(2, 2, 0, 1, 1);
+        s.layout(3, 2, 0, 1, 1);
+        for (int p : {0, 1, 4, 5}) s.fill_page(p, attr2(1), 5);
+        for (int p : {10, 11, 14, 15}) s.fill_page(p, attr2(2), 5);
+        s.prl(45, 0x03);
+        s.prl(7, 0x10);
+        s.prl(10, 0x20);
+        place(s, 0, c.lx, c.ly);
+        place(s, 1, 0, 0);
+        s.v->page_enable[5] = 0;
+        s.render();
+        for (int y = 0; y < VIDEO_HEIGHT; y++) {
+            for (int x = 0; x < VIDEO_WIDTH; x++) {
+                const bool hole = c.before ? (x < c.x && y < c.y) : (x >= c.x && y >= c.y);
+                ASSERT_EQ(s.index_at(x, y) >> 4, hole ? 2 : 1) << "corner " << c.x << "," << c.y << " pixel " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(LayerScene, WholeLayerScrollWithTheLayerOffsets) {
     for (int layer = 0; layer < 4; layer++) {
         for (int scroll : {5, -8, 0x7FFF}) {
@@ -224,7 +255,11 @@ TEST(LayerScene, LineScrollPerRowAndPerBand) {
     struct Case { int layer, h, mode, scroll_y; };
     const Case cases[] = {
         {0, 1, 0, -100}, {1, 2, 0, -100}, {2, 1, 2, 3}, {3, 3, 2, -1}, {0, 1, 2, 0x1F5}, {2, 4, 0, 1000},
+        {0, 1, 2, -100},
     };
+    // The scroll of entry e: 3e, plus 64 from entry 256 on, so that entries 256 apart differ in
+    // the ramp's 128 columns too.
+    auto entry_scroll = [](uint32_t e) { return 3 * e + ((e & 256) ? 64 : 0); };
     for (const Case& c : cases) {
         scene s;
         s.reg(3, 0x80);
@@ -235,7 +270,7 @@ TEST(LayerScene, LineScrollPerRowAndPerBand) {
         uint16_t* table = &s.v->vram[5 * 4096 + c.layer * 1024];
         for (int e = 0; e < 512; e++) {
             table[2 * e] = static_cast<uint16_t>(0x1234 + e);  // the high word plays no part here
-            table[2 * e + 1] = static_cast<uint16_t>(3 * e);
+            table[2 * e + 1] = static_cast<uint16_t>(entry_scroll(static_cast<uint32_t>(e)));
         }
         s.prl(45, static_cast<uint8_t>(1 << c.layer));
         set_scroll_mode(s, c.layer, static_cast<unsigned>(c.mode));
@@ -249,13 +284,15 @@ TEST(LayerScene, LineScrollPerRowAndPerBand) {
             uint32_t e = c.h > 1 ? y : static_cast<uint32_t>(c.scroll_y + r);
             if (c.mode == 2) e &= ~7u;
             e &= 511;
-            const int column = static_cast<int>(40 + 3 * e - kOffset[c.layer]) & 127;
+            const int column = static_cast<int>(40 + entry_scroll(e) - kOffset[c.layer]) & 127;
             ASSERT_EQ(ramp_position(s, 0, i), column) << "layer " << c.layer << " row " << r;
         }
     }
-    // Hand-worked rows: one page row, scroll -100: row 16 uses entry 428; three page rows,
-    // scroll -1 (Y = 255): row 16 is layer row 271, entry 271.
+    // Hand-worked rows: one page row, scroll -100: row 16 uses entry 428 in mode 0 and 424 in
+    // mode 2 (not 172 and 168, the layer row's); three page rows, scroll -1 (Y = 255): row 16 is
+    // layer row 271, entry 271.
     EXPECT_EQ((static_cast<uint32_t>(-100 + 16)) & 511, 428u);
+    EXPECT_EQ((static_cast<uint32_t>(-100 + 16) & ~7u) & 511, 424u);
     EXPECT_EQ((0xFFFFFFFFu % 768 + 16) & 511, 271u);
 }
 

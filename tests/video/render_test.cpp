@@ -161,6 +161,12 @@ void random_block(video_state* v, std::mt19937& rng, int round, bool in_view) {
     v->tile_rom_bank = static_cast<uint32_t>(pick(768));
     v->blendel_regs[15] |= 1;  // gate open
     if (v->priorel_regs[45] == 0) v->priorel_regs[45] = 0x1F;
+    if (in_view) {  // shadow deltas at the ends of their range now and then
+        static constexpr uint16_t kEnds[4] = {0x100, 0x101, 0x0FF, 0x1FF};  // -256, -255, 255, -1
+        for (int r = 2; r <= 10; r++) {
+            if (rng() % 4 == 0) v->blendel_regs[r] = kEnds[rng() % 4];
+        }
+    }
     for (int sp = 0; sp < 256; sp++) {
         uint16_t* w = &v->sprite_ram[8 * sp];
         if (in_view) {
@@ -196,21 +202,27 @@ TEST(RenderFrame, AnyAcceptedBlockRendersTwiceAlike) {
 }
 
 // The vector builds of the inner loops draw exactly what the plain loops draw, on random
-// blocks (scrolls, flips, blends, zooms, mirrors, shadows and priorities of every kind).
+// blocks (scrolls, flips, blends, zooms, mirrors, shadows and priorities of every kind). Every
+// fifth block is drawn from fewer tiles and cells than the codes reach, so that codes wrap.
 TEST(RenderFrame, EveryPathDrawsWhatThePlainLoopsDraw) {
     std::mt19937 rng(7031);
     const render_path widest = render_widest_path();
+    video_graphics fewer = *scene_graphics();
+    fewer.tile_count = 40009;
+    fewer.sprite_count = 30011;
     int compared = 0;
     for (int round = 0; round < 2000; round++) {
         scene s;
         random_block(s.v.get(), rng, round, round % 4 != 3);
+        const video_graphics* gfx = round % 5 == 4 ? &fewer : scene_graphics();
+        std::vector<uint32_t> reference(s.picture.size()), picture(s.picture.size());
         ASSERT_TRUE(render_use_path(render_path::plain));
-        const std::vector<uint32_t> reference = s.render();
+        video_render_frame(s.v.get(), gfx, reference.data());
         for (render_path path : {render_path::sse2, render_path::avx2}) {
             if (!render_use_path(path)) continue;
-            s.render();
+            video_render_frame(s.v.get(), gfx, picture.data());
             compared++;
-            ASSERT_EQ(s.picture, reference) << "round " << round << " path " << static_cast<int>(path);
+            ASSERT_EQ(picture, reference) << "round " << round << " path " << static_cast<int>(path);
         }
     }
     render_use_path(widest);

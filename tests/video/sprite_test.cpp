@@ -204,6 +204,38 @@ TEST(SpriteScene, ClippingAtEachEdgeReadsTheRightSourcePixels) {
     }
 }
 
+// A cell read right to left (x flip, or the right half of a horizontal mirror) whose zoomed
+// width is no multiple of 16, cut at screen column 40: its first visible source column is
+// (0x7FFFFF - sx x cut) >> 19 with sx = 0x800000 / width, then each column steps back by sx.
+TEST(SpriteScene, LeftwardCellOfAnOddWidthCutAtTheLeftEdge) {
+    struct Case { const char* what; uint16_t w0, w6; uint32_t zoom; int cells; };
+    const Case cases[] = {
+        {"x flip, zoom 96", 0x1000, 0, 96, 1},      {"x flip, zoom 48", 0x1000, 0, 48, 1},
+        {"mirror, zoom 96", 0x0100, 0x4000, 96, 2}, {"mirror, zoom 48", 0x0100, 0x4000, 48, 2},
+    };
+    for (const Case& c : cases) {
+        const uint32_t step = (4194304 + c.zoom / 2) / c.zoom;
+        const int wl = c.cells == 2 ? 1 : 0, last = c.cells - 1;
+        auto edge = [step](int k) { return static_cast<int>((k * step + 2048) >> 12); };
+        // The last cell (the one read leftward) starts 5 columns left of screen column 40.
+        const int x0 = 35, left = x0 - edge(last), width = edge(last + 1) - edge(last);
+        const int cx = left + static_cast<int>((step << wl) >> 13);
+        scene s = sprite_scene();
+        s.sprite(0, {static_cast<uint16_t>(0x8000 | c.w0), 0, word_y(100), static_cast<uint16_t>((cx - 962) & 0x3FF), 64,
+                     static_cast<uint16_t>(c.zoom), static_cast<uint16_t>(kPart | c.w6)});
+        s.render();
+        const uint32_t sx = 0x800000u / static_cast<uint32_t>(width);
+        uint32_t acc = 0x7FFFFF - sx * static_cast<uint32_t>(40 - x0);
+        for (int x = 40; x < x0 + width; x++, acc -= sx) {
+            for (int row = 0; row < 16; row++) {
+                const unsigned pen = graphics_sprite_pen(0, static_cast<int>(acc >> 19), row);
+                ASSERT_EQ(pen_at(s, x - 40, 92 + row), pen ? static_cast<int>(pen) : -1)
+                    << c.what << " screen column " << x << " row " << row;
+            }
+        }
+    }
+}
+
 TEST(SpriteScene, CoordinateRangesAndOffsets) {
     {  // 1024 range: a centre of 700 wraps to -324 (seen through a cell 2048 pixels wide)
         scene s = sprite_scene();
@@ -245,6 +277,23 @@ TEST(SpriteScene, CoordinateRangesAndOffsets) {
         put(s, {0, 100, 100});
         s.render();
         EXPECT_EQ(pen_at(s, 92, 72), 14);
+    }
+}
+
+// Centres in y wrap from 384 on in the 512 range (word register 6 bit 6) and from 512 on in the
+// 1024 range. Seen through one cell 2048 pixels tall (zoom 0): its top is the centre - 1024, so
+// screen row 16 reads source row (16 - top) x 4096 >> 19.
+TEST(SpriteScene, YThresholdsOfBothRanges) {
+    struct Case { bool small; int centre, wrapped; };
+    const Case cases[] = {{true, 383, 383}, {true, 384, 384 - 512}, {false, 511, 511}, {false, 512, 512 - 1024}};
+    for (const Case& c : cases) {
+        scene s = sprite_scene();
+        if (c.small) s.v->sprigg_wregs[6] = 0x40;
+        const uint16_t y_word = static_cast<uint16_t>((1001 - c.centre) & (c.small ? 0x1FF : 0x3FF));
+        s.sprite(0, {0x8000, 0, y_word, word_x(100), 0, 64, kPart});
+        s.render();
+        const int row = ((16 - (c.wrapped - 1024)) * 4096) >> 19;
+        EXPECT_EQ(pen_at(s, 92 + 12, 0), static_cast<int>(graphics_sprite_pen(0, 12, row))) << c.centre;
     }
 }
 
@@ -299,6 +348,42 @@ TEST(SpriteScene, BlendedSprites) {
         }
         if (c.level == 255) expect = n;
         EXPECT_EQ(s.at(94, 94), expect) << c.level;
+    }
+}
+
+// The palette base is (palette part OR Priorel register 27 << 4) AND 0x7F, times 16.
+TEST(SpriteScene, PriorelRegister27JoinsThePalettePart) {
+    struct Case { uint8_t r27; uint16_t part; int base; };
+    for (const Case& c : {Case{0, 0x13, 0x13}, Case{5, 0x13, 0x53}, Case{0x0F, 0x1F, 0x7F}}) {
+        scene s = sprite_scene();
+        s.prl(27, c.r27);
+        put(s, {0, 100, 100, 0, 0, 64, 64, c.part});
+        s.render();
+        EXPECT_EQ(s.index_at(94, 94), c.base * 16 + 1) << int{c.r27} << " " << c.part;  // pen 1
+    }
+}
+
+// Layer 0 alone, solid colour 65 over the whole picture, at priority byte `byte`.
+void solid_layer(scene& s, uint8_t byte) {
+    s.reg(3, 0x80);
+    for (int l = 0; l < 4; l++) s.layout(l, l, 0, 1, 1);
+    s.fill_page(0, 4 << 4, 5);
+    s.prl(7, byte);
+    s.prl(45, 0x11);
+}
+
+// A blended sprite sorts at priority byte 28 whatever its priority bits: behind a layer at 20,
+// in front of one at 40.
+TEST(SpriteScene, BlendedSpriteSortsAtPriority28) {
+    for (const uint16_t bits : {0x00, 0xE0}) {  // priority bytes 0 and 56 were it not blended
+        for (const uint8_t layer_byte : {20, 40}) {
+            scene s = sprite_scene();
+            solid_layer(s, layer_byte);
+            s.blnd(14, 0x0000);  // selector 3: level 255, drawn opaque
+            put(s, {0, 100, 100, 0, 0, 64, 64, static_cast<uint16_t>(kPart | 0x0300 | bits)});
+            s.render();
+            EXPECT_EQ(s.index_at(94, 94), layer_byte > 28 ? 16 * kPart + 1 : 65) << bits << " " << int{layer_byte};
+        }
     }
 }
 
@@ -401,6 +486,29 @@ TEST(SpriteScene, ShadowPriorities) {
         s.render();
         EXPECT_EQ(s.at(95, 95), once);
         EXPECT_EQ(s.at(101, 95), twice);
+    }
+}
+
+// Shadow groups 1 and 2 (shadow codes 2 and 3) take their priority bytes from Priorel registers
+// 38 and 39 while word register 6 bit 5 is clear. Against a layer at 0x10 between the two
+// bytes: at 0x08 the pen 15 patch shades the layer, at 0x20 the layer covers the shadow. Group
+// 0's register 37 and the other group's register hold the other byte each time.
+TEST(SpriteScene, ShadowGroupsOneAndTwoTakeRegisters38And39) {
+    for (const int group : {1, 2}) {
+        for (const bool in_front : {true, false}) {
+            scene s = sprite_scene();
+            solid_layer(s, 0x10);
+            const uint8_t mine = in_front ? 0x08 : 0x20, other = in_front ? 0x20 : 0x08;
+            s.prl(37, other);
+            s.prl(38, group == 1 ? mine : other);
+            s.prl(39, group == 2 ? mine : other);
+            s.blnd(static_cast<unsigned>(2 + 3 * group), 0x1C0);  // red -64
+            put(s, {0, 100, 100, 0, 0x0040, 64, 64, static_cast<uint16_t>(kPart | (group + 1) << 10)});
+            s.render();
+            const uint32_t layer = scene_colour(65);
+            EXPECT_EQ(s.at(92 + 3, 92 + 11), in_front ? shade(layer, -64, 0, 0, false) : layer)
+                << "group " << group << (in_front ? " in front" : " behind");
+        }
     }
 }
 

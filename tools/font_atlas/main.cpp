@@ -6,7 +6,6 @@
 // The output is rewritten only when its text changes.
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include <zlib.h>
 
 #include <cmath>
 #include <cstdarg>
@@ -15,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/archive.h"
 #include "frontend/ui/font_layout.h"
 
 namespace {
@@ -135,14 +135,14 @@ int main(int argc, char** argv) {
   FT_Done_FreeType(lib);
   if (status) return status;
 
-  uLongf packed_size = compressBound(UI_ATLAS_BYTES);
+  std::size_t packed_size = archive_compress_bound(UI_ATLAS_BYTES);
   std::vector<std::uint8_t> packed(packed_size);
-  if (compress2(packed.data(), &packed_size, atlas.data(), UI_ATLAS_BYTES, 9) != Z_OK)
+  if (!archive_compress(packed.data(), &packed_size, atlas.data(), UI_ATLAS_BYTES, 9))
     return fail("%s the atlas does not compress (%lu)", "", 0);
   std::vector<std::uint8_t> check(UI_ATLAS_BYTES + 1);
-  uLongf check_size = check.size();
-  if (uncompress(check.data(), &check_size, packed.data(), packed_size) != Z_OK || check_size != UI_ATLAS_BYTES)
-    return fail("%s the atlas inflates to %lu bytes", "", check_size);
+  std::size_t check_size = check.size();
+  if (!archive_uncompress(check.data(), &check_size, packed.data(), packed_size) || check_size != UI_ATLAS_BYTES)
+    return fail("%s the atlas inflates to %lu bytes", "", static_cast<unsigned long>(check_size));
 
   const ui_glyph &space = glyphs[0], &question = glyphs[UI_GLYPH_REPLACEMENT], &a = glyphs[ui_glyph_index('A')];
   std::printf("font_atlas: %s: space advance %.3f w %d; \"?\" x %d w %d; \"A\" x %d w %d; largest advance %.3f (U+%04X); "
@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     append(text, "  {%d, %d, %d, %d, %.6ff, %d, %d},\n", g.x, g.y, g.w, g.h, static_cast<double>(g.advance), g.x_offset,
            g.y_offset);
   text += "};\n\nconst std::uint8_t ui_font_atlas_z[] = {";
-  for (uLongf i = 0; i < packed_size; ++i) append(text, "%s%u,", i % 24 ? "" : "\n  ", packed[i]);
+  for (std::size_t i = 0; i < packed_size; ++i) append(text, "%s%u,", i % 24 ? "" : "\n  ", packed[i]);
   append(text, "\n};\n\nconst std::size_t ui_font_atlas_z_size = %lu;\n", static_cast<unsigned long>(packed_size));
   if (!write_text(argv[2], text)) return fail("%s: cannot write the output (%lu)", argv[2], 0);
   return 0;

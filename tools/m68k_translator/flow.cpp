@@ -183,13 +183,66 @@ class analyser {
       if (!reached_[p.pc / 2]) continue;
       table_done_[i] = 1;
       uint8_t origin = (reached_[p.pc / 2] & k_flow) ? k_flow : k_swept;
+      if (operand_mode(p.target_ea) != M68K_MODE_PCINDEX && lea_target(p, origin)) {
+        stats->lea_targets++;
+        continue;
+      }
       uint32_t found = operand_mode(p.target_ea) == M68K_MODE_PCINDEX ? pc_indexed_table(p, origin)
-                                                       : long_table(p, origin);
+                                                                      : long_table(p, origin);
       if (found) {
         stats->jump_tables++;
         stats->table_entries += found;
       }
     }
+  }
+
+  // Whether q may change An (its own value, not the memory it points at).
+  static bool changes_areg(const xlat_plan& q, unsigned an) {
+    switch (q.op()) {
+      case xlat_op::lea:
+      case xlat_op::movea:
+      case xlat_op::adda:
+      case xlat_op::suba:
+        if (q.args[1].value == an) return true;
+        break;
+      case xlat_op::exg:
+        if (q.args[0].value == 8 + an || q.args[1].value == 8 + an) return true;
+        break;
+      case xlat_op::addq:
+      case xlat_op::subq:
+        if (operand_mode(q.args[1].operand) == M68K_MODE_AREG &&
+            operand_reg(q.args[1].operand) == an)
+          return true;
+        break;
+      case xlat_op::movem_load:
+        if (q.args[0].value & (1u << (8 + an))) return true;
+        break;
+      default:
+        break;
+    }
+    for (int i = 0; i < q.argc; i++) {  // (An)+ and -(An) step An
+      if (q.args[i].kind != xlat_arg_kind::operand) continue;
+      int mode = operand_mode(q.args[i].operand);
+      if ((mode == M68K_MODE_POSTINC || mode == M68K_MODE_PREDEC) &&
+          operand_reg(q.args[i].operand) == an)
+        return true;
+    }
+    return false;
+  }
+
+  // JSR (An) or JMP (An) after LEA of a constant address into An, with An unchanged in between:
+  // that address is the target.
+  bool lea_target(const xlat_plan& p, uint8_t origin) {
+    unsigned an = operand_reg(p.target_ea);
+    for (const xlat_plan* q : predecessors(p.pc)) {
+      if (q->op() == xlat_op::lea && q->args[1].value == an) {
+        if (operand_mode(q->args[0].operand) != M68K_MODE_ABS) return false;
+        push(q->args[0].operand.ext, p.pc, origin);
+        return true;
+      }
+      if (changes_areg(*q, an)) return false;
+    }
+    return false;
   }
 
   // JMP or JSR (d8,PC,Xn): a table of word offsets read by an indexed MOVE.W with the same
@@ -225,7 +278,7 @@ class analyser {
   }
 
   // JMP or JSR (An) after MOVEA.L from a table of long addresses, (d8,PC,Xn) or (d8,Am,Xn) with
-  // Am loaded by LEA.
+  // Am loaded by LEA (an LEA into An itself is lea_target's).
   uint32_t long_table(const xlat_plan& p, uint8_t origin) {
     unsigned an = operand_reg(p.target_ea);
     std::vector<const xlat_plan*> before = predecessors(p.pc);
@@ -391,7 +444,17 @@ std::string xlat_format_stats(const xlat_program& prog) {
   };
   uint32_t first = prog.members.empty() ? 0 : prog.members.front().pc;
   uint32_t last = prog.members.empty() ? 0 : prog.members.back().pc;
-  line("members: %u, from %06X to %06X, in %u units", s.members, first, last, s.units);
+  // The units as runs of consecutive blocks: "00-36, 39, 3E".
+  std::string blocks;
+  for (size_t i = 0; i < prog.members.size();) {
+    uint32_t b = prog.members[i].pc >> 13, e = b;
+    while (i < prog.members.size() && prog.members[i].pc >> 13 <= e + 1)
+      e = prog.members[i++].pc >> 13;
+    snprintf(buf, sizeof buf, b == e ? "%s%02X" : "%s%02X-%02X", blocks.empty() ? "" : ", ", b, e);
+    blocks += buf;
+  }
+  line("members: %u, from %06X to %06X, in %u units (blocks %s)", s.members, first, last, s.units,
+       blocks.c_str());
   uint32_t operation = 0;
   for (int i = 0; i < xlat_operation_stats; i++) operation += s.by_stat[i];
   auto n = [&s](xlat_stat k) { return s.count(k); };
@@ -423,7 +486,7 @@ std::string xlat_format_stats(const xlat_program& prog) {
   line("jumps and calls with a target without a member: %u", s.jump_target_missing);
   line("conditional branches with a target without a member: %u", s.branch_target_missing);
   line("odd targets: %u", s.odd_targets);
-  line("jump tables: %u with %u entries; starts found by the sweep: %u", s.jump_tables,
-       s.table_entries, s.swept_starts);
+  line("jump tables: %u with %u entries; LEA targets: %u; starts found by the sweep: %u",
+       s.jump_tables, s.table_entries, s.lea_targets, s.swept_starts);
   return out;
 }

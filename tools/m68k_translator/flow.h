@@ -1,5 +1,6 @@
 // Finding the instruction starts of a 68000 program: vectors, recursive descent, jump-table
-// idioms and a linear sweep of the gaps, repeated until nothing new is found.
+// idioms, LEA-loaded jump targets and a linear sweep of the gaps, repeated until nothing new is
+// found.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ struct xlat_stats {
   uint32_t odd_targets = 0;          // constant targets at odd addresses
   uint32_t jump_tables = 0;          // indirect jumps whose table was recognised
   uint32_t table_entries = 0;        // starts found in those tables
+  uint32_t lea_targets = 0;          // JSR (An) and JMP (An) targets an LEA put in An
   uint32_t swept_starts = 0;         // starts found by the linear sweep
   uint32_t units = 0;                // 8 KB blocks holding code
 

@@ -56,12 +56,19 @@ int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::s
 
 namespace {
 
+// Where an origin's members come from: the proven flow (the entry points, the hinted tables and
+// the JP (HL) targets they prove), or the gaps. Code found in the gaps may be data decoded as
+// code, so what it reaches is decoded where it can be, but a refusal there is no error and the
+// hinted data stays undecoded.
+bool proven(z80_origin origin) { return origin == z80_origin::flow || origin == z80_origin::table; }
+
 struct analysis {
   std::uint8_t memory[Z80_CODE_LIMIT + 4];
   const z80_hints& hints;
   z80_translation& out;
   std::vector<int> member_at = std::vector<int>(Z80_CODE_LIMIT, -1);  // index into members
   std::vector<bool> refused_at = std::vector<bool>(Z80_CODE_LIMIT, false);
+  std::vector<bool> reported_at = std::vector<bool>(Z80_CODE_LIMIT, false);
   std::vector<bool> covered = std::vector<bool>(Z80_CODE_LIMIT, false);
   std::vector<std::pair<std::uint32_t, z80_origin>> work;
 
@@ -87,60 +94,73 @@ struct analysis {
     return 1;
   }
 
-  void add(const z80_plan& plan, z80_origin origin, bool cover) {
+  void add(const z80_plan& plan, z80_origin origin) {
     member_at[plan.address] = static_cast<int>(out.members.size());
     out.members.push_back({plan, origin});
-    if (cover)
-      for (int i = 0; i < plan.length; i++) covered[plan.address + i] = true;
+    for (int i = 0; i < plan.length; i++) covered[plan.address + i] = true;
   }
 
   void push(std::uint32_t address, z80_origin origin) {
     if (address >= Z80_CODE_LIMIT) {
-      out.targets_outside++;
+      if (proven(origin)) out.targets_outside++;
       return;
     }
     work.push_back({address, origin});
   }
 
   // A JP (HL) right after LD HL,nn goes to nn.
-  void prove_computed_jump(const z80_plan& jump) {
+  void prove_computed_jump(const z80_plan& jump, z80_origin origin) {
     if (jump.address < 3) return;
     const int before = member_at[jump.address - 3];
     if (before < 0) return;
     const z80_plan& load = out.members[static_cast<size_t>(before)].plan;
     if (load.shape == z80_shape::ld_rr_nn && load.x == 2 && load.next() == jump.address) {
       out.proven_tables++;
-      push(static_cast<std::uint32_t>(load.n), z80_origin::table);
+      const z80_origin found = proven(origin) ? z80_origin::table : z80_origin::gap_flow;
+      push(static_cast<std::uint32_t>(load.n), found);
     }
+  }
+
+  // Where control can go after a member of the given origin.
+  void successors(const z80_plan& plan, z80_origin origin) {
+    const z80_origin next = proven(origin) ? z80_origin::flow : z80_origin::gap_flow;
+    switch (plan.flow) {
+      case z80_flow::next:
+      case z80_flow::ret_or_next: push(plan.next(), next); break;
+      case z80_flow::jump: push(plan.target, next); break;
+      case z80_flow::branch:
+      case z80_flow::call:
+        push(plan.next(), next);
+        push(plan.target, next);
+        break;
+      case z80_flow::ret: break;
+      case z80_flow::computed: prove_computed_jump(plan, origin); break;
+    }
+  }
+
+  void refuse(std::uint32_t address, const std::string& why) {
+    reported_at[address] = true;
+    const bool deliberate =
+        std::find(hints.misses.begin(), hints.misses.end(), address) != hints.misses.end();
+    out.refused.push_back({static_cast<std::uint16_t>(address), deliberate, why});
   }
 
   void follow() {
     while (!work.empty()) {
       const auto [address, origin] = work.back();
       work.pop_back();
-      if (member_at[address] >= 0 || refused_at[address]) continue;
+      if (member_at[address] >= 0) continue;
+      if (!proven(origin) && (refused_at[address] || is_data(address))) continue;
+      if (refused_at[address] && reported_at[address]) continue;
       z80_plan plan;
       std::string why;
       if (!decode(address, &plan, &why)) {
         refused_at[address] = true;
-        const bool deliberate = std::find(hints.misses.begin(), hints.misses.end(), address) !=
-                                hints.misses.end();
-        out.refused.push_back({static_cast<std::uint16_t>(address), deliberate, why});
+        if (proven(origin)) refuse(address, why);
         continue;
       }
-      add(plan, origin, true);
-      switch (plan.flow) {
-        case z80_flow::next:
-        case z80_flow::ret_or_next: push(plan.next(), z80_origin::flow); break;
-        case z80_flow::jump: push(plan.target, z80_origin::flow); break;
-        case z80_flow::branch:
-        case z80_flow::call:
-          push(plan.next(), z80_origin::flow);
-          push(plan.target, z80_origin::flow);
-          break;
-        case z80_flow::ret: break;
-        case z80_flow::computed: prove_computed_jump(plan); break;
-      }
+      add(plan, origin);
+      successors(plan, origin);
     }
   }
 
@@ -150,25 +170,31 @@ struct analysis {
     return false;
   }
 
-  void decode_gaps() {
+  // Decodes the gaps linearly, each up to where flow-decoded code or data begins, and queues
+  // what the new members reach. Returns the number of new members.
+  std::uint32_t decode_gaps() {
+    std::uint32_t found = 0;
     std::uint32_t address = 0;
     while (address < Z80_CODE_LIMIT) {
       if (covered[address] || is_data(address)) {
         address++;
         continue;
       }
-      // A gap: decode linearly until flow-decoded code or data begins.
       while (address < Z80_CODE_LIMIT && !covered[address] && !is_data(address)) {
         z80_plan plan;
         std::string why;
-        if (member_at[address] < 0 && decode(address, &plan, &why)) {
-          add(plan, z80_origin::gap, false);
+        if (!refused_at[address] && decode(address, &plan, &why)) {
+          add(plan, z80_origin::gap);
+          successors(plan, z80_origin::gap);
+          found++;
           address += plan.length;
         } else {
+          refused_at[address] = true;
           address++;
         }
       }
     }
+    return found;
   }
 
   void run() {
@@ -182,7 +208,8 @@ struct analysis {
         push(static_cast<std::uint32_t>(memory[at] | memory[at + 1] << 8), z80_origin::table);
         follow();
       }
-    decode_gaps();
+    // The gaps and what their code reaches, until nothing new turns up.
+    while (decode_gaps()) follow();
     std::sort(out.members.begin(), out.members.end(),
               [](const z80_member_plan& a, const z80_member_plan& b) {
                 return a.plan.address < b.plan.address;
@@ -193,6 +220,10 @@ struct analysis {
     for (const z80_member_plan& m : out.members) {
       if (m.plan.address < end) out.overlapping++;
       end = std::max<std::uint32_t>(end, m.plan.address + m.plan.length);
+      const bool targeted = m.plan.flow == z80_flow::jump || m.plan.flow == z80_flow::branch ||
+                            m.plan.flow == z80_flow::call;
+      if (targeted && m.plan.target < Z80_CODE_LIMIT && member_at[m.plan.target] < 0)
+        out.targets_missing++;
     }
   }
 };
@@ -224,9 +255,11 @@ std::string z80_statistics(const z80_translation& t) {
       {"from the entry points", 0},
       {"from jump tables", 0},
       {"from linear decoding of gaps", 0},
+      {"reached from gap-decoded code", 0},
       {"overlapping other members", t.overlapping},
       {"JP (HL) targets proven", t.proven_tables},
       {"flow targets at 0x8000 or above", t.targets_outside},
+      {"jumps and calls to no member", t.targets_missing},
       {"refused instructions reached", static_cast<std::uint32_t>(t.refused.size())},
   };
   for (const z80_member_plan& m : t.members) {
@@ -246,6 +279,12 @@ std::string z80_statistics(const z80_translation& t) {
     categories[10 + static_cast<int>(m.origin)].count++;
   }
   std::string text;
+  if (!t.members.empty()) {
+    char line[96];
+    std::snprintf(line, sizeof line, "  %-34s %04X to %04X\n", "member addresses",
+                  t.members.front().plan.address, t.members.back().plan.address);
+    text += line;
+  }
   for (const category& c : categories) {
     char line[96];
     std::snprintf(line, sizeof line, "  %-34s %u\n", c.label, c.count);

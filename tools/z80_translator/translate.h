@@ -31,7 +31,10 @@ struct z80_hints {
 // Numbers are decimal or 0x-prefixed hexadecimal. Returns 1, or 0 with the reason in msg.
 int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::size_t msg_size);
 
-enum class z80_origin : std::uint8_t { flow, table, gap };
+// How a member was found: the flow from the entry points, a table (hinted, or a JP (HL) target
+// proven by the LD HL,nn before it), the linear decoding of the gaps, or the flow from code found
+// in the gaps.
+enum class z80_origin : std::uint8_t { flow, table, gap, gap_flow };
 
 struct z80_member_plan {
   z80_plan plan;
@@ -49,6 +52,7 @@ struct z80_translation {
   std::vector<z80_refusal> refused;      // refused instructions reached by the flow
   std::uint32_t proven_tables = 0;       // JP (HL) targets the analysis proved
   std::uint32_t targets_outside = 0;     // flow targets at or above 0x8000 (left as misses)
+  std::uint32_t targets_missing = 0;     // jumps, calls and branches to no member below 0x8000
   std::uint32_t overlapping = 0;         // members starting inside another member
 };
 

@@ -85,15 +85,21 @@ struct bounded_fill {
     uint32_t main_ram_words;  // words of main RAM that receive the fill word
 };
 
-TEST_F(Coprocessor, FillsAreBoundedByTheAddressSpace)
+// The end is start + (n + 1) x length in 32 bits, and the addresses are 32-bit too (the map uses
+// their low 24 bits); only the number of writes is bounded.
+TEST_F(Coprocessor, FillsFollowTheir32BitAddressesWithBoundedWrites)
 {
+    static_assert(coproc_write_limit > 0x1000000 / 2, "the limit passes the whole space");
     const bounded_fill rows[] = {
-        // In 32 bits the start would step from 0xFFFFFFFE to 0 and run on forever.
-        {"start wraps past 0xFFFFFFFF", 0xFFFFFFFE, 1, 0, 0},
-        {"start just below the wrap", 0xFFFFFF00, 0x1000, 0, 0},
-        // (n + 1) x length overflows 32 bits; the fill stops at the end of the 24-bit space.
-        {"length near 2^32 x 256", 0x00200000, 0xFFFFFFFF, 255, 0x8000},
-        {"fill from an aliased start", 0x12FF0000, 0x00100000, 0, 0},
+        {"the end wraps below the start", 0xFFFFFF00, 0x1000, 0, 0},
+        {"a length of 0xFFFFFFFF ends one below the start", 0x00200000, 0xFFFFFFFF, 0, 0},
+        {"(n + 1) x length wraps below the start", 0x00200000, 0xFFFFFFFF, 255, 0},
+        // 0x01200000-0x0120FFFE is main RAM again through the map's 24 bits.
+        {"addresses past 0xFFFFFF reach main RAM", 0x00FF0000, 0x00220000, 0, 0x8000},
+        {"an aliased start stops below main RAM", 0x12FF0000, 0x00100000, 0, 0},
+        // The start steps from 0xFFFFFFFE to 0 and never reaches the end 0xFFFFFFFF: the write
+        // limit, more words than the 24-bit space holds, stops it.
+        {"a start past 0xFFFFFFFF runs to the write limit", 0xFFFFFFFE, 1, 0, 0x8000},
     };
     for (const bounded_fill& row : rows) {
         std::memset(m->main_ram, 0, sizeof m->main_ram);

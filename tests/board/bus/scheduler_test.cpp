@@ -185,6 +185,47 @@ TEST_F(Scheduler, TimerEdgeRaisesTheZ80Nmi)
     EXPECT_EQ(m->z80.nmi_line, 1);
 }
 
+// The Z80 runs to absolute targets inside each line: sample k of the n on line L (n 3 or 4,
+// from the carried sample phase) ends at (L - 1) x 528 + 528 x k / n. The timer is ticked before
+// each sample's slice, so the NMI of a rising edge at a sample begins where the sample before
+// ended, plus the 11 T-states of its entry. The edges come from a copy of the chip ticked once
+// per sample.
+TEST_F(Scheduler, Z80SlicesEndAt528KOverNWithTheTimerNmiBetween)
+{
+    program_log.z80_cost = 1;  // the Z80 stops exactly at each target
+    program_log.nmi_lowers_line = true;
+    sonette_write(&m->sonette[0], 0x22F, 0x20);
+    sonette_write(&m->sonette[0], 0x227, 0xFF);
+    m->z80_control = 0x10;
+
+    sonette_state timer = m->sonette[0];
+    std::vector<uint64_t> expected;
+    uint32_t phase = m->sample_phase;
+    uint8_t previous = m->timer_prev;
+    uint64_t line_count = m->line_count, end_of_last = m->z80.cycles;
+    for (int line = 0; line < 240 + 256; line++) {  // the first two frames
+        line_count++;
+        const uint32_t t = phase + 3168, n = t / 1000;
+        phase = t % 1000;
+        for (uint32_t k = 1; k <= n; k++) {
+            const uint8_t tick = sonette_timer_tick(&timer, 1);
+            if (tick && !previous)
+                expected.push_back(end_of_last + 11);
+            previous = tick;
+            end_of_last = (line_count - 1) * 528 + 528 * k / n;
+        }
+    }
+    ASSERT_GE(expected.size(), 20u);
+    ASSERT_LE(expected.size(), size_t{test_program_log::nmi_log_size});
+
+    run();
+    run();
+    EXPECT_EQ(m->z80.cycles, end_of_last);
+    ASSERT_EQ(program_log.nmi_taken, int(expected.size()));
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(program_log.nmi_cycles[i], expected[i]) << "NMI " << i;
+}
+
 TEST_F(Scheduler, M68kMissEndsTheFrameAfterItsLine)
 {
     m->m68k.pc = 0x000700;

@@ -49,8 +49,12 @@ uint32_t z80_idle(z80_context* c)
 
 uint32_t z80_nmi(z80_context* c)
 {
+    if (program_log.nmi_taken < test_program_log::nmi_log_size)
+        program_log.nmi_cycles[program_log.nmi_taken] = c->cycles;
     c->cycles += 10;
     program_log.nmi_taken++;
+    if (program_log.nmi_lowers_line)
+        z80_set_nmi(c, 0);
     return 0x0000;
 }
 

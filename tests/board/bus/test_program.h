@@ -2,7 +2,7 @@
 //
 // 68000: 0x000400 an idle loop (returns itself), 0x000500 and 0x000600 the level 5 and level 6
 // handlers (count, then RTE), 0x000700 a jump to 0x000900, which has no member.
-// Z80: 0x0000 an idle loop, 0x0066 the NMI handler (counts, returns to 0).
+// Z80: 0x0000 an idle loop, 0x0066 the NMI handler (counts and logs, returns to 0).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ struct test_program_log {
     int level5_line = -1;
     int level6_line = -1;
     int nmi_taken = 0;
+    bool nmi_lowers_line = false;  // the NMI handler lowers the line, so that every edge counts
+    static constexpr int nmi_log_size = 64;
+    uint64_t nmi_cycles[nmi_log_size] = {};  // the Z80's cycles as each of the first NMIs began
 };
 
 extern test_program_log program_log;

@@ -148,3 +148,12 @@ TEST_F(ProgramTest, HelpPrintsTheUsage) {
   EXPECT_NE(text.find("  --rom PATH        ROM archive (gorlundz.zip)\n"), std::string::npos);
   EXPECT_FALSE(std::filesystem::exists(data));
 }
+
+TEST_F(ProgramTest, ABoundedRunWithARefusedRomEndsAtOnceWithStatusOne) {
+  std::ofstream(dir + "/junk.zip") << "junk";
+  ASSERT_EQ(run({"--rom", dir + "/junk.zip", "--no-menu", "--frames", "30"}), 1);
+  EXPECT_NE(read_text(dir + "/stderr.txt").find("] exiting with status 1: Cannot open"), std::string::npos)
+      << read_text(dir + "/stderr.txt");
+  // The refused archive is not remembered.
+  EXPECT_EQ(read_text(data + "settings.ini").find("junk.zip"), std::string::npos);
+}

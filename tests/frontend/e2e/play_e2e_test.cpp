@@ -269,3 +269,41 @@ TEST_F(PlayEndToEnd, XdotoolPlainStartMenuIntoTheGameAndOut) {
   ASSERT_NE(at, std::string::npos);
   EXPECT_GT(std::atoi(text.c_str() + at + 8), 0);  // frames ran
 }
+
+// The test switch and both service coins held through a movie: the board test set's program
+// reaches untranslated code, the game stops, and the board's whole report is in the log, not only
+// on the error stream.
+TEST_F(PlayEndToEnd, TheTestSwitchStopsTheGameWithTheWholeReportInTheLog) {
+  std::vector<std::string> args = {"gorlund", "--rom", archive, "--no-menu"};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  int status = 0;
+  ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
+  for (int f = 0; f < 10; ++f) fe_run_frame();
+  std::uint64_t n = 0;
+  std::uint8_t* container = fe_state_build(&n);
+  ASSERT_NE(container, nullptr);
+  const std::uint32_t test_switch = 0x20000000 | 0x08000000 | 0x10000000, frames = 300;
+  std::uint64_t size = FE_MOVIE_HEADER_SIZE + n + 4 * frames;
+  auto* movie = static_cast<std::uint8_t*>(std::malloc(size));
+  std::memcpy(movie, "FEMOVIE1", 8);
+  for (int i = 0; i < 4; ++i) movie[8 + i] = static_cast<std::uint8_t>(n >> (8 * i));
+  std::memcpy(movie + FE_MOVIE_HEADER_SIZE, container, n);
+  std::free(container);
+  for (std::uint32_t f = 0; f < frames; ++f)
+    for (int i = 0; i < 4; ++i) movie[FE_MOVIE_HEADER_SIZE + n + 4 * f + i] = static_cast<std::uint8_t>(test_switch >> (8 * i));
+  ASSERT_EQ(fe_movie_play(movie, size, "test.femv"), 1);
+  for (std::uint32_t f = 0; f < frames && g_app.running; ++f) fe_run_frame();
+  EXPECT_EQ(g_app.running, 0);
+  bool address = false, pcs = false, registers = false;
+  for (const std::string& l : log_lines(log())) {
+    address |= l.rfind("missing translated code at ", 0) == 0;
+    pcs |= l.rfind("last PCs: ", 0) == 0;
+    registers |= l.rfind("registers: D0=", 0) == 0;
+  }
+  EXPECT_TRUE(address);
+  EXPECT_TRUE(pcs);
+  EXPECT_TRUE(registers);
+  g_app.quit = 1;
+  fe_shutdown();
+}

@@ -152,6 +152,21 @@ TEST_F(ControlsPage, BindingRowKeysOnBothScreens) {
   }
 }
 
+// A finished capture changes the binding in memory only; leaving the page writes it.
+TEST_F(ControlsPage, ACaptureWritesNothingUntilThePageIsLeft) {
+  begin(false);
+  open(FE_SCREEN_CONTROLS);
+  std::remove(g_app.settings_path);
+  press("Coin 1", SDL_SCANCODE_RETURN);
+  ASSERT_EQ(top(), FE_SCREEN_KEY_CAPTURE);
+  pass({SDL_SCANCODE_K});
+  EXPECT_EQ(top(), FE_SCREEN_CONTROLS);
+  EXPECT_EQ(g_app.bindings[2].key, SDL_SCANCODE_K);
+  EXPECT_FALSE(exists(g_app.settings_path));
+  pass({SDL_SCANCODE_ESCAPE});
+  EXPECT_NE(read_text(g_app.settings_path).find("coin1 = 14,-1,4"), std::string::npos);
+}
+
 TEST_F(ControlsPage, HotkeysRowsAndTheirHelp) {
   begin(false);
   open(FE_SCREEN_HOTKEYS);

@@ -180,6 +180,9 @@ TEST_F(ExtrasPage, RecordStopAndPlayThroughThePage) {
   EXPECT_EQ(g_app.confirm.action, FE_CONFIRM_PLAY_MOVIE);
   EXPECT_EQ(g_app.confirm.argument, 99);
   EXPECT_STREQ(g_app.confirm.question, "Play the latest movie? Unsaved progress will be lost.");
+  pass({SDL_SCANCODE_LEFT, SDL_SCANCODE_RETURN});  // Yes
+  EXPECT_EQ(g_app.menu_open, 0);
+  EXPECT_NE(g_app.movie.playback, nullptr);
 
   fe_game_stop(0);
   open(FE_SCREEN_EXTRAS);

@@ -141,6 +141,33 @@ TEST(Flow, FollowsTheThreeJumpTableIdioms) {
   EXPECT_EQ(o.program.stats.jump_tables, 3u);
 }
 
+// LEA of a constant address into An, then JSR (An) or JMP (An): the address is a start, unless
+// An changes in between. Each target sits behind a word the sweep reads as JSR abs.L, which
+// swallows the target's first two words, so that only the LEA leads there.
+TEST(Flow, FollowsAnLeaIntoAnIndirectCallOrJump) {
+  constexpr uint16_t k_jsr_abs_l = 0x4EB9;
+  image img;
+  img.words(0x400, {0x41F8, 0x0422,          // 400 LEA $422.W,A0
+                    0x4E90,                  // 404 JSR (A0)
+                    0x43FA, 0x0012,          // 406 LEA ($41A,PC),A1
+                    0x5489,                  // 40A ADDQ.L #2,A1: A1 changes
+                    0x4E91,                  // 40C JSR (A1): not followed
+                    0x45F9, 0x0000, 0x0428,  // 40E LEA $428.L,A2
+                    0x4ED2,                  // 414 JMP (A2)
+                    k_jsr_abs_l, k_rts,      // 416 the sweep's JSR abs.L swallows 418 and 41A
+                    k_nop, k_rts,            // 41A
+                    k_illegal,               // 41E
+                    k_jsr_abs_l,             // 420 swallows 422 and 424
+                    k_nop, k_rts,            // 422
+                    k_jsr_abs_l,             // 426 swallows 428 and 42A
+                    k_rts, k_nop, k_rts});   // 428
+  outcome o = analyse(img, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  for (uint32_t pc : {0x422u, 0x424u, 0x428u}) EXPECT_TRUE(o.has(pc)) << std::hex << pc;
+  EXPECT_FALSE(o.has(0x41A));
+  EXPECT_EQ(o.program.stats.lea_targets, 2u);
+}
+
 TEST(Flow, SweepsTheGapsAndTrimsThePadding) {
   image img;
   img.words(0x400, {k_rts, k_illegal, 0x7001, k_rts});  // 402 ILLEGAL; 404 MOVEQ #1,D0, 406 RTS

@@ -102,6 +102,15 @@ TEST_F(TestSet, DelayLoopCostsWhatTheMembersSay) {
   EXPECT_EQ(c->cycles - start, 1179646u);
 }
 
+// Code that only an LEA before JSR (An) or JMP (An) leads to, which the sweep of the gaps cannot
+// find (testrom/m68k/idioms.s), runs through its members at start-up.
+TEST_F(TestSet, CodeReachedOnlyThroughAnLeaRuns) {
+  ASSERT_EQ(run_frames(10), 0) << err;
+  const uint8_t* p = m->work_ram + 0xF00;  // IDIOMS_RESULT, WORK_RAM + 0xF00
+  EXPECT_EQ((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3],
+            0x1234u + 0x56789Au);
+}
+
 // The test switch alone, or with one service coin, stops nothing; held together with both
 // service coins it sends the program to an address without code once a second has passed.
 TEST_F(TestSet, TestSwitchWithBothServiceCoinsJumpsToAnAddressWithoutCode) {

@@ -2,6 +2,7 @@
 // run through the runner on the flat test memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -137,6 +138,36 @@ TEST(Z80Ops, CostsPathsAndLatch) {
   run(&z, {0xCD, 0x34, 0x12}, 0x009D);
   EXPECT_EQ(z80_test_memory[0xDFFE], 0xA0);
   EXPECT_EQ(z80_test_memory[0xDFFF], 0x00);
+}
+
+// LDIR with BC = 0 on entry makes 65,536 transfers, one execution each: 65,535 that repeat at
+// 21 T-states and a last one at 16. Copying from HL to HL + 1 spreads the first byte over the
+// whole memory only when every transfer runs.
+TEST(Z80Ops, LdirWithBcZeroRunsAllTransfers) {
+  z80_build_flag_tables();
+  for (int i = 0; i < 0x10000; i++) z80_test_memory[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  z80_test_writes.clear();
+  const std::uint8_t first = z80_test_memory[0x4000];
+  z80_context z;
+  load(&z, {.BC = 0x0000, .DE = 0x4001, .HL = 0x4000});
+  std::uint8_t code[4] = {0xED, 0xB0};
+  z80_plan plan;
+  char why[160];
+  ASSERT_EQ(z80_decode(code, 0x0200, &plan, why, sizeof why), 1) << why;
+  std::uint32_t executions = 0, next;
+  do {
+    next = z80_run_plan(&z, plan);
+    executions++;
+  } while (next == 0x0200 && executions <= 0x10000);
+  EXPECT_EQ(executions, 0x10000u);
+  EXPECT_EQ(next, 0x0202u);
+  EXPECT_EQ(z.cycles, 65535u * 21 + 16);
+  EXPECT_EQ(z.B << 8 | z.C, 0x0000);
+  EXPECT_EQ(z.H << 8 | z.L, 0x4000);
+  EXPECT_EQ(z.D << 8 | z.E, 0x4001);
+  EXPECT_EQ(z.F & 0x04, 0);  // P/V: BC reached 0
+  EXPECT_EQ(std::count(z80_test_memory, z80_test_memory + 0x10000, first), 0x10000);
+  z80_test_writes.clear();
 }
 
 // Where the conformance vectors are compared with a field left out, the rules of this system

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "tools/z80_translator/translate.h"
@@ -154,16 +155,28 @@ const z80_member_plan* find(const z80_translation& t, std::uint16_t address) {
   return nullptr;
 }
 
+// Whether an address has a member, and how that member was found.
+struct member_case {
+  std::uint16_t address;
+  bool member;
+  z80_origin origin;
+};
+
+void expect_members(const z80_translation& t, std::initializer_list<member_case> cases) {
+  for (const member_case& c : cases) {
+    const z80_member_plan* m = find(t, c.address);
+    EXPECT_EQ(m != nullptr, c.member) << std::hex << c.address;
+    if (m && c.member) {
+      EXPECT_EQ(m->origin, c.origin) << std::hex << c.address;
+    }
+  }
+}
+
 TEST(Z80Translator, FlowTablesGapsAndMisses) {
   const program p = sample_program();
   z80_translation t;
   z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &t);
-  struct Case {
-    std::uint16_t address;
-    bool member;
-    z80_origin origin;
-  };
-  const Case cases[] = {
+  expect_members(t, {
       {0x0000, true, z80_origin::flow},  {0x0038, true, z80_origin::flow},
       {0x0066, true, z80_origin::flow},  {0x0100, true, z80_origin::flow},
       {0x0200, true, z80_origin::flow},  {0x0202, true, z80_origin::flow},
@@ -174,14 +187,7 @@ TEST(Z80Translator, FlowTablesGapsAndMisses) {
       {0x0203, false, z80_origin::flow}, {0x0700, false, z80_origin::flow},
       {0x1000, false, z80_origin::flow}, {0x7FFE, false, z80_origin::flow},
       {0x0003, true, z80_origin::gap},
-  };
-  for (const Case& c : cases) {
-    const z80_member_plan* m = find(t, c.address);
-    EXPECT_EQ(m != nullptr, c.member) << std::hex << c.address;
-    if (m && c.member) {
-      EXPECT_EQ(m->origin, c.origin) << std::hex << c.address;
-    }
-  }
+  });
   ASSERT_EQ(t.refused.size(), 1u);
   EXPECT_EQ(t.refused[0].address, 0x0203);
   EXPECT_TRUE(t.refused[0].deliberate);
@@ -192,6 +198,40 @@ TEST(Z80Translator, FlowTablesGapsAndMisses) {
                              [](const z80_member_plan& a, const z80_member_plan& b) {
                                return a.plan.address < b.plan.address;
                              }));
+}
+
+// What code found in the gaps reaches is followed until nothing new turns up: a jump into the
+// operand of a flow-decoded instruction, a JP (HL) proven there, each at an address the linear
+// decoding runs past. A refusal reached that way is no error, and data and the banked window
+// stay undecoded and uncounted.
+TEST(Z80Translator, FollowsTheFlowOfGapDecodedCode) {
+  program p;
+  std::fill(p.rom.begin() + 0x1000, p.rom.end(), 0xFF);
+  p.put(0x0000, {0x2A, 0x00, 0x10, 0xE9});  // LD HL,(1000); JP (HL): not provable
+  p.put(0x0010, {0x3E, 0xC9, 0xC9});        // LD A,C9; RET (called from 0038)
+  p.put(0x0020, {0xC3, 0x11, 0x00});        // JP 0011, into the LD's operand
+  p.put(0x0023, {0xC3, 0x00, 0x20});        // JP 2000, data
+  p.put(0x0026, {0xC3, 0x00, 0x90});        // JP 9000, the banked window
+  p.put(0x0029, {0xDB, 0x00});              // IN A,(00): refused
+  p.put(0x002B, {0xC3, 0x29, 0x00});        // JP 0029
+  p.put(0x0030, {0x21, 0x36, 0x00, 0xE9});  // LD HL,0036; JP (HL)
+  p.put(0x0034, {0x01, 0x00, 0x3C, 0xC9});  // LD BC,3C00 to the linear decoding; 0036 INC A
+  p.put(0x0038, {0xCD, 0x10, 0x00, 0xED, 0x4D});  // CALL 0010; RETI
+  p.put(0x0066, {0xED, 0x45});                    // RETN
+  z80_hints h;
+  h.data.push_back({0x1000, 0x7FFF});
+  z80_translation t;
+  z80_translate(p.rom.data(), p.rom.size(), h, &t);
+  expect_members(t, {
+      {0x0010, true, z80_origin::flow},     {0x0020, true, z80_origin::gap},
+      {0x0011, true, z80_origin::gap_flow}, {0x0030, true, z80_origin::gap},
+      {0x0034, true, z80_origin::gap},      {0x0036, true, z80_origin::gap_flow},
+      {0x0029, false, z80_origin::gap},     {0x2000, false, z80_origin::gap},
+  });
+  EXPECT_TRUE(t.refused.empty());
+  EXPECT_EQ(t.proven_tables, 1u);
+  EXPECT_EQ(t.targets_outside, 0u);
+  EXPECT_EQ(t.targets_missing, 2u);  // JP 2000 and JP 0029
 }
 
 TEST(Z80Translator, OverlappingDecodingsAreKept) {

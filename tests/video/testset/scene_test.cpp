@@ -82,10 +82,14 @@ TEST(VideoTestSet, TheProgramsSceneMatchesTheDirectScene) {
     char err[256] = "";
     ASSERT_TRUE(adapter_load_rom(GORLUND_TESTSET_ARCHIVE, err, sizeof err)) << err;
     machine* const m = adapter_machine;
+    // The program keeps the scene as built for a whole frame after the one that finished it,
+    // before the scene that runs from then on replaces it: the end of the frame that finished it
+    // sees it as built.
     int16_t audio[2 * machine_max_audio_frames];
     int32_t frames = 0;
-    for (int i = 0; i < 30; i++) ASSERT_EQ(adapter_run_frame(audio, &frames, err, sizeof err), 0) << err;
     const uint8_t* magic = m->main_ram + r_video;
+    for (int i = 0; i < 60 && (uint32_t(magic[0]) << 24 | uint32_t(magic[1]) << 16 | uint32_t(magic[2]) << 8 | magic[3]) != k_magic; i++)
+        ASSERT_EQ(adapter_run_frame(audio, &frames, err, sizeof err), 0) << err;
     ASSERT_EQ(uint32_t(magic[0]) << 24 | uint32_t(magic[1]) << 16 | uint32_t(magic[2]) << 8 | magic[3], k_magic);
 
     auto direct = std::make_unique<video_state>();
