@@ -24,6 +24,43 @@ void rewind_restart() {
     fe_rewind_free();
 }
 
+// A row draws its label 8U in at size 24U and its value right-aligned 16U before its right edge
+// at size 22U; a value wider than the room between them would run over the label.
+constexpr int label_inset = 8, label_text = 24, value_inset = 16, value_text = 22, label_gap = 24;
+
+const char* skip_code_points(const char* p, int n) {
+  while (n-- > 0 && ui_utf8_next(&p)) {
+  }
+  return p;
+}
+
+// A path as a row can show it right of its label: whole when it fits, else its beginning and its
+// end around "...", as much of both as fits (whole code points only).
+void fit_path(const char* label, const char* path, char* out, int size) {
+  const ui_layout& l = g_app.layout;
+  int room = l.width - ui_pct(label_inset) - ui_pct(value_inset) - ui_pct(label_gap) -
+             ui_text_width(label, ui_pct(label_text));
+  std::snprintf(out, size, "%s", path);
+  if (ui_text_width(out, ui_pct(value_text)) <= room) return;
+  int total = 0;
+  for (const char* p = path; ui_utf8_next(&p);) ++total;
+  auto keep = [&](int n) {
+    const char* head_end = skip_code_points(path, (n + 1) / 2);
+    const char* tail = skip_code_points(path, total - n / 2);
+    std::snprintf(out, size, "%.*s...%s", static_cast<int>(head_end - path), path, tail);
+  };
+  int fits = 0, too_wide = total;  // code points kept around the "..."
+  while (too_wide - fits > 1) {
+    int n = (fits + too_wide) / 2;
+    keep(n);
+    if (ui_text_width(out, ui_pct(value_text)) <= room)
+      fits = n;
+    else
+      too_wide = n;
+  }
+  keep(fits);
+}
+
 // An On/Off row that flips on accept or on either step.
 void switch_row(const char* label, std::int32_t* value, const char* help) {
   if (ui_step_item(label, ui_on_off(*value), 1, help)) *value = !*value;
@@ -84,7 +121,10 @@ void fe_menu_extras() {
   }
 
   if (ui_item("Take Screenshot", nullptr, g_app.running, nullptr, g_app.screenshots_dir)) fe_screenshot_take();
-  ui_item("Data Folder", g_app.data_dir, 0, nullptr, "Settings, save states, screenshots, movies and the log live here.");
+  const char* const folder_label = "Data Folder";
+  char folder[FE_PATH_SIZE + 4];
+  fit_path(folder_label, g_app.data_dir, folder, sizeof folder);
+  ui_item(folder_label, folder, 0, nullptr, "Settings, save states, screenshots, movies and the log live here.");
   if (ui_item("Reset All Settings", nullptr, 1, nullptr, "Restores every setting and mapping. Save states are kept."))
     fe_confirm(FE_CONFIRM_RESET_SETTINGS, 0, "Reset all settings and controls to defaults? Save states are kept.");
   ui_footer();

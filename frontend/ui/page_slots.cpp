@@ -108,9 +108,10 @@ void fe_menu_slots(int mode) {
 
   // Save State lists slots 1-10, Load State the autosave first and then 1-10.
   int first_slot = mode == MODE_SAVE ? 1 : 0;
-  int selected = g_app.screens.selected[screen];
   for (int slot = first_slot; slot <= LAST_SLOT; ++slot) {
     const fe_slot_info& info = g_app.slots[slot];
+    // The selection as it stands before this row is drawn (the mouse may move it to a row).
+    int selected = g_app.screens.selected[screen];
     char label[32], value[96];
     slot_label(slot, label, sizeof label);
     slot_value(info, value, sizeof value);

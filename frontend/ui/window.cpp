@@ -88,15 +88,17 @@ void draw_border(int W, int H) {
   ui_fill_rect(r, 0, 0, W, H, 0xff000000);
 }
 
-// The top screen, with the page beneath an overlay drawn first without input.
+// The top screen, with the page beneath an overlay drawn first without input. An overlay alone
+// on the stack has the Main Menu beneath it (the screen of an empty stack).
 void run_top_screen() {
   fe_screen_stack& s = g_app.screens;
   int top = ui_current_screen();
-  if (is_overlay(top) && s.depth >= 2 && is_page(s.screens[s.depth - 2])) {
+  if (is_overlay(top) && s.depth >= 1) {
     fe_menu_input saved = g_app.menu_input;
     ui_input_consume();
     --s.depth;
-    ui_run_screen(s.screens[s.depth - 1]);
+    int beneath = ui_current_screen();
+    if (is_page(beneath)) ui_run_screen(beneath);
     ++s.depth;
     g_app.menu_input = saved;
   }

@@ -6,7 +6,8 @@
 | Sprites: each player's ball moves with that player's joystick and stays on screen; eight orbs
 | and rings circle, zooming in as they come in front of the pillars and out as they pass behind;
 | a cloud's shadow drifts over the hills and the water; a blended diamond bounces about.
-| Every button plays its own sound effect; coins add a credit and starts take one; the panel
+| The sound program plays its tune from the scene's start (the first command queued). Every
+| button plays its own sound effect; coins add a credit and starts take one; the panel
 | shows the credits, the count of starts the EEPROM keeps, the self-tests' counters, the frames,
 | every control as it is held, the service coins and the test switch. Every 600 frames the
 | landscape fades to dusk and back.

@@ -201,9 +201,9 @@ cmd_all_1:
         ld      a, 16
         jp      irq_reply
 
-; A = preset number (presets.s): writes the channel's registers and keys it on.
-play_preset:
-        ld      l, a                    ; HL = presets + 24 x A
+; HL = 24 x A.
+times24:
+        ld      l, a
         ld      h, 0
         ld      d, h
         ld      e, l
@@ -212,10 +212,17 @@ play_preset:
         add     hl, hl
         add     hl, hl
         add     hl, hl
+        ret
+
+; A = preset number (presets.s): writes the channel's registers and keys it on.
+play_preset:
+        call    times24
         ld      de, presets
         add     hl, de
         push    hl
         pop     ix
+; The same for the record at IX (the presets' form).
+play_record:
         ld      l, (ix + 0)             ; IY = the channel's registers
         ld      h, (ix + 1)
         push    hl

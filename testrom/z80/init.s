@@ -1,4 +1,5 @@
-; Reset: copy the initial variables, set up both chips, enable the NMI, wait for commands.
+; Reset: copy the initial variables, set up both chips, enable the NMI, wait for commands and
+; keep the tune going.
 
 init:
         im      1
@@ -29,6 +30,8 @@ init:
 main_loop:
         ei
         halt
+        di                              ; commands wait while the tune's registers are in use
+        call    music_poll
         jr      main_loop
 
 initial_vars:

@@ -22,6 +22,11 @@
 ;   13 busy: run the self-test arg times (256 for 0); reply the digest's low byte
 ;   14 every channel: play presets 16-31, all 16 channels of both chips looping with reverb
 ;      sends; reply 16
+;   15 effect arg (0-10, music.s) on the next of chip 2's channels 4-7; reply the argument
+;   16 the tune: 1 plays it from the start (unless it plays), 0 stops it; reply 1 while it plays
+;
+; Between interrupts the main loop keeps the tune going (music.s): from the NMI count, every
+; eighth NMI it steps the volume envelopes and every 128th it plays the next row of notes.
 ; A command outside the table replies 0xFF.
 
         .include "defs.inc"
@@ -77,16 +82,18 @@ reset:
         .org    cmd_table
         .word   cmd_ping, cmd_play, cmd_keyoff, cmd_freeze, cmd_port_rom, cmd_port_ram
         .word   cmd_bank, cmd_selftest, cmd_jump, cmd_silence, cmd_nmis, cmd_timer
-        .word   cmd_port_wrap, cmd_busy, cmd_all
+        .word   cmd_port_wrap, cmd_busy, cmd_all, cmd_effect, cmd_music
 
         .org    0x0200
         .include "init.s"
         .include "commands.s"
         .include "selftest.s"
+        .include "music.s"
         .include "idioms.s"
 
         .org    data_start
         .include "presets.s"
+        .include "song.s"
 
 ; Bank markers: the first bytes of each 16 KB bank of the ROM image, seen through the window.
         .irp    bank, 1, 2, 3, 4, 5, 6, 7

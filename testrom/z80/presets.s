@@ -1,7 +1,8 @@
 ; Presets for command 1: one record of 24 bytes per channel set-up.
 ;   0 channel registers, 2 mode register, 4 key-on register (words); 6 channel bit;
 ;   7 pitch (3 bytes); 10 volume; 11 reverb volume; 12 pan; 13 reverb delay (word);
-;   15 start address (3 bytes); 18 mode; 19 loop bit; 20 loop address (3 bytes); 23 unused.
+;   15 start address (3 bytes); 18 mode; 19 loop bit; 20 loop address (3 bytes); 23 flags
+;   (the tune's instruments, music.s; 0 elsewhere).
 ; The samples are those of the set's generator (tools/testrom_gen/samples.h).
 
         .equ    snd_const8, 0x000100    ; 0x40 x 256 bytes, stops
@@ -15,13 +16,24 @@
         .equ    snd_sine16, 0x003000    ; 1,000 Hz at pitch 0x10000, loops from 0x003002
         .equ    snd_sine8, 0x003100     ; 750 Hz at pitch 0x10000, loops from 0x003101
         .equ    snd_high8, 0x3F0100     ; 0x30 x 64 bytes high in the ROM, stops
+        .equ    snd_square64, 0x003200  ; waves of 64 bytes a period, looping from + 1
+        .equ    snd_saw64, 0x003300
+        .equ    snd_pulse64, 0x003400
+        .equ    snd_kick, 0x010000      ; one-shot sounds, stop at their end
+        .equ    snd_snare, 0x012000
+        .equ    snd_hat, 0x014000
+        .equ    snd_zap, 0x015000
+        .equ    snd_bell, 0x018000
+        .equ    snd_boom, 0x020100
+        .equ    snd_coin, 0x028000
+        .equ    snd_start, 0x02C000
 
         .equ    pcm8, 0x00
         .equ    pcm16, 0x04
         .equ    dpcm, 0x08
         .equ    reverse, 0x20
 
-        .macro  preset chip, ch, pitch, vol, rvol, pan, delay, start, mode, loop_on, loop
+        .macro  preset chip, ch, pitch, vol, rvol, pan, delay, start, mode, loop_on, loop, flags=0
         .word   \chip + 0x20 * \ch, \chip + 0x200 + 2 * \ch, \chip + reg_keyon
         .byte   1 << \ch
         .byte   (\pitch) & 0xFF, ((\pitch) >> 8) & 0xFF, ((\pitch) >> 16) & 0xFF
@@ -30,7 +42,7 @@
         .byte   (\start) & 0xFF, ((\start) >> 8) & 0xFF, ((\start) >> 16) & 0xFF
         .byte   \mode, \loop_on
         .byte   (\loop) & 0xFF, ((\loop) >> 8) & 0xFF, ((\loop) >> 16) & 0xFF
-        .byte   0
+        .byte   \flags
         .endm
 
 presets:

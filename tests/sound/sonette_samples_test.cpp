@@ -2,6 +2,7 @@
 // its map promises, and every bank boundary carries its pattern for the data port.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -163,6 +164,29 @@ TEST_F(SonetteSamplesTest, DpcmLoopClipsATriangle) {
   const std::vector<int32_t> loop = {-24576, -16384, -8192, 0,  8192,  16384,  24576,  32767,
                                      24575,  16383,  8191,  -1, -8193, -16385, -24577, -32768};
   EXPECT_EQ(std::vector<int32_t>(got.begin() + 17, got.begin() + 33), loop);
+}
+
+// The music's waves loop over one period of 64 bytes; every one-shot plays its whole length,
+// never silent for long, and stops at its marker.
+TEST_F(SonetteSamplesTest, MusicWavesLoopAndOneShotsStop) {
+  for (uint32_t wave : {TESTROM_SND_SQUARE64, TESTROM_SND_SAW64, TESTROM_SND_PULSE64}) {
+    SCOPED_TRACE(wave);
+    sonette_reset(chip_);
+    const std::vector<int32_t> v = play_out({.start = wave, .loop = true, .loop_address = wave + 1}, 3 * 64);
+    ASSERT_EQ(v.size(), 3u * 64);
+    for (int k = 0; k < 2 * 64; k++) ASSERT_EQ(v[size_t(k)], v[size_t(k) + 64]) << k;
+    EXPECT_NE(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
+  }
+  for (const testrom_shot& shot : {TESTROM_SND_KICK, TESTROM_SND_SNARE, TESTROM_SND_HAT, TESTROM_SND_ZAP,
+                                   TESTROM_SND_BELL, TESTROM_SND_BOOM, TESTROM_SND_COIN, TESTROM_SND_START}) {
+    SCOPED_TRACE(shot.start);
+    sonette_reset(chip_);
+    const std::vector<int32_t> v = play_out({.start = shot.start}, 48000);
+    ASSERT_EQ(v.size(), size_t{shot.length} + 1);  // the samples, then the marker's 0
+    EXPECT_EQ(v.back(), 0);
+    EXPECT_EQ(chip().channels[0].position, int32_t(shot.start + 1 + shot.length));
+    EXPECT_GT(*std::max_element(v.begin(), v.begin() + 480), 40 * 256);  // loud from the start
+  }
 }
 
 TEST_F(SonetteSamplesTest, EveryBankBoundaryCarriesItsPattern) {

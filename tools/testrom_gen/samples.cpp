@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <numbers>
 #include <vector>
 
@@ -113,6 +114,100 @@ void write_dpcm(std::uint8_t* rom) {
   rom[a] = MARKER_DPCM;  // TESTROM_SND_DPCM_LOOP_END
 }
 
+// The one-shots in address order, each from its start byte to its marker clear of the next and
+// of the bank patterns at both ends of its 128 KB bank.
+constexpr testrom_shot shots[] = {TESTROM_SND_KICK, TESTROM_SND_SNARE, TESTROM_SND_HAT,  TESTROM_SND_ZAP,
+                                  TESTROM_SND_BELL, TESTROM_SND_BOOM,  TESTROM_SND_COIN, TESTROM_SND_START};
+constexpr bool shots_fit() {
+  for (std::size_t k = 0; k < std::size(shots); ++k) {
+    const std::uint32_t end = shots[k].start + 1 + shots[k].length;  // the marker
+    if (shots[k].start % TESTROM_SND_BANK_SIZE < 4 || end % TESTROM_SND_BANK_SIZE >= TESTROM_SND_BANK_SIZE - 4 ||
+        shots[k].start / TESTROM_SND_BANK_SIZE != end / TESTROM_SND_BANK_SIZE)
+      return false;
+    if (k + 1 < std::size(shots) && end >= shots[k + 1].start) return false;
+  }
+  return true;
+}
+static_assert(shots_fit());
+static_assert(TESTROM_SND_SQUARE64 > TESTROM_SND_SINE8_END && TESTROM_SND_SAW64 > TESTROM_SND_SQUARE64 + 65 &&
+              TESTROM_SND_PULSE64 > TESTROM_SND_SAW64 + 65 && TESTROM_SND_PULSE64 + 65 < TESTROM_SND_KICK.start);
+
+// One period of a music wave after its start byte, then the marker.
+void write_wave(std::uint8_t* rom, std::uint32_t start, int (*value)(int k)) {
+  rom[start] = 0x00;
+  for (int k = 0; k < TESTROM_SND_WAVE_PERIOD; ++k) rom[start + 1 + k] = std::uint8_t(value(k));
+  rom[start + 1 + TESTROM_SND_WAVE_PERIOD] = MARKER8;
+}
+
+// The noise of the one-shot sounds: a 16-bit maximal-length shift register, -1 .. 1.
+struct noise {
+  std::uint16_t state = 0xACE1;
+  double next() {
+    const unsigned bit = (state ^ (state >> 2) ^ (state >> 3) ^ (state >> 5)) & 1;
+    state = std::uint16_t((state >> 1) | (bit << 15));
+    return state / 32767.5 - 1.0;
+  }
+};
+
+// A one-shot sound: its start byte, the samples of value(t) (t in seconds, clamped to -127 ..
+// 127 so that no sample is the marker), the marker.
+template <typename F>
+void write_shot(std::uint8_t* rom, const testrom_shot& shot, F value) {
+  rom[shot.start] = 0x00;
+  for (std::uint32_t n = 0; n < shot.length; ++n) {
+    const double v = std::clamp(value(n / 48000.0), -127.0, 127.0);
+    rom[shot.start + 1 + n] = std::uint8_t(std::int8_t(std::lround(v)));
+  }
+  rom[shot.start + 1 + shot.length] = MARKER8;
+}
+
+double square(double phase) { return phase - std::floor(phase) < 0.5 ? 1.0 : -1.0; }
+
+void write_music(std::uint8_t* rom) {
+  const double two_pi = 2 * std::numbers::pi;
+  write_wave(rom, TESTROM_SND_SQUARE64, [](int k) { return k < 32 ? 80 : -80; });
+  write_wave(rom, TESTROM_SND_SAW64, [](int k) { return -80 + 160 * k / 63; });
+  write_wave(rom, TESTROM_SND_PULSE64, [](int k) { return k < 16 ? 72 : -24; });
+
+  double phase = 0;  // the kick's falling sine
+  write_shot(rom, TESTROM_SND_KICK, [&](double t) {
+    phase += (40 + 110 * std::exp(-t / 0.03)) / 48000.0;
+    return 120 * std::exp(-t / 0.06) * std::sin(two_pi * phase);
+  });
+  noise hiss;
+  write_shot(rom, TESTROM_SND_SNARE, [&](double t) {
+    return 90 * std::exp(-t / 0.04) * hiss.next() + 40 * std::exp(-t / 0.03) * std::sin(two_pi * 185 * t);
+  });
+  double last = 0;
+  write_shot(rom, TESTROM_SND_HAT, [&](double t) {
+    const double x = hiss.next(), high = (x - last) / 2;
+    last = x;
+    return 160 * std::exp(-t / 0.012) * high;
+  });
+  phase = 0;
+  write_shot(rom, TESTROM_SND_ZAP, [&](double t) {
+    phase += 1400 * std::pow(180.0 / 1400.0, t / 0.25) / 48000.0;
+    return 90 * (1 - t / 0.25) * square(phase);
+  });
+  write_shot(rom, TESTROM_SND_BELL, [&](double t) {
+    return 110 * std::exp(-t / 0.15) * (0.6 * std::sin(two_pi * 880 * t) + 0.4 * std::sin(two_pi * 2376 * t));
+  });
+  double dark = 0;
+  write_shot(rom, TESTROM_SND_BOOM, [&](double t) {
+    dark += (hiss.next() - dark) * 0.05;
+    return 400 * std::exp(-t / 0.2) * dark + 50 * std::exp(-t / 0.1) * std::sin(two_pi * 50 * t);
+  });
+  write_shot(rom, TESTROM_SND_COIN, [&](double t) {
+    if (t < 0.07) return 70 * square(988 * t);
+    return 70 * std::exp(-(t - 0.07) / 0.12) * square(1319 * t);
+  });
+  write_shot(rom, TESTROM_SND_START, [&](double t) {
+    const double notes[4] = {1047, 1319, 1568, 2093};
+    const int k = std::min(3, int(t / 0.06));
+    return 70 * std::exp(-t / 0.15) * square(notes[k] * t);
+  });
+}
+
 }  // namespace
 
 void testrom_write_sound_rom(std::uint8_t* rom, std::uint32_t size) {
@@ -121,6 +216,7 @@ void testrom_write_sound_rom(std::uint8_t* rom, std::uint32_t size) {
   write_pcm8(rom);
   write_pcm16(rom);
   write_dpcm(rom);
+  write_music(rom);
 }
 
 void testrom_make_samples(testrom_set& set) {

@@ -61,6 +61,29 @@ inline constexpr std::uint32_t TESTROM_SND_HIGH8 = 0x3F0100;
 inline constexpr std::uint32_t TESTROM_SND_HIGH8_VALUE = 0x30;
 inline constexpr std::uint32_t TESTROM_SND_HIGH8_END = TESTROM_SND_HIGH8 + 1 + 64;
 
+// Waves for the music, 8-bit, 64 bytes a period (750 Hz at pitch 0x10000) after the unplayed
+// start byte, a marker after the period, looping to the first byte of the period: a square of
+// +-80, a saw from -80 to 80 and a pulse of a quarter period at 72 (-24 elsewhere).
+inline constexpr std::uint32_t TESTROM_SND_SQUARE64 = 0x003200;
+inline constexpr std::uint32_t TESTROM_SND_SAW64 = 0x003300;
+inline constexpr std::uint32_t TESTROM_SND_PULSE64 = 0x003400;
+inline constexpr int TESTROM_SND_WAVE_PERIOD = 64;
+
+// One-shot sounds, 8-bit at 48,000 Hz, each from its unplayed start byte to a marker (stops):
+// drums for the music and the effects of the buttons, the coins and the starts.
+struct testrom_shot {
+  std::uint32_t start;
+  std::uint32_t length;  // bytes played
+};
+inline constexpr testrom_shot TESTROM_SND_KICK{0x010000, 7200};    // a falling thump
+inline constexpr testrom_shot TESTROM_SND_SNARE{0x012000, 5760};   // noise and a low tone
+inline constexpr testrom_shot TESTROM_SND_HAT{0x014000, 2400};     // a short hiss
+inline constexpr testrom_shot TESTROM_SND_ZAP{0x015000, 12000};    // a falling square
+inline constexpr testrom_shot TESTROM_SND_BELL{0x018000, 19200};   // two ringing sines
+inline constexpr testrom_shot TESTROM_SND_BOOM{0x020100, 28800};   // a rumble of dark noise
+inline constexpr testrom_shot TESTROM_SND_COIN{0x028000, 14400};   // two high notes
+inline constexpr testrom_shot TESTROM_SND_START{0x02C000, 14400};  // a rising arpeggio
+
 // Every 128 KB bank (the data port's unit) begins with 0xB5, bank, bank ^ 0xFF, 0x5B and ends
 // with 0xE5, bank, bank ^ 0xFF, 0x5E.
 inline constexpr std::uint32_t TESTROM_SND_BANK_SIZE = 0x20000;

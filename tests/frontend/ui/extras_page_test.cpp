@@ -21,6 +21,18 @@ const std::vector<std::string> all_rows = {
     "Autosave on Main Menu", "Pause When Unfocused", "Record Input Movie", "Play Latest Movie",
     "Take Screenshot",  "Data Folder",         "Reset All Settings"};
 
+// A path as a row shows it: whole, or its beginning and end around "...".
+testing::AssertionResult shows_path(const std::string& shown, const std::string& path) {
+  if (shown == path) return testing::AssertionSuccess();
+  std::size_t cut = shown.find("...");
+  if (cut == std::string::npos || shown.size() >= path.size() + 3)
+    return testing::AssertionFailure() << shown << " is not " << path;
+  std::string head = shown.substr(0, cut), tail = shown.substr(cut + 3);
+  if (path.rfind(head, 0) != 0 || path.size() < tail.size() || path.substr(path.size() - tail.size()) != tail)
+    return testing::AssertionFailure() << shown << " is not a shortening of " << path;
+  return testing::AssertionSuccess();
+}
+
 }  // namespace
 
 TEST_F(ExtrasPage, RowsFollowTheGameAndTheFeatures) {
@@ -74,7 +86,7 @@ TEST_F(ExtrasPage, RowsFollowTheGameAndTheFeatures) {
     EXPECT_EQ(row("Play Latest Movie")->help, "Loads the movie's starting point and replays its inputs.");
     EXPECT_EQ(row("Take Screenshot")->enabled, c.screenshot_enabled);
     EXPECT_EQ(row("Take Screenshot")->help, g_app.screenshots_dir);
-    EXPECT_EQ(row("Data Folder")->value, g_app.data_dir);
+    EXPECT_TRUE(shows_path(row("Data Folder")->value, g_app.data_dir));
     EXPECT_EQ(row("Data Folder")->enabled, 0);
     EXPECT_EQ(row("Data Folder")->help, "Settings, save states, screenshots, movies and the log live here.");
     EXPECT_EQ(row("Reset All Settings")->help, "Restores every setting and mapping. Save states are kept.");
@@ -204,4 +216,37 @@ TEST_F(ExtrasPage, AFailedRecordingStartStillResumesTheGame) {
   EXPECT_EQ(g_app.movie.recording, nullptr);
   EXPECT_EQ(g_app.menu_open, 0);
   EXPECT_EQ(std::string(g_app.toast.text).rfind("Cannot write ", 0), 0u) << g_app.toast.text;
+}
+
+// A data folder too long for the room right of its label keeps its beginning and its end around
+// "..." (never cutting a character in two); a short one is shown whole.
+TEST_F(ExtrasPage, ALongDataFolderIsShortenedInTheMiddle) {
+  begin(false);
+  const std::string head = "/home/\xc3\xa9/", tail = "/\xc3\xa9/gorlund";
+  struct folder_case {
+    std::string path;
+    bool whole;
+  };
+  const folder_case cases[] = {
+      {head + tail, true},
+      {head + std::string(300, 'x') + tail, false},
+      {head + std::string(120, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(120, 'y') + tail, false},
+      {head + std::string(150, '\xc3') + tail, false},  // stray lead bytes in the middle
+  };
+  open(FE_SCREEN_EXTRAS);
+  for (const folder_case& c : cases) {
+    SCOPED_TRACE(c.path.size());
+    std::snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s", c.path.c_str());
+    pass();
+    const std::string shown = row("Data Folder")->value;
+    EXPECT_TRUE(shows_path(shown, c.path));
+    EXPECT_EQ(shown == c.path, c.whole) << shown;
+    EXPECT_EQ(shown.rfind(head, 0), 0u) << shown;
+    EXPECT_EQ(shown.substr(shown.size() - tail.size()), tail) << shown;
+    // The value ends 16U before the list's right edge and must start right of the label.
+    const ui_layout& l = g_app.layout;
+    int label_end = l.x + ui_pct(8) + ui_text_width("Data Folder", ui_pct(24));
+    int value_start = l.x + l.width - ui_pct(16) - ui_text_width(shown.c_str(), ui_pct(22));
+    EXPECT_GT(value_start, label_end);
+  }
 }

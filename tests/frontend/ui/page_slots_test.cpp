@@ -190,6 +190,23 @@ TEST_F(SlotsTest, PreviewOfTheSelectedSlot) {
   pass();
   EXPECT_EQ(box_word(), "Unusable");
   EXPECT_TRUE(drew("2023-11-14 22:13   -   7 frames played"));
+
+  // The mouse moves onto a row above the selected one: each row is judged by the selection as it
+  // stood before the row was drawn, so this pass previews neither; the next previews the new one.
+  select("Slot 5");
+  int x = -1, y = -1;
+  for (const ui_trace_entry& e : entries()) {
+    if (e.kind == ui_trace_entry::ITEM && std::string(e.text) == "Autosave") x = e.x + 2, y = e.y + 2;
+  }
+  ASSERT_GE(y, 2);
+  push_mouse_motion(1, 1);
+  push_mouse_motion(x, y);
+  pass();
+  EXPECT_EQ(box_word(), "");
+  EXPECT_FALSE(drew("file is damaged (checksum mismatch)"));
+  EXPECT_FALSE(drew("2020-09-13 12:26   -   7 frames played"));
+  pass();
+  EXPECT_TRUE(drew("2020-09-13 12:26   -   7 frames played"));
 }
 
 TEST_F(SlotsTest, SaveIntoAnEmptySlotFromPausedReturnsToTheGame) {

@@ -41,6 +41,8 @@ TEST_F(StackPagesTest, OnlyPagesAreDrawnBeneathAnOverlay) {
       {"a capture over Controls", {FE_SCREEN_PAUSED, FE_SCREEN_CONTROLS, FE_SCREEN_KEY_CAPTURE}, {"Controls"}, {"Paused"}},
       {"a message over a question", {FE_SCREEN_PAUSED, FE_SCREEN_CONFIRM, FE_SCREEN_MESSAGE}, {"Disk full"},
        {"Restart?", "Paused"}},
+      // Alone on the stack, an overlay has the screen of an empty stack beneath it.
+      {"a message alone", {FE_SCREEN_MESSAGE}, {"Main Menu", "Disk full"}, {"Paused"}},
   };
   std::snprintf(g_app.confirm.question, sizeof g_app.confirm.question, "Restart?");
   std::snprintf(g_app.message.title, sizeof g_app.message.title, "Disk full");

@@ -11,6 +11,7 @@
 
 #include "board/adapter.h"
 #include "board/machine.h"
+#include "board/memory_map.h"
 
 class BoardSetTest : public ::testing::Test {
  protected:
@@ -65,6 +66,48 @@ class BoardSetTest : public ::testing::Test {
     EXPECT_TRUE(m68k_sound_done());
     EXPECT_EQ(frames(1), 0);
     return n + 1;
+  }
+
+  // What the 68000 does: the two latches, then the write to 0x264000 that interrupts the Z80.
+  void send(std::uint8_t command, std::uint8_t argument) {
+    machine_make_current(m_);
+    m68k_map_write16(0x26800C, command, 0x00FF);
+    m68k_map_write16(0x26800E, argument, 0x00FF);
+    m68k_map_write16(0x264000, 0, 0xFFFF);
+  }
+  std::uint8_t reply() {
+    machine_make_current(m_);
+    return static_cast<std::uint8_t>(m68k_map_read16(0x268014));
+  }
+  std::uint8_t command(std::uint8_t cmd, std::uint8_t argument, int run = 1) {
+    send(cmd, argument);
+    EXPECT_EQ(frames(run), 0);
+    return reply();
+  }
+
+  // The sound program's tune (testrom/z80/music.s): the command, and whether it plays.
+  static constexpr std::uint8_t cmd_music = 16;
+  bool tune_playing() const { return m_->z80_ram[0x0200] != 0; }
+  // Runs frames until the 68000 program's scene has started the tune (at most two seconds);
+  // returns the frames run.
+  int until_tune() {
+    int n = 0;
+    for (; n < 120 && !tune_playing(); n++) EXPECT_EQ(frames(1), 0);
+    EXPECT_TRUE(tune_playing());
+    return n;
+  }
+  // Stops the tune and runs frames until a whole frame is silent (its notes and their echoes
+  // over), so that only what a test plays is heard.
+  void stop_tune() {
+    EXPECT_EQ(command(cmd_music, 0), 0);
+    for (int n = 0; n < 20 && !last_frame_silent(); n++) EXPECT_EQ(frames(1), 0);
+    EXPECT_TRUE(last_frame_silent());
+  }
+  bool last_frame_silent() const {
+    for (std::size_t i = right_.size() - static_cast<std::size_t>(counts_.back()); i < right_.size(); i++) {
+      if (right_[i] != 0 || left_[i] != 0) return false;
+    }
+    return true;
   }
 
   static inline int loaded_ = 0;

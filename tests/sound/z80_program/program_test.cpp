@@ -52,28 +52,14 @@ class Z80ProgramTest : public BoardSetTest {
     m68k_map_write16(0x268000, 0x03, 0x00FF);
     m68k_map_write16(0x268004, 0x00, 0x00FF);
     for (int i = 0; i < 40; i++) m68k_map_write16(0x268006, 0x01, 0x00FF);
-    // The program's reset and chip set-up, and the 68000 program's own sequence of commands
-    // (one a frame from its fifth frame on, ending silent), so that it never meets the commands
-    // sent here.
+    // The program's reset and chip set-up, the 68000 program's own sequence of commands (one a
+    // frame from its fifth frame on, ending silent) and its scene's start, which starts the
+    // tune: stopped, so that only what the tests send is heard and no command of the 68000
+    // program meets theirs.
     run_m68k_sound();
+    until_tune();
+    stop_tune();
     irq_count_ = ram16(var_irq_count);
-  }
-
-  // What the 68000 does: the two latches, then the write to 0x264000 that interrupts the Z80.
-  void send(std::uint8_t command, std::uint8_t argument) {
-    machine_make_current(m_);
-    m68k_map_write16(0x26800C, command, 0x00FF);
-    m68k_map_write16(0x26800E, argument, 0x00FF);
-    m68k_map_write16(0x264000, 0, 0xFFFF);
-  }
-  std::uint8_t reply() {
-    machine_make_current(m_);
-    return static_cast<std::uint8_t>(m68k_map_read16(0x268014));
-  }
-  std::uint8_t command(std::uint8_t cmd, std::uint8_t argument, int run = 1) {
-    send(cmd, argument);
-    EXPECT_EQ(frames(run), 0);
-    return reply();
   }
   std::uint16_t ram16(std::uint16_t offset) const {
     return static_cast<std::uint16_t>(m_->z80_ram[offset] | m_->z80_ram[offset + 1] << 8);
