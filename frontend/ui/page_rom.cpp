@@ -137,10 +137,13 @@ void fe_menu_rom_browser() {
     if (!ui_item(label, value, 1, nullptr, nullptr)) continue;
     acted = true;
     char target[FE_PATH_SIZE];
-    if (locations)
+    if (locations) {
       std::snprintf(target, sizeof target, "%s", e.name);
-    else
-      fe_path_join(target, sizeof target, g_app.browse_dir, e.name);
+    } else if (!fe_path_join(target, sizeof target, g_app.browse_dir, e.name)) {
+      // Cut to fit, the path would name another folder or file: nothing is opened.
+      fe_toast("Cannot open %s", e.name);
+      break;
+    }
     if (e.is_dir)
       open_folder(target);
     else

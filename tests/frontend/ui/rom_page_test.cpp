@@ -2,6 +2,7 @@
 // the rows of a folder, climbing into the locations list, folders that cannot be listed, and
 // choosing an archive.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -293,4 +294,28 @@ TEST_F(RomPage, BackSavesTheFolderForTheNextVisit) {
   std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", path("other/FakeGame.zip").c_str());
   open(FE_SCREEN_ROM_SELECTION);
   EXPECT_STREQ(g_app.browse_dir, path("roms/sub").c_str());
+}
+
+// An entry whose full path does not fit the path buffers is not opened under a cut path, which
+// could name another folder: here "abc" beside "abc" followed by 100 more letters.
+TEST_F(RomPage, AnEntryWhosePathIsTooLongIsNotOpened) {
+  begin(false);
+  const std::size_t length = FE_PATH_SIZE - 5;  // the folder's path; with "/abc" the longest one
+  std::string deep = dir;
+  while (length - deep.size() > 250) deep += "/" + std::string(200, 'd');
+  deep += "/" + std::string(length - deep.size() - 1, 'e');
+  ASSERT_EQ(deep.size(), length);
+  const std::string long_name = "abc" + std::string(100, 'x');
+  mkdir_ok(deep + "/abc");
+  // Too long a path for the tree helpers: made relative to the folder.
+  int folder = ::open(deep.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(folder, 0);
+  ASSERT_EQ(mkdirat(folder, long_name.c_str(), 0755), 0);
+  close(folder);
+  browse(deep);
+  press(long_name + "/", SDL_SCANCODE_RETURN);
+  EXPECT_STREQ(g_app.browse_dir, deep.c_str());
+  EXPECT_EQ(std::string(g_app.toast.text), "Cannot open " + long_name);
+  press("abc/", SDL_SCANCODE_RETURN);
+  EXPECT_EQ(std::string(g_app.browse_dir), deep + "/abc");
 }
