@@ -39,16 +39,11 @@ enum rule_id : int {
   rule_movem_predec,
   rule_bitop_cycles,
   rule_jsr_a7,
+  rule_andi_long_dn_cycles,
   rule_count
 };
 
-struct rule {
-  const char* name;
-  bool skip;
-  const char* reason;
-};
-
-const rule k_rules[rule_count] = {
+const cpuvec_rule k_rules[rule_count] = {
     {"outside the forms", true,
      "the instruction is not among the forms the translator accepts: it has no member and "
      "reaching it is a miss at run time"},
@@ -77,6 +72,7 @@ const rule k_rules[rule_count] = {
      "number"},
     {"JSR through A7", false,
      "JSR (A7) and JSR (d8,PC,A7.x): the target is computed after the return address is pushed"},
+    {"ANDI.L #imm,Dn cycles", false, "ANDI.L #imm,Dn: 14 cycles by our rule, 16 on the chip"},
 };
 
 struct family_tally {
@@ -316,6 +312,14 @@ class vector_check {
         *applied = rule_movem_predec;
         break;
       }
+      case xlat_op::andi: {
+        std::vector<uint8_t> words = cpuvec_instruction_bytes(t_);
+        bool long_to_dn = words.size() >= 2 && ((words[0] << 8 | words[1]) & 0xFFF8) == 0x0280;
+        if (!long_to_dn) break;
+        if (*cycles != 14) *applied = rule_andi_long_dn_cycles;
+        *cycles = 14;
+        break;
+      }
       case xlat_op::bitop: {
         unsigned mode = operand_mode(p.args[2].operand);
         if (mode != 0 && mode != 9) break;
@@ -394,12 +398,12 @@ std::string check_vector(const cpuvec_test& t, const xlat_plan& plan,
 void print_tallies(const char* title, const std::vector<std::string>& families,
                    const std::map<std::string, family_tally>& tallies) {
   printf("%s\n%-16s %6s %6s %6s", title, "family", "total", "passed", "failed");
-  for (const rule& r : k_rules) printf(" | %s", r.name);
+  for (const cpuvec_rule& r : k_rules) printf(" | %s", r.name);
   printf("\n");
+  const family_tally none;
   for (const std::string& f : families) {
     auto it = tallies.find(f);
-    if (it == tallies.end()) continue;
-    const family_tally& t = it->second;
+    const family_tally& t = it == tallies.end() ? none : it->second;
     printf("%-16s %6d %6d %6d", f.c_str(), t.total, t.passed, t.failed);
     for (int r = 0; r < rule_count; r++) printf(" %d", t.by_rule[r]);
     printf("\n");
@@ -407,10 +411,44 @@ void print_tallies(const char* title, const std::vector<std::string>& families,
 }
 
 TEST(Conformance, SkipRulesHaveReasons) {
-  for (const rule& r : k_rules) {
+  for (const cpuvec_rule& r : k_rules) {
     EXPECT_TRUE(r.name && *r.name);
     EXPECT_GT(strlen(r.reason), 20u);
   }
+}
+
+// The chip's cost of ANDI.L #imm,Dn as the full vector sets hold it (16 cycles): our rule's 14 is
+// expected instead, and the table says so.
+TEST(Conformance, AndiLongToDnFollowsItsRule) {
+  cpuvec_test t{};
+  t.name = "ANDI.L #$0F0F0F0F,D3";
+  t.initial.sr = 0x2700;
+  t.initial.ssp = 0x8000;
+  t.initial.usp = 0x9000;
+  t.initial.d[3] = 0x12345678;
+  t.initial.pc = 0x1000 + 4;
+  t.initial.ram = {{0x1000, 0x0283}, {0x1002, 0x0F0F}, {0x1004, 0x0F0F}, {0x1006, 0x4E71}};
+  t.final = t.initial;
+  t.final.d[3] = 0x02040608;
+  t.final.pc = 0x1006 + 4;
+  t.cycles = 16;
+  xlat_plan plan;
+  ASSERT_EQ(decode_vector(t, &plan), 1);
+  flatbus_reset();
+  family_tally tally;
+  EXPECT_EQ(check_vector(t, plan, [&](m68k_context* c) { return xlat_run_plan(c, plan); }, &tally), "");
+  EXPECT_EQ(tally.passed, 1);
+  EXPECT_EQ(tally.by_rule[rule_andi_long_dn_cycles], 1);
+  // ANDI.W #imm,Dn keeps the chip's cost: no rule applies.
+  t.initial.ram = {{0x1000, 0x0243}, {0x1002, 0x0F0F}, {0x1004, 0x4E71}};
+  t.final = t.initial;
+  t.final.d[3] = 0x12340608;
+  t.final.pc = 0x1004 + 4;
+  t.cycles = 8;
+  ASSERT_EQ(decode_vector(t, &plan), 1);
+  family_tally word;
+  EXPECT_EQ(check_vector(t, plan, [&](m68k_context* c) { return xlat_run_plan(c, plan); }, &word), "");
+  EXPECT_EQ(word.by_rule[rule_andi_long_dn_cycles], 0);
 }
 
 // Every vector, through the decoder's plan and the runner.

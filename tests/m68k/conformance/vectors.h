@@ -27,6 +27,15 @@ struct cpuvec_test {
   std::vector<cpuvec_transaction> transactions;
 };
 
+// A row of a check's rule table: where this system's rule parts from the chip's, or an outcome
+// needs an exception the system does not have. A skip leaves the vector out; any other rule
+// compares the vector against our own rule instead.
+struct cpuvec_rule {
+  const char* name;
+  bool skip;
+  const char* reason;
+};
+
 // Reads one vector file. Returns 1, or 0 with the reason in *error.
 int cpuvec_read_file(const std::string& path, std::vector<cpuvec_test>* tests, std::string* error);
 
