@@ -129,29 +129,15 @@ TEST_F(PlayEndToEnd, RecordingReplaysToTheIdenticalStateAndPicture) {
     fe_run_frame();
     ASSERT_EQ(g_app.running, 1);
   }
-  std::size_t recorded_size = 0;
-  std::uint8_t* recorded = adapter_save_state(&recorded_size);
-  fe_picture_fetch();
-  std::uint8_t* recorded_picture = fe_frame_rgb();
+  play_moment recorded = play_moment_take();
   fe_movie_stop();
   EXPECT_STREQ(g_app.toast.text, "Recording saved");
   for (int f = 0; f < 50; ++f) fe_run_frame();  // the game moves on
 
   ASSERT_EQ(fe_movie_play_latest(), 1);
   for (int f = 0; f < 120; ++f) fe_run_frame();
-  std::size_t replayed_size = 0;
-  std::uint8_t* replayed = adapter_save_state(&replayed_size);
-  fe_picture_fetch();
-  std::uint8_t* replayed_picture = fe_frame_rgb();
-  ASSERT_NE(recorded, nullptr);
-  ASSERT_NE(replayed, nullptr);
-  ASSERT_EQ(replayed_size, recorded_size);
-  EXPECT_EQ(std::memcmp(replayed, recorded, recorded_size), 0);
-  EXPECT_EQ(std::memcmp(replayed_picture, recorded_picture, 384 * 224 * 3), 0);
-  std::free(recorded);
-  std::free(replayed);
-  std::free(recorded_picture);
-  std::free(replayed_picture);
+  play_moment replayed = play_moment_take();
+  expect_same_moment(recorded, replayed);
   g_app.quit = 1;
   fe_shutdown();
 }
