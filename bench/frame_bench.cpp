@@ -1,7 +1,8 @@
 // Whole frames on the board test set's stress scene (both starts held at power-on: every layer
 // scrolled line by line and blended, 256 zooming sprites with shadows, all 16 sound channels with
 // their reverb sends): adapter_run_frame plus adapter_render, as the frontend calls them, frame
-// after frame. This is the figure to quote for the cost of a frame.
+// after frame. This is the figure to quote for the cost of a frame. The same for the
+// demonstration a plain start shows.
 //
 // The time of a row is the whole frame (run_frame + render). The counters split it, in
 // microseconds per frame: run_frame and render as timed; m68k and sound are the 68000's share
@@ -30,7 +31,8 @@ namespace {
 
 // The results block of the test set's 68000 program (testrom/m68k/defs.inc).
 constexpr std::uint32_t r_scene = 0xA0;
-constexpr std::uint8_t scene_stress = 2;
+constexpr std::uint8_t scene_demo = 1, scene_stress = 2;
+constexpr std::uint16_t z80_music_on = 0x0200;  // the sound program's tune (testrom/z80/defs.inc)
 constexpr int k_frames = 1200;  // twenty seconds of the scene
 
 using clock_type = std::chrono::steady_clock;
@@ -39,19 +41,21 @@ double seconds(clock_type::time_point from, clock_type::time_point to) {
   return std::chrono::duration<double>(to - from).count();
 }
 
-// The set loaded through the adapter with both starts held as the program starts, run until
-// the stress scene plays every channel. False when it does not come.
-bool stress_scene() {
+// The set loaded through the adapter and run until its scene plays: the stress scene, with both
+// starts held as the program starts, until every channel plays; the demonstration until its tune
+// plays. False when it does not come.
+bool start_scene(std::uint8_t scene) {
   char err[256] = "";
   if (!adapter_load_rom(GORLUND_ROMSET_ARCHIVE, err, sizeof err)) return false;
   std::vector<std::int16_t> audio(2 * machine_max_audio_frames);
   for (int i = 0; i < 200; i++) {
-    adapter_set_inputs(i < 40 ? (ADAPTER_IN_START | ADAPTER_IN_START << 8) : 0);
+    adapter_set_inputs(i < 40 && scene == scene_stress ? (ADAPTER_IN_START | ADAPTER_IN_START << 8) : 0);
     std::int32_t frames = 0;
     if (adapter_run_frame(audio.data(), &frames, err, sizeof err) != 0) return false;
     const machine* m = adapter_machine;
-    if (m->main_ram[r_scene + 3] == scene_stress && m->sonette[0].registers[0x22C] == 0xFF &&
-        m->sonette[1].registers[0x22C] == 0xFF)
+    if (m->main_ram[r_scene + 3] != scene) continue;
+    if (scene == scene_stress ? m->sonette[0].registers[0x22C] == 0xFF && m->sonette[1].registers[0x22C] == 0xFF
+                              : m->z80_ram[z80_music_on] != 0)
       return true;
   }
   return false;
@@ -117,9 +121,9 @@ void sound_share(machine* m) {
   benchmark::DoNotOptimize(right[0]);
 }
 
-void BM_WholeFrameStressScene(benchmark::State& state) {
-  if (!stress_scene()) {
-    state.SkipWithError("the stress scene did not start");
+void whole_frames(benchmark::State& state, std::uint8_t scene) {
+  if (!start_scene(scene)) {
+    state.SkipWithError("the scene did not start");
     return;
   }
   machine* m = adapter_machine;
@@ -162,7 +166,12 @@ void BM_WholeFrameStressScene(benchmark::State& state) {
   std::free(copy);
   adapter_release_machine();
 }
+void BM_WholeFrameStressScene(benchmark::State& state) { whole_frames(state, scene_stress); }
 BENCHMARK(BM_WholeFrameStressScene)->UseManualTime()->Iterations(k_frames)->Unit(benchmark::kMicrosecond);
+
+// The demonstration, what a plain start shows, for comparison.
+void BM_WholeFrameDemoScene(benchmark::State& state) { whole_frames(state, scene_demo); }
+BENCHMARK(BM_WholeFrameDemoScene)->UseManualTime()->Iterations(k_frames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -68,11 +68,6 @@ std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
   return v < lo ? lo : v > hi ? hi : v;
 }
 
-int gadget_count() {
-  int n = FE_BUILTIN_GADGETS + g_app.desc->gadget_count;
-  return n > FE_GADGET_COUNT ? FE_GADGET_COUNT : n;
-}
-
 const char* gadget_id(int i) {
   return i < FE_BUILTIN_GADGETS ? builtin_gadgets[i] : g_app.desc->gadgets[i - FE_BUILTIN_GADGETS].id;
 }
@@ -100,6 +95,13 @@ void write_binding(const char* section, const char* key, const fe_binding& b) {
 }
 
 }  // namespace
+
+int fe_gadget_count() {
+  const adapter* d = g_app.desc;
+  int rows = d->gadgets && d->gadget_count > 0 ? d->gadget_count : 0;
+  int n = FE_BUILTIN_GADGETS + rows;
+  return n > FE_GADGET_COUNT ? FE_GADGET_COUNT : n;
+}
 
 void fe_settings_defaults() {
   fe_settings& s = g_app.settings;
@@ -163,7 +165,7 @@ void fe_settings_load() {
   }
   for (int i = 0; i < input_count(); ++i) read_binding("input", g_app.desc->inputs[i].id, &g_app.bindings[i]);
   for (int i = 0; i < FE_HOTKEY_COUNT; ++i) read_binding("hotkeys", fe_hotkeys[i].id, &g_app.hotkey_bindings[i]);
-  for (int i = 0; i < gadget_count(); ++i) {
+  for (int i = 0; i < fe_gadget_count(); ++i) {
     const char* v = fe_ini_get(ini, "gadgets", gadget_id(i));
     if (!v) continue;
     fe_gadget_config& g = s.gadgets[i];
@@ -202,7 +204,7 @@ int fe_settings_save() {
     std::snprintf(text, sizeof text, "0x%04X", s.dsw[i]);
     fe_ini_set(ini, "gameplay", key, text);
   }
-  for (int i = 0; i < gadget_count(); ++i) {
+  for (int i = 0; i < fe_gadget_count(); ++i) {
     const fe_gadget_config& g = s.gadgets[i];
     std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", g.enabled, g.position, g.size, g.offset_x, g.offset_y);
     fe_ini_set(ini, "gadgets", gadget_id(i), text);

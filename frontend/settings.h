@@ -11,3 +11,6 @@ void fe_bindings_defaults();
 void fe_settings_load();
 // Writes every value into g_app.ini and saves it to settings.ini (logged on failure).
 int fe_settings_save();
+// Gadgets with a configuration: the built-in ones, then the adapter's rows as far as there is
+// room (at most FE_GADGET_COUNT in all; an adapter with more rows has the rest unconfigured).
+int fe_gadget_count();

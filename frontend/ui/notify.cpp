@@ -112,38 +112,6 @@ void run_action(int action, int argument) {
   }
 }
 
-bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
-
-// The first `length` bytes of `text` are no wider than `limit` at `size`.
-bool piece_fits(const char* text, std::size_t length, std::int32_t size, std::int32_t limit) {
-  char piece[message_piece_max + 1];
-  std::memcpy(piece, text, length);
-  piece[length] = '\0';
-  return ui_text_width(piece, size) <= limit;
-}
-
-// How many bytes of `text` (a line of `n` bytes, n > 0) go on one line of the message box: at
-// most 199, then cut before the last space, slash or backslash past the first byte until the
-// piece fits, or one character shorter when there is none. A piece keeps at least one character
-// and never ends inside one.
-std::size_t message_piece(const char* text, std::size_t n, std::int32_t size, std::int32_t limit) {
-  std::size_t piece = n < message_piece_max ? n : message_piece_max;
-  while (piece > 1 && utf8_continuation(text[piece])) --piece;
-  while (!piece_fits(text, piece, size, limit)) {
-    std::size_t cut = 0;
-    for (std::size_t i = piece - 1; i >= 1 && cut == 0; --i) {
-      if (text[i] == ' ' || text[i] == '/' || text[i] == '\\') cut = i;
-    }
-    if (cut == 0) {
-      cut = piece - 1;
-      while (cut > 0 && utf8_continuation(text[cut])) --cut;
-    }
-    if (cut == 0) break;
-    piece = cut;
-  }
-  return piece;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -249,7 +217,7 @@ void fe_menu_message() {
       ++p;
       continue;
     }
-    std::size_t piece = message_piece(p, n, size, limit);
+    std::size_t piece = ui_text_piece(p, n, message_piece_max, size, limit);
     char line[message_piece_max + 1];
     std::memcpy(line, p, piece);
     line[piece] = '\0';

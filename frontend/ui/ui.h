@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frontend/ui/font_layout.h"
@@ -27,6 +28,18 @@ std::int32_t ui_draw_text(SDL_Renderer* renderer, const char* text, std::int32_t
 // Decodes one code point at *p and moves *p past it; 0 at the end of the text. Malformed
 // sequences give U+FFFD.
 std::uint32_t ui_utf8_next(const char** p);
+
+// Longest piece of a fitted line, in bytes.
+enum : std::size_t { UI_PIECE_MAX = 511 };
+// How many bytes of `text` (a line of n bytes, n > 0) go on one line `limit` pixels wide at
+// `size`: at most max_bytes, then cut before the last space, slash or backslash past the first
+// byte until the piece fits, or one character shorter when there is none. A piece keeps at least
+// one character and never ends inside one.
+std::size_t ui_text_piece(const char* text, std::size_t n, std::size_t max_bytes, std::int32_t size,
+                          std::int32_t limit);
+// The text, or when it is wider than `limit` at `size`, "..." followed by as much of its end as
+// fits.
+void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out, std::size_t out_size);
 
 // ---------------------------------------------------------------------------------------------
 // Filled shapes (colours 0xAABBGGRR: alpha 255 replaces, lower alpha blends)

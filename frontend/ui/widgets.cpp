@@ -18,6 +18,7 @@ constexpr std::uint32_t rule_colour = 0xff382c28, help_colour = 0xffbeb0aa, lege
 constexpr double header_fade_ms = 160;
 constexpr float glide = 0.35f;
 constexpr const char* legend = "Enter/A  Select     Esc/B  Back     Left/Right  Change";
+constexpr const char* value_arrows = "<    >";  // what a changeable selected row adds around its value
 
 std::int32_t unit() { return g_app.ui_unit; }
 
@@ -124,8 +125,12 @@ void ui_header(const char* title, const char* subtitle) {
   ui_draw_text(r, game, x0, y0, ui_pct(22), header_game_title | a, UI_ALIGN_LEFT);
   ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), header_title | a, UI_ALIGN_LEFT);
   ui_fill_rect(r, x0, y0 + ui_pct(86), ui_pct(64), unit() / 25, (ui_accent() & 0x00FFFFFFu) | a);
-  if (subtitle && subtitle[0])
-    ui_draw_text(r, subtitle, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18), header_subtitle | a, UI_ALIGN_LEFT);
+  if (subtitle && subtitle[0]) {
+    // A long subtitle (a folder's path) keeps its end in sight within the window's right margin.
+    char fitted[300];
+    ui_fit_end(subtitle, ui_pct(18), W - x0 - ui_pct(80) - x0, fitted, sizeof fitted);
+    ui_draw_text(r, fitted, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18), header_subtitle | a, UI_ALIGN_LEFT);
+  }
 
   ui_layout& l = g_app.layout;
   l.screen = ui_current_screen();
@@ -174,16 +179,16 @@ std::int32_t ui_item(const char* label, const char* value, int enabled, std::int
   std::int32_t ty = y + (bh - ui_line_height(ui_pct(24))) / 2;
   ui_draw_text(r, label, l.x + ui_pct(8), ty, ui_pct(24), label_colour, UI_ALIGN_LEFT);
   if (value) {
-    char text[300];
-    std::uint32_t colour;
-    if (enabled && selected) {
-      std::snprintf(text, sizeof text, delta ? "<  %s  >" : "%s", value);
-      colour = ui_accent();
-    } else {
-      std::snprintf(text, sizeof text, "%s", value);
-      colour = enabled ? value_enabled : value_disabled;
-    }
-    ui_draw_text(r, text, l.x + l.width - ui_pct(16), ty, ui_pct(22), colour, UI_ALIGN_RIGHT);
+    // A value wider than the room beside the label (a path, a file or device name) keeps its end.
+    std::int32_t size = ui_pct(22), value_right = l.x + l.width - ui_pct(16);
+    std::int32_t room = value_right - (l.x + ui_pct(8) + ui_text_width(label, ui_pct(24))) - ui_pct(16);
+    bool arrows = enabled && selected && delta;
+    if (arrows) room -= ui_text_width(value_arrows, size);
+    char fitted[300], text[300];
+    ui_fit_end(value, size, room, fitted, sizeof fitted);
+    std::snprintf(text, sizeof text, arrows ? "<  %s  >" : "%s", fitted);
+    std::uint32_t colour = enabled && selected ? ui_accent() : enabled ? value_enabled : value_disabled;
+    ui_draw_text(r, text, value_right, ty, size, colour, UI_ALIGN_RIGHT);
   }
   if (!enabled || !selected) return 0;
   if (delta) {
@@ -231,6 +236,16 @@ void ui_footer() {
   }
   std::int32_t ly = H - ui_pct(52);
   ui_fill_rect(r, 0, ly - unit() / 10, W, 1, rule_colour);
-  if (g_app.help_line[0]) ui_draw_text(r, g_app.help_line, ui_pct(40), ly, ui_pct(19), help_colour, UI_ALIGN_LEFT);
-  ui_draw_text(r, legend, W - ui_pct(40), ly, ui_pct(18), legend_colour, UI_ALIGN_RIGHT);
+  // The help comes first: the legend gives way when they would meet, and a help longer than the
+  // whole line is drawn smaller until it fits.
+  std::int32_t left = ui_pct(40), right = W - ui_pct(40), legend_size = ui_pct(18);
+  bool legend_shown = true;
+  if (g_app.help_line[0]) {
+    std::int32_t size = ui_pct(19), width = ui_text_width(g_app.help_line, size);
+    if (left + width + ui_pct(24) > right - ui_text_width(legend, legend_size)) legend_shown = false;
+    if (width > right - left && width > 0) size = size * (right - left) / width;
+    while (size > 1 && ui_text_width(g_app.help_line, size) > right - left) --size;
+    ui_draw_text(r, g_app.help_line, left, ly, size, help_colour, UI_ALIGN_LEFT);
+  }
+  if (legend_shown) ui_draw_text(r, legend, right, ly, legend_size, legend_colour, UI_ALIGN_RIGHT);
 }

@@ -1,10 +1,13 @@
 #include "tests/frontend/play_fixture.h"
 
+#include <gtest/gtest.h>
 #include <png.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "frontend/app.h"
+#include "frontend/screenshot.h"
 
 std::uint64_t PlayTest::ticks = 0;
 
@@ -104,4 +107,31 @@ std::vector<std::uint8_t> decode_png(const std::string& file, int* width, int* h
   *width = static_cast<int>(image.width);
   *height = static_cast<int>(image.height);
   return rgb;
+}
+
+play_moment play_moment_take() {
+  play_moment m;
+  m.state = g_app.desc->save_state(&m.state_size);
+  fe_picture_fetch();
+  m.picture = fe_frame_rgb();
+  return m;
+}
+
+void expect_same_moment(play_moment recorded, play_moment replayed) {
+  EXPECT_NE(recorded.state, nullptr);
+  EXPECT_NE(replayed.state, nullptr);
+  EXPECT_EQ(replayed.state_size, recorded.state_size);
+  if (recorded.state && replayed.state && replayed.state_size == recorded.state_size) {
+    EXPECT_EQ(std::memcmp(replayed.state, recorded.state, recorded.state_size), 0);
+  }
+  const std::size_t picture_bytes = std::size_t{3} * g_app.desc->width * g_app.desc->height;
+  EXPECT_NE(recorded.picture, nullptr);
+  EXPECT_NE(replayed.picture, nullptr);
+  if (recorded.picture && replayed.picture) {
+    EXPECT_EQ(std::memcmp(replayed.picture, recorded.picture, picture_bytes), 0);
+  }
+  std::free(recorded.state);
+  std::free(replayed.state);
+  std::free(recorded.picture);
+  std::free(replayed.picture);
 }

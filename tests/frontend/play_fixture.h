@@ -39,6 +39,16 @@ class PlayTest : public FrontendTest {
   bool started = false;
 };
 
+// The game's state and picture at one moment, to hold a replay against.
+struct play_moment {
+  std::uint8_t* state = nullptr;
+  std::size_t state_size = 0;
+  std::uint8_t* picture = nullptr;  // the frame as RGB
+};
+play_moment play_moment_take();
+// Expects the replay to have reached exactly the recorded state and picture; frees both.
+void expect_same_moment(play_moment recorded, play_moment replayed);
+
 // Decodes a PNG file with libpng into packed RGB; empty when it cannot.
 std::vector<std::uint8_t> decode_png(const std::string& file, int* width, int* height);
 

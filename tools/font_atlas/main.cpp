@@ -16,30 +16,12 @@
 
 #include "archive/archive.h"
 #include "frontend/ui/font_layout.h"
+#include "tools/generated_file.h"
 
 namespace {
 
 constexpr int pad = 2;  // empty pixels either side of a glyph's advance box
 constexpr std::uint32_t soft_hyphen = 0xAD;
-
-std::string read_text(const char* path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path, "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
-  return text;
-}
-
-bool write_text(const char* path, const std::string& text) {
-  if (read_text(path) == text) return true;
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-  return std::fclose(f) == 0 && ok;
-}
 
 void append(std::string& s, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void append(std::string& s, const char* format, ...) {
@@ -158,6 +140,6 @@ int main(int argc, char** argv) {
   text += "};\n\nconst std::uint8_t ui_font_atlas_z[] = {";
   for (std::size_t i = 0; i < packed_size; ++i) append(text, "%s%u,", i % 24 ? "" : "\n  ", packed[i]);
   append(text, "\n};\n\nconst std::size_t ui_font_atlas_z_size = %lu;\n", static_cast<unsigned long>(packed_size));
-  if (!write_text(argv[2], text)) return fail("%s: cannot write the output (%lu)", argv[2], 0);
+  if (!tool_write_if_changed(argv[2], text)) return fail("%s: cannot write the output (%lu)", argv[2], 0);
   return 0;
 }

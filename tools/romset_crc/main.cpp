@@ -8,17 +8,7 @@
 
 #include "archive/archive.h"
 #include "board/romset_table.h"
-
-static std::string read_text(const char* path) {
-  std::string text;
-  if (std::FILE* f = std::fopen(path, "rb")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-  }
-  return text;
-}
+#include "tools/generated_file.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -61,9 +51,7 @@ int main(int argc, char** argv) {
   if (failed) return 1;
   out += "};\n";
 
-  if (read_text(argv[2]) == out) return 0;
-  std::FILE* f = std::fopen(argv[2], "wb");
-  if (!f || std::fwrite(out.data(), 1, out.size(), f) != out.size() || std::fclose(f) != 0) {
+  if (!tool_write_if_changed(argv[2], out)) {
     std::fprintf(stderr, "romset_crc: cannot write %s\n", argv[2]);
     return 1;
   }

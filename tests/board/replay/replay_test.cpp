@@ -71,4 +71,30 @@ TEST(Replay, StateSavedMidGameReplaysExactly) {
   adapter_release_machine();
 }
 
+// A state saved while the tune plays, between two of its notes, replays the same: the same RAM,
+// picture and sound, with effects played over the tune.
+TEST(Replay, StateSavedMidTuneReplaysExactly) {
+  char err[512] = "";
+  ASSERT_EQ(adapter_load_rom(GORLUND_ROMSET_ARCHIVE, err, sizeof err), 1) << err;
+  constexpr std::uint16_t music_on = 0x0200, music_tick = 0x0204;  // testrom/z80/defs.inc
+  std::vector<std::int16_t> audio(2 * 1024);
+  std::int32_t frames = 0;
+  for (int n = 0; n < 200 && !adapter_machine->z80_ram[music_on]; ++n) {
+    ASSERT_EQ(adapter_run_frame(audio.data(), &frames, err, sizeof err), 0) << err;
+  }
+  ASSERT_EQ(adapter_machine->z80_ram[music_on], 1);
+  for (int n = 0; n < 100 || adapter_machine->z80_ram[music_tick] != 7; ++n) {  // halfway into a row
+    ASSERT_EQ(adapter_run_frame(audio.data(), &frames, err, sizeof err), 0) << err;
+  }
+  std::size_t size = 0;
+  std::uint8_t* blob = adapter_save_state(&size);
+  ASSERT_NE(blob, nullptr);
+  const std::vector<std::uint32_t> first = play(1000, 600);
+  ASSERT_EQ(adapter_load_state(blob, size, err, sizeof err), 1) << err;
+  EXPECT_EQ(play(1000, 600), first);
+  EXPECT_EQ(adapter_machine->z80_ram[music_on], 1);
+  std::free(blob);
+  adapter_release_machine();
+}
+
 }  // namespace

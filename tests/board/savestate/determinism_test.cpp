@@ -25,9 +25,9 @@ struct frame_hashes {
 
 class Determinism : public LoadedSet {
  protected:
-  // The test set program neither draws nor plays, so the test sets a picture and a sound up as
-  // the game would: a palette, tilemap pages and open mixer gates; two looping channels, one
-  // with a reverb send.
+  // Over what the test set program draws and plays, the test sets a picture and a sound of its
+  // own up as a game would: a palette, tilemap pages and open mixer gates; two looping channels,
+  // one with a reverb send.
   static void stage() {
     video_state& v = m->video;
     std::uint32_t x = 99;

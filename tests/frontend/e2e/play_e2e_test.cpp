@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "board/adapter.h"
+#include "board/machine.h"
 #include "frontend/app.h"
 #include "frontend/movie.h"
 #include "frontend/screenshot.h"
@@ -60,6 +62,20 @@ class PlayEndToEnd : public FrontendTest {
  protected:
   std::string log() const { return dir + "/xdg/Quorvane/Gorlund/frontend.log"; }
 
+  // The frontend in this process on the test set with --no-menu, the game running, one
+  // virtual game controller attached.
+  void start_with_pad() {
+    std::vector<std::string> args = {"gorlund", "--rom", archive, "--no-menu"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    int status = 0;
+    ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
+    ASSERT_EQ(g_app.running, 1);
+    PlayTest::attach_pad();
+    fe_scan_controllers();
+    ASSERT_EQ(g_app.pad_count, 1);
+  }
+
   // The picture the adapter renders after `frames` frames from power-on with nothing pressed,
   // driven directly (no frontend), as packed RGB.
   std::vector<std::uint8_t> adapter_picture(int frames) {
@@ -101,15 +117,8 @@ TEST_F(PlayEndToEnd, FramesAndExitScreenshotShowTheAdaptersPicture) {
 }
 
 TEST_F(PlayEndToEnd, RecordingReplaysToTheIdenticalStateAndPicture) {
-  std::vector<std::string> args = {"gorlund", "--rom", archive, "--no-menu"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  int status = 0;
-  ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
-  ASSERT_EQ(g_app.running, 1);
-  PlayTest::attach_pad();
-  fe_scan_controllers();
-  ASSERT_EQ(g_app.pad_count, 1);
+  start_with_pad();
+  if (HasFatalFailure()) return;
   for (int f = 0; f < 30; ++f) fe_run_frame();
   ASSERT_EQ(fe_movie_record_start(), 1);
   for (int f = 0; f < 120; ++f) {
@@ -120,29 +129,86 @@ TEST_F(PlayEndToEnd, RecordingReplaysToTheIdenticalStateAndPicture) {
     fe_run_frame();
     ASSERT_EQ(g_app.running, 1);
   }
-  std::size_t recorded_size = 0;
-  std::uint8_t* recorded = adapter_save_state(&recorded_size);
-  fe_picture_fetch();
-  std::uint8_t* recorded_picture = fe_frame_rgb();
+  play_moment recorded = play_moment_take();
   fe_movie_stop();
   EXPECT_STREQ(g_app.toast.text, "Recording saved");
   for (int f = 0; f < 50; ++f) fe_run_frame();  // the game moves on
 
   ASSERT_EQ(fe_movie_play_latest(), 1);
   for (int f = 0; f < 120; ++f) fe_run_frame();
-  std::size_t replayed_size = 0;
-  std::uint8_t* replayed = adapter_save_state(&replayed_size);
-  fe_picture_fetch();
-  std::uint8_t* replayed_picture = fe_frame_rgb();
-  ASSERT_NE(recorded, nullptr);
-  ASSERT_NE(replayed, nullptr);
-  ASSERT_EQ(replayed_size, recorded_size);
-  EXPECT_EQ(std::memcmp(replayed, recorded, recorded_size), 0);
-  EXPECT_EQ(std::memcmp(replayed_picture, recorded_picture, 384 * 224 * 3), 0);
-  std::free(recorded);
-  std::free(replayed);
-  std::free(recorded_picture);
-  std::free(replayed_picture);
+  play_moment replayed = play_moment_take();
+  expect_same_moment(recorded, replayed);
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+// A minute of play recorded as a movie replays frame for frame: the same RAM, picture (every
+// tenth frame) and audio as while it was recorded.
+TEST_F(PlayEndToEnd, AMinuteOfPlayReplaysToTheSameRamPictureAndAudio) {
+  start_with_pad();
+  if (HasFatalFailure()) return;
+  for (int f = 0; f < 40; ++f) fe_run_frame();  // the scene and its tune have started
+
+  constexpr int k_minute = 3552;
+  std::vector<std::uint32_t> pixels(384 * 224);
+  auto fnv = [](std::uint64_t h, const void* data, std::size_t size) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    for (std::size_t i = 0; i < size; ++i) h = (h ^ p[i]) * 0x100000001B3ull;
+    return h;
+  };
+  auto frame_hashes = [&](int f) {
+    const machine* m = adapter_machine;
+    std::uint64_t ram = fnv(0xCBF29CE484222325ull, m->main_ram, sizeof m->main_ram);
+    ram = fnv(ram, m->work_ram, sizeof m->work_ram);
+    ram = fnv(ram, m->z80_ram, sizeof m->z80_ram);
+    // Every frame but the first after a reset brings 811 or 812 stereo frames.
+    const std::uint64_t audio = fnv(0xCBF29CE484222325ull, g_app.audio_buffer, 2 * 811 * sizeof(std::int16_t));
+    std::uint64_t picture = 0;
+    if (f % 10 == 0) {
+      adapter_render(pixels.data());
+      picture = fnv(0xCBF29CE484222325ull, pixels.data(), pixels.size() * sizeof pixels[0]);
+    }
+    return std::array<std::uint64_t, 3>{ram, picture, audio};
+  };
+  // The pad's D-pad, its three buttons, Start and Back (a coin) in patterns of their own.
+  const int buttons[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                         SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
+                         SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_BACK};
+  // The 68000 program's count of the commands it sent the sound program (an effect for every
+  // button, coin and start pressed).
+  auto commands_sent = [] {
+    const std::uint8_t* p = adapter_machine->main_ram + 0xA8;
+    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
+  };
+  const std::uint32_t sent = commands_sent();
+  ASSERT_EQ(fe_movie_record_start(), 1);
+  std::vector<std::array<std::uint64_t, 3>> recorded;
+  for (int f = 0; f < k_minute; ++f) {
+    for (int b = 0; b < 9; ++b) PlayTest::pad_button(0, buttons[b], (f / (7 + 5 * b) + b) % 3 == 0);
+    fe_run_frame();
+    ASSERT_EQ(g_app.running, 1) << "frame " << f;
+    recorded.push_back(frame_hashes(f));
+  }
+  fe_movie_stop();
+  EXPECT_GT(commands_sent() - sent, 100u);
+  for (int b = 0; b < 9; ++b) PlayTest::pad_button(0, buttons[b], false);
+  for (int f = 0; f < 100; ++f) fe_run_frame();  // the game moves on
+
+  ASSERT_EQ(fe_movie_play_latest(), 1);
+  std::vector<std::array<std::uint64_t, 3>> replayed;
+  for (int f = 0; f < k_minute; ++f) {
+    fe_run_frame();
+    replayed.push_back(frame_hashes(f));
+  }
+  ASSERT_EQ(replayed.size(), recorded.size());
+  for (int f = 0; f < k_minute; ++f) {
+    ASSERT_EQ(replayed[f][0], recorded[f][0]) << "RAM of frame " << f;
+    ASSERT_EQ(replayed[f][1], recorded[f][1]) << "picture of frame " << f;
+    ASSERT_EQ(replayed[f][2], recorded[f][2]) << "audio of frame " << f;
+  }
+  // The minute moved: the pictures and the sound changed along the way.
+  EXPECT_NE(recorded[0][1], recorded[k_minute - 2][1]);
+  EXPECT_NE(recorded[0][2], recorded[1][2]);
   g_app.quit = 1;
   fe_shutdown();
 }

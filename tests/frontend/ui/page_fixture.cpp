@@ -51,6 +51,7 @@ void PageTest::pass(std::initializer_list<int> keys) {
   g_ui_trace = nullptr;
   drawn_rows.clear();
   drawn_texts.clear();
+  drawn_entries.assign(buffer.begin(), buffer.begin() + trace.count);
   for (int i = 0; i < trace.count; ++i) {
     const ui_trace_entry& e = buffer[i];
     if (e.kind == ui_trace_entry::ITEM)

@@ -44,6 +44,8 @@ class PageTest : public PlayTest {
   const page_row* row(const std::string& label) const;
   std::vector<std::string> labels() const;
   bool drew_text(const std::string& text) const;
+  // Everything the last pass traced, in order.
+  const std::vector<ui_trace_entry>& entries() const { return drawn_entries; }
   int top() const { return ui_current_screen(); }
 
  private:
@@ -51,4 +53,5 @@ class PageTest : public PlayTest {
   ui_trace trace{};
   std::vector<page_row> drawn_rows;
   std::vector<std::string> drawn_texts;
+  std::vector<ui_trace_entry> drawn_entries;
 };

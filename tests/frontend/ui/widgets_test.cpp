@@ -318,3 +318,84 @@ TEST_F(WidgetTest, MouseIsScaledFromWindowToOutputPixels) {
     EXPECT_EQ(g_app.menu_input.mouse_y, r.want_y);
   }
 }
+
+// Long texts keep to their room at the smallest unit: a value leaves the label clear and keeps
+// its end, a subtitle stays inside the window, and the help line comes before the key legend.
+TEST_F(WidgetTest, LongTextsKeepToTheirRoom) {
+  output(480, 270);  // U 45: the list from x 18, 216 wide
+  const std::string path = "/home/someone/.local/share/Quorvane/Gorlund/";
+  const char* legend_text = "Enter/A  Select     Esc/B  Back     Left/Right  Change";
+  struct row_case {
+    const char* name;
+    bool selected, delta;
+    std::string value;
+    bool whole;
+  };
+  const row_case cases[] = {
+      {"a path", false, false, path, false},
+      {"a selected path with arrows", true, true, path, false},
+      {"a short value", true, true, "On", true},
+  };
+  for (const row_case& c : cases) {
+    SCOPED_TRACE(c.name);
+    trace_on();
+    g_app.screens.selected[0] = c.selected ? 0 : 1;
+    std::int32_t delta;
+    ui_header("Extras", nullptr);
+    ui_item("Data Folder", c.value.c_str(), 1, c.delta ? &delta : nullptr, nullptr);
+    ui_item("Other", nullptr, 1, nullptr, nullptr);
+    std::vector<std::string> t = texts();
+    ASSERT_GE(t.size(), 4u);
+    std::string drawn = t[3];
+    std::string inner = c.selected && c.delta ? drawn.substr(3, drawn.size() - 6) : drawn;
+    if (c.whole) {
+      EXPECT_EQ(inner, c.value);
+    } else {
+      EXPECT_EQ(inner.substr(0, 3), "...");
+      EXPECT_EQ(c.value.substr(c.value.size() - (inner.size() - 3)), inner.substr(3));
+      EXPECT_GT(inner.size(), 10u);
+    }
+    int label_right = 18 + 45 * 8 / 100 + ui_text_width("Data Folder", 45 * 24 / 100);
+    int value_left = 18 + 216 - 45 * 16 / 100 - ui_text_width(drawn.c_str(), 45 * 22 / 100);
+    EXPECT_GE(value_left, label_right + 45 * 16 / 100 - 1);
+  }
+
+  trace_on();
+  ui_header("ROM Selection", ("/media/someone/games/and/more/games" + path + "roms/arcade/collections").c_str());
+  std::string subtitle = texts()[2];
+  EXPECT_EQ(subtitle.substr(0, 3), "...");
+  EXPECT_TRUE(subtitle.ends_with("collections"));
+  EXPECT_LE(18 + 36 + ui_text_width(subtitle.c_str(), 8), 480 - 18);
+
+  struct help_case {
+    std::string help;
+    bool legend;
+    int size;
+  };
+  const help_case helps[] = {
+      {"Go up one level.", true, 8},
+      {"Controller shortcut that opens the in-game menu. Esc always works.", false, 8},
+      {"Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when the display is "
+       "59-61 Hz.",
+       false, 7},
+  };
+  for (const help_case& h : helps) {
+    SCOPED_TRACE(h.help);
+    trace_on();
+    ui_header("Page", nullptr);
+    g_app.screens.selected[0] = 0;
+    ui_item("Row", nullptr, 1, nullptr, h.help.c_str());
+    ui_footer();
+    std::vector<ui_trace_entry> t = traced();
+    const ui_trace_entry* help = nullptr;
+    bool legend = false;
+    for (const ui_trace_entry& e : t) {
+      if (e.kind == ui_trace_entry::TEXT && h.help == e.text) help = &e;
+      if (e.kind == ui_trace_entry::TEXT && std::strcmp(e.text, legend_text) == 0) legend = true;
+    }
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(legend, h.legend);
+    EXPECT_EQ(help->size, h.size);
+    EXPECT_LE(18 + ui_text_width(help->text, help->size), 480 - 18);
+  }
+}

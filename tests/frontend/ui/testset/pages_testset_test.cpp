@@ -83,10 +83,7 @@ TEST_F(TestSetPages, ExtrasRecordsAndReplaysAMovie) {
   // The pad's presses are queued as events too: the menu must not take them as its input.
   SDL_PumpEvents();
   SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-  std::size_t recorded_size = 0;
-  std::uint8_t* recorded = adapter_save_state(&recorded_size);
-  fe_picture_fetch();
-  std::uint8_t* recorded_picture = fe_frame_rgb();
+  play_moment recorded = play_moment_take();
   open(FE_SCREEN_EXTRAS);
   press("Stop Recording", SDL_SCANCODE_RETURN);
   EXPECT_STREQ(g_app.toast.text, "Recording saved");
@@ -98,17 +95,6 @@ TEST_F(TestSetPages, ExtrasRecordsAndReplaysAMovie) {
   ASSERT_NE(g_app.movie.playback, nullptr);
   EXPECT_EQ(g_app.menu_open, 0);
   for (int f = 0; f < 120; ++f) fe_run_frame();
-  std::size_t replayed_size = 0;
-  std::uint8_t* replayed = adapter_save_state(&replayed_size);
-  fe_picture_fetch();
-  std::uint8_t* replayed_picture = fe_frame_rgb();
-  ASSERT_NE(recorded, nullptr);
-  ASSERT_NE(replayed, nullptr);
-  ASSERT_EQ(replayed_size, recorded_size);
-  EXPECT_EQ(std::memcmp(replayed, recorded, recorded_size), 0);
-  EXPECT_EQ(std::memcmp(replayed_picture, recorded_picture, 384 * 224 * 3), 0);
-  std::free(recorded);
-  std::free(replayed);
-  std::free(recorded_picture);
-  std::free(replayed_picture);
+  play_moment replayed = play_moment_take();
+  expect_same_moment(recorded, replayed);
 }

@@ -1,0 +1,131 @@
+// The on-screen gadgets: small translucent panels over the running game (frame rate, frame time,
+// the inputs sent to the board, and the adapter's readouts), each placed in one of six spots,
+// sized and nudged as its configuration says.
+#include "frontend/ui/gadgets.h"
+
+#include <cstdio>
+
+#include "frontend/app.h"
+#include "frontend/settings.h"
+#include "frontend/ui/ui.h"
+
+namespace {
+
+const char* const builtin_labels[FE_BUILTIN_GADGETS] = {"FPS", "Frame Time", "Input Display"};
+const char* const spot_names[UI_GADGET_SPOTS] = {"Top left",   "Top right",  "Bottom left",
+                                                  "Bottom right", "Top centre", "Bottom centre"};
+const char* const size_names[UI_GADGET_SIZES] = {"Small", "Medium", "Large"};
+constexpr std::int32_t size_factors[UI_GADGET_SIZES] = {18, 24, 34};
+
+constexpr std::uint32_t panel_colour = 0xaa0e0a08, text_colour = 0xfff6f2f0;
+constexpr std::uint32_t player_colour = 0xffbeb0aa, unlit_colour = 0xff423632;
+constexpr int readout_size = 96;
+constexpr int boxes_per_player = 8;
+const char* const player_labels[] = {"1P", "2P", "3P", "4P"};
+
+// A stored offset in pixels. Offsets are not range-checked when read, so the arithmetic is wide
+// and the result kept far inside the int range.
+std::int32_t offset_pixels(std::int32_t offset, std::int32_t u) {
+  constexpr long long limit = 1 << 24;
+  long long v = static_cast<long long>(offset) * u / 100;
+  return static_cast<std::int32_t>(v < -limit ? -limit : v > limit ? limit : v);
+}
+
+// The input display: one row per player, one box per input of that player, lit while the input
+// word of the last frame holds its bit.
+void draw_inputs(SDL_Renderer* r, std::int32_t x, std::int32_t y, std::int32_t S, std::int32_t T, int rows) {
+  const adapter* d = g_app.desc;
+  std::uint32_t word = g_app.input_state.word;
+  std::int32_t pad = S / 300, L = 3 * T / 4;
+  int inputs = d->inputs ? d->input_count : 0;
+  if (inputs > FE_MAX_INPUTS) inputs = FE_MAX_INPUTS;
+  for (int row = 0; row < rows; ++row) {
+    std::int32_t ry = y + pad + row * (T + pad);
+    ui_draw_text(r, player_labels[row], x + pad, ry - S / 800, L, player_colour, UI_ALIGN_LEFT);
+    int k = 0;
+    for (int i = 0; i < inputs && k < boxes_per_player; ++i) {
+      const adapter_input& in = d->inputs[i];
+      if (in.player != row + 1) continue;
+      std::uint32_t colour = (word & in.bit) ? ui_accent() : unlit_colour;
+      ui_round_rect(r, x + 2 * T + k * (T + pad), ry, T, L, S / 400, colour);
+      ++k;
+    }
+  }
+}
+
+}  // namespace
+
+const char* ui_gadget_label(int g) {
+  if (g < FE_BUILTIN_GADGETS) return builtin_labels[g];
+  const char* label = g_app.desc->gadgets[g - FE_BUILTIN_GADGETS].label;
+  return label ? label : "";
+}
+
+int ui_gadget_spot(std::int32_t position) { return position < 0 ? -1 : position % UI_GADGET_SPOTS; }
+
+int ui_gadget_size(std::int32_t size) { return size == 0 || size == 1 ? size : 2; }
+
+const char* ui_gadget_spot_name(std::int32_t position) {
+  int spot = ui_gadget_spot(position);
+  return spot_names[spot < 0 ? 0 : spot];
+}
+
+const char* ui_gadget_size_name(std::int32_t size) { return size_names[ui_gadget_size(size)]; }
+
+int ui_player_count() {
+  int n = g_app.desc->player_count;
+  return n <= 0 ? 2 : n > 4 ? 4 : n;
+}
+
+void ui_draw_gadgets() {
+  SDL_Renderer* r = g_app.renderer;
+  const adapter* d = g_app.desc;
+  std::int32_t W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
+  int count = fe_gadget_count();
+  for (int g = 0; g < count; ++g) {
+    const fe_gadget_config& c = g_app.settings.gadgets[g];
+    if (!c.enabled) continue;
+    std::int32_t S = size_factors[ui_gadget_size(c.size)] * u;
+    std::int32_t T = S / 100;
+
+    char text[readout_size] = "";  // cleared whole: an adapter readout writes into it
+    std::int32_t w, h;
+    int rows = 0;
+    if (g == UI_GADGET_INPUT_DISPLAY) {
+      rows = ui_player_count();
+      w = 14 * T;
+      h = rows * (T + S / 300) + S / 300;
+    } else {
+      if (g == UI_GADGET_FPS) {
+        std::snprintf(text, sizeof text, "%.1f fps", g_app.fps_value);
+      } else if (g == UI_GADGET_FRAME_TIME) {
+        std::snprintf(text, sizeof text, "%.2f ms", g_app.frame_ms);
+      } else {
+        const adapter_gadget& row = d->gadgets[g - FE_BUILTIN_GADGETS];
+        if (!row.format || !row.format(text, sizeof text)) continue;
+        text[sizeof text - 1] = '\0';  // whatever the readout wrote, it ends inside the buffer
+      }
+      w = ui_text_width(text, T) + T;
+      h = ui_line_height(T) + S / 200;
+    }
+
+    std::int32_t m = u * 16 / 100, x = 0, y = 0;
+    switch (ui_gadget_spot(c.position)) {
+      case 0: x = m; y = m; break;
+      case 1: x = W - w - m; y = m; break;
+      case 2: x = m; y = H - h - m; break;
+      case 3: x = W - w - m; y = H - h - m; break;
+      case 4: x = (W - w) / 2; y = m; break;
+      case 5: x = (W - w) / 2; y = H - h - m; break;
+      default: break;  // a negative position: the window's corner
+    }
+    x += offset_pixels(c.offset_x, u);
+    y += offset_pixels(c.offset_y, u);
+
+    ui_round_rect(r, x, y, w, h, S / 300, panel_colour);
+    if (g == UI_GADGET_INPUT_DISPLAY)
+      draw_inputs(r, x, y, S, T, rows);
+    else
+      ui_draw_text(r, text, x + S / 200, y + S / 400, T, text_colour, UI_ALIGN_LEFT);
+  }
+}

@@ -1,0 +1,28 @@
+// What the Gadgets screens and the on-screen gadgets share: which gadgets exist, their labels, and
+// where and how large a stored configuration is drawn. Stored positions and sizes come from
+// settings.ini unchecked; the screens name what is drawn.
+#pragma once
+
+#include <cstdint>
+
+enum : int {
+  UI_GADGET_FPS = 0,
+  UI_GADGET_FRAME_TIME = 1,
+  UI_GADGET_INPUT_DISPLAY = 2,
+  UI_GADGET_SPOTS = 6,  // top left, top right, bottom left, bottom right, top centre, bottom centre
+  UI_GADGET_SIZES = 3,  // small, medium, large
+};
+
+// The label of gadget g (0 <= g < fe_gadget_count()): a built-in name or the adapter row's label.
+const char* ui_gadget_label(int g);
+// The spot a stored position is drawn at, 0-5; -1 for a negative position, which is drawn at the
+// window's corner and named as the top left.
+int ui_gadget_spot(std::int32_t position);
+// The size a stored size is drawn at: 0 small, 1 medium, 2 large for any other value.
+int ui_gadget_size(std::int32_t size);
+const char* ui_gadget_spot_name(std::int32_t position);
+const char* ui_gadget_size_name(std::int32_t size);
+
+// The players the menus and the input display show: the descriptor's count limited to 1-4
+// (2 when it gives none).
+int ui_player_count();

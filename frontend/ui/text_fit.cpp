@@ -1,0 +1,57 @@
+// Fitting texts into the room a layout gives them: a long line broken into pieces at spaces and
+// slashes, and a text shortened from its start so that its end (a path's file name) stays
+// readable.
+#include <cstdio>
+#include <cstring>
+
+#include "frontend/ui/ui.h"
+
+namespace {
+
+bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first `length` bytes of `text` are no wider than `limit` at `size`.
+bool piece_fits(const char* text, std::size_t length, std::int32_t size, std::int32_t limit) {
+  char piece[UI_PIECE_MAX + 1];
+  std::memcpy(piece, text, length);
+  piece[length] = '\0';
+  return ui_text_width(piece, size) <= limit;
+}
+
+}  // namespace
+
+std::size_t ui_text_piece(const char* text, std::size_t n, std::size_t max_bytes, std::int32_t size,
+                          std::int32_t limit) {
+  if (max_bytes > UI_PIECE_MAX) max_bytes = UI_PIECE_MAX;
+  std::size_t piece = n < max_bytes ? n : max_bytes;
+  while (piece > 1 && utf8_continuation(text[piece])) --piece;
+  while (!piece_fits(text, piece, size, limit)) {
+    std::size_t cut = 0;
+    for (std::size_t i = piece - 1; i >= 1 && cut == 0; --i) {
+      if (text[i] == ' ' || text[i] == '/' || text[i] == '\\') cut = i;
+    }
+    if (cut == 0) {
+      cut = piece - 1;
+      while (cut > 0 && utf8_continuation(text[cut])) --cut;
+    }
+    if (cut == 0) break;
+    piece = cut;
+  }
+  return piece;
+}
+
+void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out, std::size_t out_size) {
+  if (out_size == 0) return;
+  std::snprintf(out, out_size, "%s", text);
+  std::size_t n = std::strlen(text);
+  if (n < out_size && ui_text_width(out, size) <= limit) return;
+  // Characters leave from the front until "..." and the rest fit (the rest always fits the buffer).
+  const char* p = text;
+  if (out_size > 4 && n > out_size - 4) p = text + (n - (out_size - 4));
+  while (utf8_continuation(*p)) ++p;
+  for (; *p; ui_utf8_next(&p)) {
+    std::snprintf(out, out_size, "...%s", p);
+    if (ui_text_width(out, size) <= limit) return;
+  }
+  std::snprintf(out, out_size, "...");
+}
