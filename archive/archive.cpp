@@ -50,9 +50,12 @@ std::uint8_t* archive_extract(const archive* ar, std::int64_t index, std::size_t
   bool ok = data != nullptr;
   while (ok && got < n) {
     zip_int64_t r = zip_fread(f, data + got, n - got);
-    if (r < 0) ok = false;
-    else if (r == 0) break;
-    else got += static_cast<std::size_t>(r);
+    if (r < 0)
+      ok = false;
+    else if (r == 0)
+      break;
+    else
+      got += static_cast<std::size_t>(r);
   }
   // A further byte shows a member whose data runs on past its recorded size.
   std::uint8_t beyond;

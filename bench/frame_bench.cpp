@@ -30,10 +30,10 @@
 namespace {
 
 // The results block of the test set's 68000 program (testrom/m68k/defs.inc).
-constexpr std::uint32_t r_scene = 0xA0;
-constexpr std::uint8_t scene_demo = 1, scene_stress = 2;
-constexpr std::uint16_t z80_music_on = 0x0200;  // the sound program's tune (testrom/z80/defs.inc)
-constexpr int k_frames = 1200;  // twenty seconds of the scene
+constexpr std::uint32_t R_SCENE = 0xA0;
+constexpr std::uint8_t SCENE_DEMO = 1, SCENE_STRESS = 2;
+constexpr std::uint16_t Z80_MUSIC_ON = 0x0200;  // the sound program's tune (testrom/z80/defs.inc)
+constexpr int FRAMES = 1200;                    // twenty seconds of the scene
 
 using clock_type = std::chrono::steady_clock;
 
@@ -47,15 +47,17 @@ double seconds(clock_type::time_point from, clock_type::time_point to) {
 bool start_scene(std::uint8_t scene) {
   char err[256] = "";
   if (!adapter_load_rom(GORLUND_ROMSET_ARCHIVE, err, sizeof err)) return false;
-  std::vector<std::int16_t> audio(2 * machine_max_audio_frames);
+  std::vector<std::int16_t> audio(2 * MACHINE_MAX_AUDIO_FRAMES);
   for (int i = 0; i < 200; i++) {
-    adapter_set_inputs(i < 40 && scene == scene_stress ? (ADAPTER_IN_START | ADAPTER_IN_START << 8) : 0);
+    adapter_set_inputs(i < 40 && scene == SCENE_STRESS ? (ADAPTER_IN_START | ADAPTER_IN_START << 8)
+                                                       : 0);
     std::int32_t frames = 0;
     if (adapter_run_frame(audio.data(), &frames, err, sizeof err) != 0) return false;
     const machine* m = adapter_machine;
-    if (m->main_ram[r_scene + 3] != scene) continue;
-    if (scene == scene_stress ? m->sonette[0].registers[0x22C] == 0xFF && m->sonette[1].registers[0x22C] == 0xFF
-                              : m->z80_ram[z80_music_on] != 0)
+    if (m->main_ram[R_SCENE + 3] != scene) continue;
+    if (scene == SCENE_STRESS
+            ? m->sonette[0].registers[0x22C] == 0xFF && m->sonette[1].registers[0x22C] == 0xFF
+            : m->z80_ram[Z80_MUSIC_ON] != 0)
       return true;
   }
   return false;
@@ -86,7 +88,7 @@ void m68k_share(machine* m) {
     else if (m->line == 24)
       request_interrupt(m, 6);
     m->line_count++;
-    m68k_run(&m->m68k, m->line_count * machine_cycles_per_line);
+    m68k_run(&m->m68k, m->line_count * MACHINE_CYCLES_PER_LINE);
     m->line = static_cast<std::uint16_t>((m->line + 1) & 0xFF);
     if (m->line == m->end_line) break;
   }
@@ -95,7 +97,7 @@ void m68k_share(machine* m) {
 // The Z80 and sound chips' share of one frame: each line's samples, with the timer's NMI edge,
 // the Z80 slice and both chips.
 void sound_share(machine* m) {
-  static std::int32_t right[machine_max_audio_frames], left[machine_max_audio_frames];
+  static std::int32_t right[MACHINE_MAX_AUDIO_FRAMES], left[MACHINE_MAX_AUDIO_FRAMES];
   machine_make_current(m);
   std::uint32_t taken = 0;
   for (int lines = 0; lines < 256; lines++) {
@@ -103,15 +105,17 @@ void sound_share(machine* m) {
     const std::uint32_t t = m->sample_phase + 3168;
     const std::uint32_t n = t / 1000;
     m->sample_phase = t % 1000;
-    const std::uint64_t line_start = (m->line_count - 1) * machine_z80_cycles_per_line;
+    const std::uint64_t line_start = (m->line_count - 1) * MACHINE_Z80_CYCLES_PER_LINE;
     for (std::uint32_t k = 1; k <= n; k++) {
       const std::uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
       if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
       m->timer_prev = tick;
-      z80_run(&m->z80, line_start + machine_z80_cycles_per_line * k / n);
-      if (taken < machine_max_audio_frames) {
-        sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken, left + taken, 1);
-        sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken, left + taken, 1);
+      z80_run(&m->z80, line_start + MACHINE_Z80_CYCLES_PER_LINE * k / n);
+      if (taken < MACHINE_MAX_AUDIO_FRAMES) {
+        sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken,
+                       left + taken, 1);
+        sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken,
+                       left + taken, 1);
         taken++;
       }
     }
@@ -128,10 +132,11 @@ void whole_frames(benchmark::State& state, std::uint8_t scene) {
   }
   machine* m = adapter_machine;
   machine* copy = static_cast<machine*>(std::malloc(sizeof(machine)));
-  std::vector<std::int16_t> audio(2 * machine_max_audio_frames);
+  std::vector<std::int16_t> audio(2 * MACHINE_MAX_AUDIO_FRAMES);
   std::vector<std::uint32_t> pixels(VIDEO_WIDTH * VIDEO_HEIGHT);
   double m68k = 0, sound = 0, run = 0, render = 0;
-  const std::uint64_t m68k_instructions = m->m68k.instructions, z80_instructions = m->z80.instructions;
+  const std::uint64_t m68k_instructions = m->m68k.instructions,
+                      z80_instructions = m->z80.instructions;
   char err[256] = "";
   for (auto _ : state) {
     std::memcpy(copy, m, sizeof(machine));
@@ -161,17 +166,25 @@ void whole_frames(benchmark::State& state, std::uint8_t scene) {
   state.counters["m68k_us"] = m68k * per_frame;
   state.counters["sound_us"] = sound * per_frame;
   state.counters["render_us"] = render * per_frame;
-  state.counters["m68k_insns"] = static_cast<double>(m->m68k.instructions - m68k_instructions) / static_cast<double>(state.iterations());
-  state.counters["z80_insns"] = static_cast<double>(m->z80.instructions - z80_instructions) / static_cast<double>(state.iterations());
+  state.counters["m68k_insns"] = static_cast<double>(m->m68k.instructions - m68k_instructions) /
+                                 static_cast<double>(state.iterations());
+  state.counters["z80_insns"] = static_cast<double>(m->z80.instructions - z80_instructions) /
+                                static_cast<double>(state.iterations());
   std::free(copy);
   adapter_release_machine();
 }
-void BM_WholeFrameStressScene(benchmark::State& state) { whole_frames(state, scene_stress); }
-BENCHMARK(BM_WholeFrameStressScene)->UseManualTime()->Iterations(k_frames)->Unit(benchmark::kMicrosecond);
+void BM_WholeFrameStressScene(benchmark::State& state) { whole_frames(state, SCENE_STRESS); }
+BENCHMARK(BM_WholeFrameStressScene)
+    ->UseManualTime()
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMicrosecond);
 
 // The demonstration, what a plain start shows, for comparison.
-void BM_WholeFrameDemoScene(benchmark::State& state) { whole_frames(state, scene_demo); }
-BENCHMARK(BM_WholeFrameDemoScene)->UseManualTime()->Iterations(k_frames)->Unit(benchmark::kMicrosecond);
+void BM_WholeFrameDemoScene(benchmark::State& state) { whole_frames(state, SCENE_DEMO); }
+BENCHMARK(BM_WholeFrameDemoScene)
+    ->UseManualTime()
+    ->Iterations(FRAMES)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -33,7 +33,8 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
   for (std::string& a : args) argv.push_back(a.data());
   for (auto _ : state) {
     int status = 0;
-    if (!fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status) || !g_app.running) {
+    if (!fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status) ||
+        !g_app.running) {
       state.SkipWithError("start-up failed");
       break;
     }
@@ -45,7 +46,8 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
     for (long f = 0; f < frames && g_app.running; ++f) {
       // Wait for this frame's moment on the wall clock, as a paced loop would.
       const std::uint64_t due = start + static_cast<std::uint64_t>(f / rate * freq);
-      for (std::uint64_t now = SDL_GetPerformanceCounter(); now < due; now = SDL_GetPerformanceCounter())
+      for (std::uint64_t now = SDL_GetPerformanceCounter(); now < due;
+           now = SDL_GetPerformanceCounter())
         SDL_Delay(1);
       const double queued_ms = SDL_GetQueuedAudioSize(a.device) / bytes_per_ms;
       if (f > rate) {
@@ -53,7 +55,8 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
         high = std::max(high, queued_ms);
       }
       if (f % static_cast<long>(10 * rate) == 0)
-        std::printf("  %4.0f s: %6.1f ms queued, %d underruns, %d drops\n", f / rate, queued_ms, a.underruns, a.drops);
+        std::printf("  %4.0f s: %6.1f ms queued, %d underruns, %d drops\n", f / rate, queued_ms,
+                    a.underruns, a.drops);
       fe_run_frame();
     }
     state.counters["underruns"] = a.underruns;
@@ -67,6 +70,11 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AudioQueueAtAPace)->Arg(59186)->Arg(60000)->Arg(61000)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_AudioQueueAtAPace)
+    ->Arg(59186)
+    ->Arg(60000)
+    ->Arg(61000)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

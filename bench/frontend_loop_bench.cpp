@@ -35,7 +35,8 @@ bool start(const adapter* desc, const std::string& rom) {
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   int status = 0;
-  if (!fe_startup(desc, static_cast<int>(argv.size()), argv.data(), &status) || !g_app.running) return false;
+  if (!fe_startup(desc, static_cast<int>(argv.size()), argv.data(), &status) || !g_app.running)
+    return false;
   g_app.settings.rewind = 1;
   fe_rewind_reset();
   g_app.clock = fake_clock;
@@ -47,7 +48,9 @@ bool start(const adapter* desc, const std::string& rom) {
   return true;
 }
 
-std::uint64_t period_us() { return static_cast<std::uint64_t>(fe_frame_period_ms() * 1000.0 + 0.5); }
+std::uint64_t period_us() {
+  return static_cast<std::uint64_t>(fe_frame_period_ms() * 1000.0 + 0.5);
+}
 
 void one_pass(benchmark::State& state, const adapter* desc, const std::string& rom) {
   if (!start(desc, rom)) {
@@ -60,12 +63,14 @@ void one_pass(benchmark::State& state, const adapter* desc, const std::string& r
     ticks += step;
     auto t0 = std::chrono::steady_clock::now();
     fe_loop_pass();
-    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    samples.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::uint64_t frames = g_app.total_frames;
   std::sort(samples.begin(), samples.end());
   state.counters["median_ms"] = samples.empty() ? 0 : samples[samples.size() / 2];
-  state.counters["frames_per_pass"] = samples.empty() ? 0 : static_cast<double>(frames) / samples.size();
+  state.counters["frames_per_pass"] =
+      samples.empty() ? 0 : static_cast<double>(frames) / samples.size();
   g_app.quit = 1;
   fe_shutdown();
 }

@@ -62,7 +62,8 @@ void BM_StartupToFirstFrameFake60000Keys(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   std::string text = "[display]\nwindow_scale = 2\n";
   for (int i = 0; i < 60000; ++i)
-    text += "[extra" + std::to_string(i % 7) + "]\nkey" + std::to_string(i) + " = " + std::to_string(i * 7) + "\n";
+    text += "[extra" + std::to_string(i % 7) + "]\nkey" + std::to_string(i) + " = " +
+            std::to_string(i * 7) + "\n";
   std::ofstream(folder + "/settings.ini", std::ios::binary) << text;
   startup_to_first_frame(state, &fake_adapter, rom);
 }
@@ -79,9 +80,18 @@ void BM_StartupToFirstFrameBoard(benchmark::State& state) {
 }  // namespace
 
 #ifdef GORLUND_ROMSET_ARCHIVE
-BENCHMARK(BM_StartupToFirstFrameBoard)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartupToFirstFrameBoard)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 #endif
-BENCHMARK(BM_StartupToFirstFrameFake)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StartupToFirstFrameFake60000Keys)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartupToFirstFrameFake)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartupToFirstFrameFake60000Keys)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();

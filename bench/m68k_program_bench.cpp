@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr uint64_t k_frame_cycles = 256ull * machine_cycles_per_line;  // 270,336
+constexpr uint64_t FRAME_CYCLES = 256ull * MACHINE_CYCLES_PER_LINE;  // 270,336
 
 // The test set loaded and run past its reset code and self-test.
 machine* loaded_machine() {
@@ -29,12 +29,13 @@ machine* loaded_machine() {
 
 void BM_RunFrame(benchmark::State& state) {
   machine* m = loaded_machine();
-  int16_t audio[2 * machine_max_audio_frames];
+  int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
   uint64_t first = m->m68k.instructions;
   for (auto _ : state) {
     if (machine_run_frame(m, 0, audio, nullptr) != machine_frame_ok) state.SkipWithError("miss");
   }
-  state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["frames/s"] =
+      benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["insns/s"] =
       benchmark::Counter(double(m->m68k.instructions - first), benchmark::Counter::kIsRate);
 }
@@ -52,9 +53,10 @@ void BM_M68kShareOfFrame(benchmark::State& state) {
     c->irq_pending = 1;
     c->irq_level = 6;
     c->irq_vector = 30;
-    if (m68k_run(c, c->cycles + k_frame_cycles) != 0) state.SkipWithError("miss");
+    if (m68k_run(c, c->cycles + FRAME_CYCLES) != 0) state.SkipWithError("miss");
   }
-  state.counters["insns/s"] = benchmark::Counter(double(c->instructions - first), benchmark::Counter::kIsRate);
+  state.counters["insns/s"] =
+      benchmark::Counter(double(c->instructions - first), benchmark::Counter::kIsRate);
   state.counters["insns/frame"] = double(c->instructions - first) / double(state.iterations());
 }
 BENCHMARK(BM_M68kShareOfFrame)->Unit(benchmark::kMicrosecond);

@@ -26,7 +26,8 @@ BENCHMARK(BM_RomsetLoad)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportA
 
 static void BM_RomsetCheck(benchmark::State& state) {
   char err[512];
-  for (auto _ : state) benchmark::DoNotOptimize(romset_check_archive(GORLUND_ROMSET_ARCHIVE, err, sizeof err));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(romset_check_archive(GORLUND_ROMSET_ARCHIVE, err, sizeof err));
 }
 BENCHMARK(BM_RomsetCheck)->Unit(benchmark::kMicrosecond);
 

@@ -34,7 +34,8 @@ void BM_StateSave(benchmark::State& state) {
     benchmark::DoNotOptimize(blob);
     std::free(blob);
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(STATE_BLOB_SIZE));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(STATE_BLOB_SIZE));
 }
 BENCHMARK(BM_StateSave)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
@@ -47,7 +48,8 @@ void BM_StateLoad(benchmark::State& state) {
     if (!state_load(m, blob, size, err, sizeof err)) state.SkipWithError(err);
   }
   std::free(blob);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(STATE_BLOB_SIZE));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(STATE_BLOB_SIZE));
 }
 BENCHMARK(BM_StateLoad)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int output_w = 1280, output_h = 720;
+constexpr int OUTPUT_W = 1280, output_h = 720;
 
 struct scene {
   SDL_Surface* surface = nullptr;
@@ -29,7 +29,7 @@ struct scene {
     g_app.desc_copy = fake_adapter;
     g_app.desc = &g_app.desc_copy;
     g_app.perf_freq = SDL_GetPerformanceFrequency();
-    surface = SDL_CreateRGBSurfaceWithFormat(0, output_w, output_h, 32, SDL_PIXELFORMAT_ARGB8888);
+    surface = SDL_CreateRGBSurfaceWithFormat(0, OUTPUT_W, output_h, 32, SDL_PIXELFORMAT_ARGB8888);
     renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
     if (!renderer) return false;
     g_app.renderer = renderer;
@@ -49,20 +49,22 @@ struct scene {
 
 // A game picture of colour bars, so the glow has something to average.
 SDL_Texture* game_picture(SDL_Renderer* r, int w, int h) {
-  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+  SDL_Texture* t =
+      SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
   if (!t) return nullptr;
   std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) pixels[static_cast<std::size_t>(y) * w + x] = 0xff000000u | (x * 8 / w * 0x1f3d5b) | y;
+    for (int x = 0; x < w; ++x)
+      pixels[static_cast<std::size_t>(y) * w + x] = 0xff000000u | (x * 8 / w * 0x1f3d5b) | y;
   SDL_UpdateTexture(t, nullptr, pixels.data(), w * 4);
   return t;
 }
 
 // A settings page's rows: labels, values that change with left and right, one disabled row.
 void page() {
-  static const char* const labels[12] = {"Scaling", "Aspect ratio", "Filter", "VSync", "Pacing", "Scanlines",
-                                         "Phosphor mask", "Mask strength", "Brightness", "Gamma", "Border",
-                                         "Accent colour"};
+  static const char* const labels[12] = {
+      "Scaling",       "Aspect ratio",  "Filter",     "VSync", "Pacing", "Scanlines",
+      "Phosphor mask", "Mask strength", "Brightness", "Gamma", "Border", "Accent colour"};
   ui_header("Display", "Changes apply at once");
   for (int i = 0; i < 12; ++i) {
     std::int32_t delta;
@@ -94,7 +96,8 @@ void BM_MenuPass(benchmark::State& state) {
     fe_draw_window();
     page();
     SDL_RenderFlush(s.renderer);
-    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    samples.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
   std::sort(samples.begin(), samples.end());
   state.counters["median_ms"] = samples.empty() ? 0 : samples[samples.size() / 2];
@@ -113,7 +116,8 @@ void BM_FontCreate(benchmark::State& state) {
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     bool ok = ui_font_create(s.renderer);
-    samples.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    samples.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     if (!ok) {
       state.SkipWithError("font creation failed");
       break;

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int k_samples = 811;
-constexpr std::uint64_t k_frame_states = 256ull * 528;  // 135,168
+constexpr int SAMPLES = 811;
+constexpr std::uint64_t FRAME_STATES = 256ull * 528;  // 135,168
 
 // Every channel of both chips on a looping sample, with a reverb send.
 void play_all_channels(machine* m) {
@@ -74,11 +74,11 @@ machine* sound_machine(bool busy) {
 // One frame's sound side, as the scheduler interleaves it.
 void sound_frame(machine* m, std::int32_t* right, std::int32_t* left, bool busy) {
   const std::uint64_t start = m->z80.cycles;
-  for (int k = 1; k <= k_samples; k++) {
+  for (int k = 1; k <= SAMPLES; k++) {
     const std::uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
     if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
     m->timer_prev = tick;
-    if (z80_run(&m->z80, start + k_frame_states * static_cast<std::uint64_t>(k) / k_samples) != 0)
+    if (z80_run(&m->z80, start + FRAME_STATES * static_cast<std::uint64_t>(k) / SAMPLES) != 0)
       std::abort();
     sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + k - 1,
                    left + k - 1, 1);
@@ -94,11 +94,11 @@ void sound_frame(machine* m, std::int32_t* right, std::int32_t* left, bool busy)
 void run(benchmark::State& state, bool busy) {
   machine* m = sound_machine(busy);
   machine_make_current(m);
-  static std::int32_t right[k_samples], left[k_samples];
+  static std::int32_t right[SAMPLES], left[SAMPLES];
   const std::uint64_t instructions = m->z80.instructions;
   for (auto _ : state) {
     sound_frame(m, right, left, busy);
-    benchmark::DoNotOptimize(right[k_samples - 1]);
+    benchmark::DoNotOptimize(right[SAMPLES - 1]);
   }
   state.counters["z80 insns/frame"] =
       double(m->z80.instructions - instructions) / double(state.iterations());

@@ -23,7 +23,8 @@ namespace {
 const char NOT_LOADED[] = "No ROM set is loaded.";
 
 // Error buffers are written only on failure, cut to the caller's size and always terminated.
-void fail(char* err, std::size_t err_size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void fail(char* err, std::size_t err_size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 void fail(char* err, std::size_t err_size, const char* format, ...) {
   if (!err || err_size == 0) return;
   va_list args;
@@ -80,7 +81,13 @@ const adapter_input inputs[] = {
 
 const adapter_dip dips[] = {
     {"sound_output", "Sound Output", 0, 0x10, 0x00, 2, {{"Stereo", 0x00}, {"Mono", 0x10}}},
-    {"flip_screen", "Flip Screen", 0, 0x20, 0x20, 2, {{"Off", 0x20}, {"On (not drawn flipped yet)", 0x00}}},
+    {"flip_screen",
+     "Flip Screen",
+     0,
+     0x20,
+     0x20,
+     2,
+     {{"Off", 0x20}, {"On (not drawn flipped yet)", 0x00}}},
     {"coin_mech", "Coin Mechanism", 0, 0x40, 0x40, 2, {{"Common", 0x40}, {"Independent", 0x00}}},
     {"players", "Number of Players", 0, 0x80, 0x80, 2, {{"2", 0x80}, {"3", 0x00}}},
 };
@@ -97,9 +104,12 @@ const char about_text[] =
     "Priorel and Blendel mixers, two Sonette sound chips and the ER5911 EEPROM) is reimplemented\n"
     "natively. No emulator core and no instruction interpreter is included.\n"
     "\n"
-    "You must supply your own 'gorlundz' ROM set (revision ver ZK4, 12 files); no game data is distributed.\n"
-    "Thanks to the public documentation of the hardware's behaviour; programs translated by this project's own translators.\n"
-    "Inter font (SIL Open Font License 1.1); SDL2 (zlib licence); libzip (BSD 3-clause) and zlib (zlib licence).\n"
+    "You must supply your own 'gorlundz' ROM set (revision ver ZK4, 12 files); no game data is "
+    "distributed.\n"
+    "Thanks to the public documentation of the hardware's behaviour; programs translated by this "
+    "project's own translators.\n"
+    "Inter font (SIL Open Font License 1.1); SDL2 (zlib licence); libzip (BSD 3-clause) and zlib "
+    "(zlib licence).\n"
     "This program's own code is under the MIT licence; see the licenses folder.";
 
 }  // namespace
@@ -205,15 +215,17 @@ int adapter_run_frame(std::int16_t* audio, std::int32_t* frames, char* err, std:
     return 1;
   }
   switch (machine_run_frame(adapter_machine, 0, audio, frames)) {
-    case machine_frame_ok:
-      return 0;
+    case machine_frame_ok: return 0;
     case machine_frame_m68k_miss:
-      fail(err, err_size, "The 68000 program reached address %06X, which has no translated code in this build.",
+      fail(err, err_size,
+           "The 68000 program reached address %06X, which has no translated code in this build.",
            static_cast<unsigned>(m68k_missing_pc()));
       return 1;
     default:
-      fail(err, err_size, "The Z80 sound program reached address %04X, which has no translated code in this build.",
-           static_cast<unsigned>(z80_missing_pc() & 0xFFFF));
+      fail(
+          err, err_size,
+          "The Z80 sound program reached address %04X, which has no translated code in this build.",
+          static_cast<unsigned>(z80_missing_pc() & 0xFFFF));
       return 1;
   }
 }
@@ -235,7 +247,8 @@ std::uint8_t* adapter_save_state(std::size_t* size_out) {
   return state_save(adapter_machine, size_out);
 }
 
-int adapter_check_state(const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size) {
+int adapter_check_state(const std::uint8_t* blob, std::size_t length, char* err,
+                        std::size_t err_size) {
   if (!loaded()) {
     fail(err, err_size, "%s", NOT_LOADED);
     return 0;
@@ -243,7 +256,8 @@ int adapter_check_state(const std::uint8_t* blob, std::size_t length, char* err,
   return state_check(adapter_machine, blob, length, err, err_size);
 }
 
-int adapter_load_state(const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size) {
+int adapter_load_state(const std::uint8_t* blob, std::size_t length, char* err,
+                       std::size_t err_size) {
   if (!loaded()) {
     fail(err, err_size, "%s", NOT_LOADED);
     return 0;
@@ -276,6 +290,10 @@ void adapter_release_machine() {
   adapter_machine = nullptr;
 }
 
-bool adapter_score_p1(char* buffer, std::size_t size) { return format_score(0x0810, "1P %8u", buffer, size); }
+bool adapter_score_p1(char* buffer, std::size_t size) {
+  return format_score(0x0810, "1P %8u", buffer, size);
+}
 
-bool adapter_score_p2(char* buffer, std::size_t size) { return format_score(0x0890, "2P %8u", buffer, size); }
+bool adapter_score_p2(char* buffer, std::size_t size) {
+  return format_score(0x0890, "2P %8u", buffer, size);
+}

@@ -44,8 +44,10 @@ void adapter_set_inputs(std::uint32_t word);
 int adapter_run_frame(std::int16_t* audio, std::int32_t* frames, char* err, std::size_t err_size);
 void adapter_render(std::uint32_t* pixels);
 std::uint8_t* adapter_save_state(std::size_t* size_out);
-int adapter_check_state(const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size);
-int adapter_load_state(const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size);
+int adapter_check_state(const std::uint8_t* blob, std::size_t length, char* err,
+                        std::size_t err_size);
+int adapter_load_state(const std::uint8_t* blob, std::size_t length, char* err,
+                       std::size_t err_size);
 std::uint32_t adapter_fingerprint();
 std::size_t adapter_nvram_get(std::uint8_t* buffer, std::size_t capacity);
 int adapter_nvram_set(const std::uint8_t* data, std::size_t length);

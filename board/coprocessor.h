@@ -8,7 +8,7 @@ struct machine;
 
 // Largest number of memory writes one command makes; a command that would make more stops
 // there.
-inline constexpr uint64_t coproc_write_limit = 1u << 24;
+inline constexpr uint64_t COPROC_WRITE_LIMIT = 1u << 24;
 
 // Runs the operation in the high byte of register 0 (0x97 and 0x9F fill, 0xA0 collision,
 // 0xC0 angle; any other does nothing). Its memory accesses go through the 68000 memory map.

@@ -84,8 +84,10 @@ static void clock_rise(eeprom_state* e, std::uint64_t cycles) {
       if (++e->count == 11) decode_command(e, cycles);
       break;
     case EEPROM_READING:
-      if (e->count == 0) e->shift = static_cast<std::uint32_t>(e->data[e->addr & 0x7F]) << 24;
-      else e->shift = e->shift * 2 + 1;
+      if (e->count == 0)
+        e->shift = static_cast<std::uint32_t>(e->data[e->addr & 0x7F]) << 24;
+      else
+        e->shift = e->shift * 2 + 1;
       ++e->count;
       break;
     case EEPROM_WRITING:
@@ -106,7 +108,8 @@ static void clock_rise(eeprom_state* e, std::uint64_t cycles) {
   }
 }
 
-void eeprom_write_pins(eeprom_state* e, unsigned di, unsigned cs, unsigned clk, std::uint64_t cycles) {
+void eeprom_write_pins(eeprom_state* e, unsigned di, unsigned cs, unsigned clk,
+                       std::uint64_t cycles) {
   di &= 1;
   cs &= 1;
   clk &= 1;

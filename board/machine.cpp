@@ -9,8 +9,8 @@
 machine* machine_current = nullptr;
 
 // Clears the fields from `first` through `last` of the record in one step.
-#define MACHINE_CLEAR_RANGE(m, first, last)                                             \
-  std::memset(&(m)->first, 0,                                                           \
+#define MACHINE_CLEAR_RANGE(m, first, last) \
+  std::memset(&(m)->first, 0,               \
               offsetof(machine, last) + sizeof((m)->last) - offsetof(machine, first))
 
 void machine_make_current(machine* m) {
@@ -24,9 +24,11 @@ void machine_reset(machine* m) {
   std::memset(&m->m68k, 0, sizeof m->m68k);
   m->m68k.sr = 0x2700;
   if (const std::uint8_t* v = m->prog_rom) {
-    m->m68k.regs[15] = static_cast<std::uint32_t>(v[0]) << 24 | static_cast<std::uint32_t>(v[1]) << 16 |
+    m->m68k.regs[15] = static_cast<std::uint32_t>(v[0]) << 24 |
+                       static_cast<std::uint32_t>(v[1]) << 16 |
                        static_cast<std::uint32_t>(v[2]) << 8 | v[3];
-    m->m68k.pc = static_cast<std::uint32_t>(v[5]) << 16 | static_cast<std::uint32_t>(v[6]) << 8 | v[7];
+    m->m68k.pc =
+        static_cast<std::uint32_t>(v[5]) << 16 | static_cast<std::uint32_t>(v[6]) << 8 | v[7];
   }
 
   MACHINE_CLEAR_RANGE(m, main_ram, tickel_regs);
@@ -59,7 +61,7 @@ void machine_free_roms(machine* m) {
   // The next set may be handed the same program ROM address: its fingerprint must be computed
   // afresh.
   if (m->prog_rom) romset_fingerprint_forget();
-  std::uint8_t** buffers[] = {&m->prog_rom, &m->z80_rom, &m->tile_rom, &m->tiles,
+  std::uint8_t** buffers[] = {&m->prog_rom,   &m->z80_rom, &m->tile_rom, &m->tiles,
                               &m->sprite_rom, &m->sprites, &m->sound_rom};
   for (std::uint8_t** b : buffers) {
     std::free(*b);
@@ -70,4 +72,6 @@ void machine_free_roms(machine* m) {
 
 void machine_set_inputs(machine* m, std::uint32_t word) { m->input_word = word; }
 
-void machine_set_dips(machine* m, std::uint8_t value) { m->dip_byte = static_cast<std::uint8_t>(value & 0xF0); }
+void machine_set_dips(machine* m, std::uint8_t value) {
+  m->dip_byte = static_cast<std::uint8_t>(value & 0xF0);
+}

@@ -39,26 +39,26 @@ struct machine {
   std::uint8_t default_eeprom[EEPROM_SIZE];
 
   // 68000 RAM and chip memories, cleared by the reset as one block (main_ram to tickel_regs).
-  std::uint8_t main_ram[0x10000];     // 0x200000-0x20FFFF
-  std::uint8_t work_ram[0xF000];      // 0x211000-0x21FFFF
-  std::uint8_t scanlet_ram[0x4000];   // 0x24C000-0x24FFFF
-  std::uint8_t scanlet_regs[16];      // 0x250000-0x25000F
-  std::uint8_t tickel_regs[16];       // one per 68000 word at 0x260000-0x26001F
+  std::uint8_t main_ram[0x10000];    // 0x200000-0x20FFFF
+  std::uint8_t work_ram[0xF000];     // 0x211000-0x21FFFF
+  std::uint8_t scanlet_ram[0x4000];  // 0x24C000-0x24FFFF
+  std::uint8_t scanlet_regs[16];     // 0x250000-0x25000F
+  std::uint8_t tickel_regs[16];      // one per 68000 word at 0x260000-0x26001F
 
   video_state video;
   eeprom_state eeprom;
 
   // Z80 memories and sound latches, cleared by the reset as one block (z80_ram to sound_control).
-  std::uint8_t z80_ram[0x2000];       // 0xC000-0xDFFF
-  std::uint8_t z80_ram_e230[0x1D0];   // 0xE230-0xE3FF
-  std::uint8_t z80_ram_e630[0x1D0];   // 0xE630-0xE7FF
-  std::uint8_t sound_latch1;          // 68000 to Z80
-  std::uint8_t sound_latch2;          // 68000 to Z80
-  std::uint8_t sound_reply;           // Z80 to 68000
-  std::uint8_t z80_control;           // bits 0-3 ROM bank, bit 4 NMI enable
-  std::uint8_t timer_prev;            // previous timer output of the first Sonette chip
-  std::uint8_t master_volume;         // 0-64
-  std::uint8_t sound_control;         // bit 0 right channel on, bit 1 left channel on
+  std::uint8_t z80_ram[0x2000];      // 0xC000-0xDFFF
+  std::uint8_t z80_ram_e230[0x1D0];  // 0xE230-0xE3FF
+  std::uint8_t z80_ram_e630[0x1D0];  // 0xE630-0xE7FF
+  std::uint8_t sound_latch1;         // 68000 to Z80
+  std::uint8_t sound_latch2;         // 68000 to Z80
+  std::uint8_t sound_reply;          // Z80 to 68000
+  std::uint8_t z80_control;          // bits 0-3 ROM bank, bit 4 NMI enable
+  std::uint8_t timer_prev;           // previous timer output of the first Sonette chip
+  std::uint8_t master_volume;        // 0-64
+  std::uint8_t sound_control;        // bit 0 right channel on, bit 1 left channel on
 
   sonette_state sonette[2];
 
@@ -68,8 +68,8 @@ struct machine {
   std::uint32_t rng_seed;
   std::uint64_t frame_count;
   std::uint64_t line_count;
-  std::uint16_t line;      // current scanline 0-255
-  std::uint16_t end_line;  // scanline at which a frame ends
+  std::uint16_t line;          // current scanline 0-255
+  std::uint16_t end_line;      // scanline at which a frame ends
   std::uint32_t sample_phase;  // audio-sample remainder in thousandths, 0-999
   std::uint32_t reset_flag;    // 1 after a reset
   char rom_path[MACHINE_ROM_PATH_SIZE];

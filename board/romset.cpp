@@ -72,11 +72,8 @@ void romset_place(machine* m, int row, const std::uint8_t* d, std::size_t size) 
     case ROMSET_SOUND1:
       std::memcpy(m->sound_rom + (row == ROMSET_SOUND0 ? 0 : MACHINE_SOUND_ROM_SIZE / 2), d, size);
       break;
-    case ROMSET_EEPROM:
-      std::memcpy(m->default_eeprom, d, size);
-      break;
-    default:
-      break;
+    case ROMSET_EEPROM: std::memcpy(m->default_eeprom, d, size); break;
+    default: break;
   }
 }
 
@@ -106,19 +103,23 @@ int romset_verify(const archive* ar, char* err, std::size_t err_size) {
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
     if (!archive_stat(ar, index, &size, &crc) || size != row.size) {
-      std::snprintf(err, err_size, "%s has the wrong size (%llu bytes, expected %u). The 'gorlundz' set is required.",
-                    row.name, static_cast<unsigned long long>(size), static_cast<unsigned>(row.size));
+      std::snprintf(
+          err, err_size,
+          "%s has the wrong size (%llu bytes, expected %u). The 'gorlundz' set is required.",
+          row.name, static_cast<unsigned long long>(size), static_cast<unsigned>(row.size));
       return 0;
     }
     if (crc != row.crc) {
-      std::snprintf(err, err_size, "%s has CRC32 %08x, expected %08x: damaged or from another revision.", row.name,
+      std::snprintf(err, err_size,
+                    "%s has CRC32 %08x, expected %08x: damaged or from another revision.", row.name,
                     static_cast<unsigned>(crc), static_cast<unsigned>(row.crc));
       return 0;
     }
   }
   if (any_missing) {
     std::snprintf(err, err_size,
-                  "The archive is missing: %s. Use the complete 'gorlundz' set (12 files, including gorlundz.nv).",
+                  "The archive is missing: %s. Use the complete 'gorlundz' set (12 files, "
+                  "including gorlundz.nv).",
                   missing);
     return 0;
   }
@@ -175,7 +176,8 @@ int romset_load(machine* m, const char* path) {
     if (!data) {
       machine_free_roms(m);
       std::snprintf(m->error_text, sizeof m->error_text,
-                    "%s is damaged: its data does not match the archive's directory.", romset_file[row].name);
+                    "%s is damaged: its data does not match the archive's directory.",
+                    romset_file[row].name);
       archive_close(&ar);
       return 0;
     }

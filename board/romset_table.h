@@ -19,9 +19,9 @@ enum romset_row : int {
   ROMSET_SPRITE1,
   ROMSET_SPRITE2,
   ROMSET_SPRITE3,
-  ROMSET_SOUND0,        // sound samples, lower half
-  ROMSET_SOUND1,        // sound samples, upper half
-  ROMSET_EEPROM,        // default EEPROM image
+  ROMSET_SOUND0,  // sound samples, lower half
+  ROMSET_SOUND1,  // sound samples, upper half
+  ROMSET_EEPROM,  // default EEPROM image
 };
 
 struct romset_member {
@@ -53,10 +53,7 @@ struct romset_variant_row {
 };
 
 inline constexpr romset_variant_row romset_variant[ROMSET_VARIANT_COUNT] = {
-    {"zk3_prg_o.u44", "gorlundz3 (ver ZK3)"},
-    {"zu3_prg_o.u44", "gorlundu (ver ZU3)"},
-    {"zu2_prg_o.u44", "gorlundu2 (ver ZU2)"},
-    {"zj2_prg_o.u44", "gorlundj (ver ZJ2)"},
-    {"za3_prg_o.u44", "gorlunda (ver ZA3)"},
-    {"zt1_prg_o.u44", "gorlundt (ver ZT1)"},
+    {"zk3_prg_o.u44", "gorlundz3 (ver ZK3)"}, {"zu3_prg_o.u44", "gorlundu (ver ZU3)"},
+    {"zu2_prg_o.u44", "gorlundu2 (ver ZU2)"}, {"zj2_prg_o.u44", "gorlundj (ver ZJ2)"},
+    {"za3_prg_o.u44", "gorlunda (ver ZA3)"},  {"zt1_prg_o.u44", "gorlundt (ver ZT1)"},
 };

@@ -13,100 +13,92 @@
 namespace {
 
 // The frame's mix accumulators, filled by the sound chips.
-int32_t mix_right[machine_max_audio_frames];
-int32_t mix_left[machine_max_audio_frames];
+int32_t mix_right[MACHINE_MAX_AUDIO_FRAMES];
+int32_t mix_left[MACHINE_MAX_AUDIO_FRAMES];
 
 // Requests the 68000 interrupt for the newly set bit `bit` of irq_bits: the highest of the
 // pending levels 7 and 6 and the new one.
-void request_interrupt(machine* m, uint8_t bit)
-{
-    uint8_t old = m->irq_bits;
-    m->irq_bits = uint8_t(old | (1u << bit));
-    uint8_t level = bit;
-    for (uint8_t higher = 7; higher > bit; higher--) {
-        if (old & (1u << higher)) {
-            level = higher;
-            break;
-        }
+void request_interrupt(machine* m, uint8_t bit) {
+  uint8_t old = m->irq_bits;
+  m->irq_bits = uint8_t(old | (1u << bit));
+  uint8_t level = bit;
+  for (uint8_t higher = 7; higher > bit; higher--) {
+    if (old & (1u << higher)) {
+      level = higher;
+      break;
     }
-    m->m68k.irq_pending = 1;
-    m->m68k.irq_level = level;
-    m->m68k.irq_vector = uint8_t(level | 0x18);
+  }
+  m->m68k.irq_pending = 1;
+  m->m68k.irq_level = level;
+  m->m68k.irq_vector = uint8_t(level | 0x18);
 }
 
-int16_t to_sample(double v)
-{
-    if (v > 32767.0)
-        v = 32767.0;
-    if (v < -32768.0)
-        v = -32768.0;
-    return int16_t(v);
+int16_t to_sample(double v) {
+  if (v > 32767.0) v = 32767.0;
+  if (v < -32768.0) v = -32768.0;
+  return int16_t(v);
 }
 
 }  // namespace
 
-void machine_mix_audio(const int32_t* left, const int32_t* right, uint32_t count, uint8_t master_volume,
-                       uint8_t sound_control, int16_t* audio)
-{
-    const double g = std::pow(2.0, (double(master_volume) - 40.0) / 10.0);
-    const double left_gain = (sound_control & 2) ? g : 0.0;
-    const double right_gain = (sound_control & 1) ? g : 0.0;
-    for (uint32_t j = 0; j < count; j++) {
-        audio[2 * j] = to_sample(left[j] * left_gain);
-        audio[2 * j + 1] = to_sample(right[j] * right_gain);
-    }
+void machine_mix_audio(const int32_t* left, const int32_t* right, uint32_t count,
+                       uint8_t master_volume, uint8_t sound_control, int16_t* audio) {
+  const double g = std::pow(2.0, (double(master_volume) - 40.0) / 10.0);
+  const double left_gain = (sound_control & 2) ? g : 0.0;
+  const double right_gain = (sound_control & 1) ? g : 0.0;
+  for (uint32_t j = 0; j < count; j++) {
+    audio[2 * j] = to_sample(left[j] * left_gain);
+    audio[2 * j + 1] = to_sample(right[j] * right_gain);
+  }
 }
 
-int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* audio, int32_t* frames)
-{
-    machine_current = m;
-    sonette_set_rom(m->sound_rom, MACHINE_SOUND_ROM_SIZE);
+int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* audio,
+                          int32_t* frames) {
+  machine_current = m;
+  sonette_set_rom(m->sound_rom, MACHINE_SOUND_ROM_SIZE);
 
-    const uint64_t cpl = cycles_per_line_x256 ? cycles_per_line_x256 >> 8 : machine_cycles_per_line;
-    for (uint32_t j = 0; j < machine_max_audio_frames; j++)
-        mix_right[j] = mix_left[j] = 0;
-    uint32_t taken = 0;
-    int32_t status = machine_frame_ok;
+  const uint64_t cpl = cycles_per_line_x256 ? cycles_per_line_x256 >> 8 : MACHINE_CYCLES_PER_LINE;
+  for (uint32_t j = 0; j < MACHINE_MAX_AUDIO_FRAMES; j++) mix_right[j] = mix_left[j] = 0;
+  uint32_t taken = 0;
+  int32_t status = machine_frame_ok;
 
-    // A frame is at most 256 lines, whatever end_line holds.
-    for (uint32_t lines = 0; lines < 256; lines++) {
-        if (m->line == 248 && (m->video.sprigg_regs[5] & 0x10))
-            request_interrupt(m, 5);
-        else if (m->line == 24)
-            request_interrupt(m, 6);
+  // A frame is at most 256 lines, whatever end_line holds.
+  for (uint32_t lines = 0; lines < 256; lines++) {
+    if (m->line == 248 && (m->video.sprigg_regs[5] & 0x10))
+      request_interrupt(m, 5);
+    else if (m->line == 24)
+      request_interrupt(m, 6);
 
-        m->line_count++;
-        if (m68k_run(&m->m68k, m->line_count * cpl) != 0)
-            status = machine_frame_m68k_miss;
+    m->line_count++;
+    if (m68k_run(&m->m68k, m->line_count * cpl) != 0) status = machine_frame_m68k_miss;
 
-        // The remainder is below 1000; a damaged one must not turn a line into millions of samples.
-        uint32_t t = m->sample_phase % 1000 + 3168;
-        uint32_t n = t / 1000;
-        m->sample_phase = t % 1000;
-        const uint64_t line_start = (m->line_count - 1) * machine_z80_cycles_per_line;
-        for (uint32_t k = 1; k <= n; k++) {
-            uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
-            if ((m->z80_control & 0x10) && tick && !m->timer_prev)
-                z80_set_nmi(&m->z80, 1);
-            m->timer_prev = tick;
-            if (status == machine_frame_ok &&
-                z80_run(&m->z80, line_start + machine_z80_cycles_per_line * k / n) != 0)
-                status = machine_frame_z80_miss;
-            if (taken < machine_max_audio_frames) {
-                sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken, mix_left + taken, 1);
-                sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken, mix_left + taken, 1);
-                taken++;
-            }
-        }
-        m->line = uint16_t((m->line + 1) & 0xFF);
-        if (m->line == m->end_line || status != machine_frame_ok)
-            break;
+    // The remainder is below 1000; a damaged one must not turn a line into millions of samples.
+    uint32_t t = m->sample_phase % 1000 + 3168;
+    uint32_t n = t / 1000;
+    m->sample_phase = t % 1000;
+    const uint64_t line_start = (m->line_count - 1) * MACHINE_Z80_CYCLES_PER_LINE;
+    for (uint32_t k = 1; k <= n; k++) {
+      uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
+      if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
+      m->timer_prev = tick;
+      if (status == machine_frame_ok &&
+          z80_run(&m->z80, line_start + MACHINE_Z80_CYCLES_PER_LINE * k / n) != 0)
+        status = machine_frame_z80_miss;
+      if (taken < MACHINE_MAX_AUDIO_FRAMES) {
+        sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken,
+                       mix_left + taken, 1);
+        sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken,
+                       mix_left + taken, 1);
+        taken++;
+      }
     }
+    m->line = uint16_t((m->line + 1) & 0xFF);
+    if (m->line == m->end_line || status != machine_frame_ok) break;
+  }
 
-    if (audio)
-        machine_mix_audio(mix_left, mix_right, taken, m->master_volume, m->sound_control, audio);
-    if (frames)
-        *frames = int32_t(taken);
-    m->frame_count++;
-    return status;
+  if (audio)
+    machine_mix_audio(mix_left, mix_right, taken, m->master_volume, m->sound_control, audio);
+  if (frames) *frames = int32_t(taken);
+  m->frame_count++;
+  return status;
 }

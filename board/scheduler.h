@@ -7,26 +7,27 @@
 struct machine;
 
 // Fixed rates: per scanline 1056 68000 cycles, 528 Z80 T-states and 3.168 audio samples.
-inline constexpr uint32_t machine_cycles_per_line = 1056;
-inline constexpr uint32_t machine_z80_cycles_per_line = 528;
-inline constexpr uint32_t machine_max_audio_frames = 1024;
+inline constexpr uint32_t MACHINE_CYCLES_PER_LINE = 1056;
+inline constexpr uint32_t MACHINE_Z80_CYCLES_PER_LINE = 528;
+inline constexpr uint32_t MACHINE_MAX_AUDIO_FRAMES = 1024;
 
 // Status of machine_run_frame.
 enum : int32_t {
-    machine_frame_ok = 0,
-    machine_frame_m68k_miss = 1,  // the 68000 program reached an address without translated code
-    machine_frame_z80_miss = 2,   // the Z80 program did
+  machine_frame_ok = 0,
+  machine_frame_m68k_miss = 1,  // the 68000 program reached an address without translated code
+  machine_frame_z80_miss = 2,   // the Z80 program did
 };
 
 // Runs one frame from the current scanline to end_line. cycles_per_line_x256 is the 68000's
 // cycles per line in 1/256 units (0: 1056). audio receives the frame's interleaved stereo
 // frames (left first; room for 1024 needed) unless null; frames receives their number unless
 // null. Returns a machine_frame_* status.
-int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* audio, int32_t* frames);
+int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* audio,
+                          int32_t* frames);
 
 // The frame's final mix: count frames of the left and right accumulators scaled by the master
 // volume (40 unit gain, each 10 steps doubling), each channel only while its bit of
 // sound_control is set (bit 1 left, bit 0 right), clamped to 16 bits and truncated toward
 // zero, into audio (left first).
-void machine_mix_audio(const int32_t* left, const int32_t* right, uint32_t count, uint8_t master_volume,
-                       uint8_t sound_control, int16_t* audio);
+void machine_mix_audio(const int32_t* left, const int32_t* right, uint32_t count,
+                       uint8_t master_volume, uint8_t sound_control, int16_t* audio);

@@ -118,8 +118,9 @@ void visit_z80(state_stream* s, z80_context* c) {
   std::uint8_t* main_regs[8] = {&c->A, &c->F, &c->B, &c->C, &c->D, &c->E, &c->H, &c->L};
   for (std::uint8_t* r : main_regs) state_u8(s, r);
   state_block(s, c->alt_regs, sizeof c->alt_regs);
-  std::uint8_t* bytes[10] = {&c->I,       &c->R,           &c->IFF1,     &c->IFF2,        &c->IM,
-                             &c->halted,  &c->irq_request, &c->nmi_line, &c->nmi_pending, &c->ei_delay};
+  std::uint8_t* bytes[10] = {&c->I,           &c->R,       &c->IFF1,        &c->IFF2,
+                             &c->IM,          &c->halted,  &c->irq_request, &c->nmi_line,
+                             &c->nmi_pending, &c->ei_delay};
   for (std::uint8_t* b : bytes) state_u8(s, b);
   std::uint16_t* pairs[5] = {&c->IX, &c->IY, &c->SP, &c->pc, &c->wz};
   for (std::uint16_t* p : pairs) state_u16(s, p);
@@ -201,8 +202,8 @@ bool in_range(const machine* c) {
   if (!z80_check_state(&c->z80, ignored, sizeof ignored)) return false;
   for (const sonette_state& chip : c->sonette)
     if (!sonette_check_state(&chip, ignored, sizeof ignored)) return false;
-  if (c->m68k.irq_level > 7 || c->line > 255 || c->sample_phase > 999 || c->eeprom.state > EEPROM_DONE ||
-      c->master_volume > 64)
+  if (c->m68k.irq_level > 7 || c->line > 255 || c->sample_phase > 999 ||
+      c->eeprom.state > EEPROM_DONE || c->master_volume > 64)
     return false;
   // Both processors run to targets derived from line_count; a count far from its target would
   // make the next frame run practically forever (or not at all).
@@ -211,8 +212,9 @@ bool in_range(const machine* c) {
     return cycles + slack >= target && cycles <= target + slack;
   };
   if (c->line_count > (UINT64_MAX >> 12)) return false;
-  return near(c->m68k.cycles, c->line_count * machine_cycles_per_line, machine_cycles_per_line) &&
-         near(c->z80.cycles, c->line_count * machine_z80_cycles_per_line, machine_z80_cycles_per_line);
+  return near(c->m68k.cycles, c->line_count * MACHINE_CYCLES_PER_LINE, MACHINE_CYCLES_PER_LINE) &&
+         near(c->z80.cycles, c->line_count * MACHINE_Z80_CYCLES_PER_LINE,
+              MACHINE_Z80_CYCLES_PER_LINE);
 }
 
 void fail(char* err, std::size_t err_size, const char* text) {
@@ -282,7 +284,8 @@ void state_visit(state_stream* s, machine* m) {
          state_block(st, r->scanlet_ram, sizeof r->scanlet_ram);
          state_block(st, r->scanlet_regs, sizeof r->scanlet_regs);
        }},
-      {"TKLX", [](state_stream* st, machine* r) { state_block(st, r->tickel_regs, sizeof r->tickel_regs); }},
+      {"TKLX", [](state_stream* st,
+                  machine* r) { state_block(st, r->tickel_regs, sizeof r->tickel_regs); }},
       {"VID ", [](state_stream* st, machine* r) { visit_video(st, &r->video); }},
       {"EEP ", [](state_stream* st, machine* r) { visit_eeprom(st, &r->eeprom); }},
       {"SND ",
@@ -290,8 +293,9 @@ void state_visit(state_stream* s, machine* m) {
          state_block(st, r->z80_ram, sizeof r->z80_ram);
          state_block(st, r->z80_ram_e230, sizeof r->z80_ram_e230);
          state_block(st, r->z80_ram_e630, sizeof r->z80_ram_e630);
-         std::uint8_t* bytes[7] = {&r->sound_latch1, &r->sound_latch2, &r->sound_reply,  &r->z80_control,
-                                   &r->timer_prev,   &r->master_volume, &r->sound_control};
+         std::uint8_t* bytes[7] = {&r->sound_latch1, &r->sound_latch2, &r->sound_reply,
+                                   &r->z80_control,  &r->timer_prev,   &r->master_volume,
+                                   &r->sound_control};
          for (std::uint8_t* b : bytes) state_u8(st, b);
        }},
       {"SNTX",
@@ -400,14 +404,16 @@ machine* state_parse(const machine* m, const std::uint8_t* blob, std::size_t len
   return copy;
 }
 
-int state_check(machine* m, const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size) {
+int state_check(machine* m, const std::uint8_t* blob, std::size_t length, char* err,
+                std::size_t err_size) {
   machine* copy = state_parse(m, blob, length, err, err_size);
   if (!copy) return 0;
   std::free(copy);
   return 1;
 }
 
-int state_load(machine* m, const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size) {
+int state_load(machine* m, const std::uint8_t* blob, std::size_t length, char* err,
+               std::size_t err_size) {
   machine* copy = state_parse(m, blob, length, err, err_size);
   if (!copy) return 0;
   std::memcpy(m, copy, sizeof(machine));

@@ -9,7 +9,7 @@
 struct machine;
 
 inline constexpr std::uint32_t STATE_VERSION = 1;
-inline constexpr std::size_t STATE_HEADER_SIZE = 20;  // magic, version, fingerprint, code count
+inline constexpr std::size_t STATE_HEADER_SIZE = 20;    // magic, version, fingerprint, code count
 inline constexpr std::size_t STATE_BLOB_SIZE = 339415;  // every blob of this machine
 
 // A stream in write mode (1) or read mode (0).
@@ -49,8 +49,10 @@ machine* state_parse(const machine* m, const std::uint8_t* blob, std::size_t len
                      std::size_t err_size);
 
 // 1 when the blob is a state this machine can load; otherwise 0 with the reason in err.
-int state_check(machine* m, const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size);
+int state_check(machine* m, const std::uint8_t* blob, std::size_t length, char* err,
+                std::size_t err_size);
 
 // Replaces the machine's state with the blob's and clears the input word; the machine is
 // untouched on failure (0 with the reason in err).
-int state_load(machine* m, const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size);
+int state_load(machine* m, const std::uint8_t* blob, std::size_t length, char* err,
+               std::size_t err_size);

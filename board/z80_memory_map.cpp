@@ -8,8 +8,7 @@
 std::uint8_t z80_read8(std::uint16_t address) {
   machine* m = machine_current;
   if (address < 0x8000) return m->z80_rom[address];
-  if (address < 0xC000)
-    return m->z80_rom[(m->z80_control & 0x0Fu) * 0x4000u + (address - 0x8000u)];
+  if (address < 0xC000) return m->z80_rom[(m->z80_control & 0x0Fu) * 0x4000u + (address - 0x8000u)];
   if (address < 0xE000) return m->z80_ram[address - 0xC000];
   if (address < 0xE800) {
     const unsigned offset = address & 0x3FF;

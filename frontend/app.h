@@ -12,13 +12,13 @@
 #include "frontend/adapter.h"
 
 enum : int {
-  FE_PATH_SIZE = 2048,     // every path buffer: 2047 characters and the terminator
-  FE_MAX_INPUTS = 40,      // adapter input rows the frontend can bind
+  FE_PATH_SIZE = 2048,  // every path buffer: 2047 characters and the terminator
+  FE_MAX_INPUTS = 40,   // adapter input rows the frontend can bind
   FE_HOTKEY_COUNT = 11,
   FE_FEATURE_COUNT = 8,
-  FE_SLOT_COUNT = 11,      // slot 0 is the automatic save, 1-10 the user's slots
+  FE_SLOT_COUNT = 11,  // slot 0 is the automatic save, 1-10 the user's slots
   FE_MAX_PADS = 8,
-  FE_GADGET_COUNT = 11,    // fps, frame_time, input_display, then up to 8 adapter gadgets
+  FE_GADGET_COUNT = 11,  // fps, frame_time, input_display, then up to 8 adapter gadgets
   FE_BUILTIN_GADGETS = 3,
   FE_SCREEN_COUNT = 18,
   FE_STACK_MAX = 16,
@@ -87,8 +87,9 @@ struct fe_ini {
 
 struct fe_gadget_config {
   std::int32_t enabled;
-  std::int32_t position;  // 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 top centre, 5 bottom centre
-  std::int32_t size;      // 0 small, 1 medium, 2 large
+  std::int32_t
+      position;  // 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 top centre, 5 bottom centre
+  std::int32_t size;  // 0 small, 1 medium, 2 large
   std::int32_t offset_x;
   std::int32_t offset_y;
 };
@@ -188,11 +189,11 @@ struct fe_audio_state {
   std::int32_t underruns;
   fe_audio_rate rate;
   fe_audio_stretch_state stretch;
-  std::uint32_t queued_after;           // bytes queued when the last frame's sound had gone in
-  double ratio;                         // output frames per frame of the game's sound, last frame
-  std::int16_t scratch[4096 * 2];       // volume-scaled copy of one frame's sound
-  std::int16_t stretched[4672 * 2];     // the same resampled: room for 4096 frames stretched by 13.4%
-  std::uint8_t chunk[16384];            // output taken from the stream, one queue call at a time
+  std::uint32_t queued_after;        // bytes queued when the last frame's sound had gone in
+  double ratio;                      // output frames per frame of the game's sound, last frame
+  std::int16_t scratch[4096 * 2];    // volume-scaled copy of one frame's sound
+  std::int16_t stretched[4672 * 2];  // the same resampled: room for 4096 frames stretched by 13.4%
+  std::uint8_t chunk[16384];         // output taken from the stream, one queue call at a time
 };
 
 struct fe_slot_info {
@@ -216,7 +217,7 @@ struct fe_rewind_ring {
   fe_rewind_entry** entries;  // none while the history is off
   std::uint64_t* sizes;       // block size of each entry
   std::int32_t capacity;
-  std::int32_t head;          // oldest entry
+  std::int32_t head;  // oldest entry
   std::int32_t count;
   std::uint64_t bytes;
   std::uint64_t budget;
@@ -318,8 +319,8 @@ struct fe_message_state {
 };
 
 struct fe_key_capture {
-  std::int32_t target;     // index into bindings, or hotkey_bindings when is_hotkey
-  std::int32_t field;      // 0 key, 1 alternate key, 2 controller
+  std::int32_t target;  // index into bindings, or hotkey_bindings when is_hotkey
+  std::int32_t field;   // 0 key, 1 alternate key, 2 controller
   std::int32_t is_hotkey;
   std::uint64_t started_at;
 };
@@ -385,8 +386,8 @@ struct fe_app {
   std::int32_t quit;
 
   // Frame and audio buffers
-  std::uint32_t* frame32;  // W x H, 0x00RRGGBB as the adapter rendered it
-  std::uint16_t* frame16;  // W x H, only for an adapter without the 32-bit render entry
+  std::uint32_t* frame32;    // W x H, 0x00RRGGBB as the adapter rendered it
+  std::uint16_t* frame16;    // W x H, only for an adapter without the 32-bit render entry
   std::uint32_t* frame_out;  // W x H, after brightness and gamma
   std::uint8_t colour_lut[256];
   std::int32_t lut_dirty;

@@ -7,9 +7,10 @@
 
 namespace {
 
-constexpr int scratch_frames = sizeof(fe_audio_state::scratch) / sizeof(std::int16_t) / 2;
-constexpr int stretched_frames = sizeof(fe_audio_state::stretched) / sizeof(std::int16_t) / 2;
-static_assert(stretched_frames >= scratch_frames * (1 + FE_AUDIO_MAX_PACE) * (1 + FE_AUDIO_MAX_NUDGE) + 1,
+constexpr int SCRATCH_FRAMES = sizeof(fe_audio_state::scratch) / sizeof(std::int16_t) / 2;
+constexpr int STRETCHED_FRAMES = sizeof(fe_audio_state::stretched) / sizeof(std::int16_t) / 2;
+static_assert(STRETCHED_FRAMES >=
+                  SCRATCH_FRAMES * (1 + FE_AUDIO_MAX_PACE) * (1 + FE_AUDIO_MAX_NUDGE) + 1,
               "a frame's sound stretched as far as the rate control goes fits");
 
 // The rate control. The fill is smoothed over a third of a second of frames; the nudge gives 1%
@@ -18,25 +19,29 @@ static_assert(stretched_frames >= scratch_frames * (1 + FE_AUDIO_MAX_PACE) * (1 
 // about five seconds (300 frames), and over all frames so far while fewer have run, starting from
 // a second's worth at the game's own pace: the device takes its chunks whole, so only a long
 // measurement is exact, but a new one must settle within a few seconds.
-constexpr double fill_smoothing = 0.05;
-constexpr double nudge_gain = 0.1;
-constexpr double pace_frames = 300, pace_prior_frames = 60;
+constexpr double FILL_SMOOTHING = 0.05;
+constexpr double NUDGE_GAIN = 0.1;
+constexpr double PACE_FRAMES = 300, PACE_PRIOR_FRAMES = 60;
 
 // Frames after a start during which an empty device queue is not an underrun (the queue fills).
-constexpr std::uint64_t underrun_grace_frames = 120;
+constexpr std::uint64_t UNDERRUN_GRACE_FRAMES = 120;
 
 std::int64_t device_bytes_per_second(const SDL_AudioSpec& spec) {
-  return static_cast<std::int64_t>(spec.channels) * spec.freq * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+  return static_cast<std::int64_t>(spec.channels) * spec.freq *
+         (SDL_AUDIO_BITSIZE(spec.format) / 8);
 }
 
-int device_bytes_per_frame(const SDL_AudioSpec& spec) { return spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8); }
+int device_bytes_per_frame(const SDL_AudioSpec& spec) {
+  return spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+}
 
 double clamp(double v, double limit) { return v < -limit ? -limit : v > limit ? limit : v; }
 
 bool open_device(const char* name, SDL_AudioSpec* desired) {
   fe_audio_state& a = g_app.audio_out;
-  a.device = SDL_OpenAudioDevice(name, 0, desired, &a.obtained,
-                                 SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+  a.device =
+      SDL_OpenAudioDevice(name, 0, desired, &a.obtained,
+                          SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
   return a.device != 0;
 }
 
@@ -61,7 +66,8 @@ std::int64_t fe_audio_queue_limit(int latency_ms, std::int64_t bytes_per_second)
   return (static_cast<std::int64_t>(latency_ms) * 2 + 40) * (bytes_per_second / 1000);
 }
 
-std::int64_t fe_audio_target_bytes(int latency_ms, std::int64_t bytes_per_second, int bytes_per_frame) {
+std::int64_t fe_audio_target_bytes(int latency_ms, std::int64_t bytes_per_second,
+                                   int bytes_per_frame) {
   if (bytes_per_frame <= 0) return 0;
   std::int64_t bytes = static_cast<std::int64_t>(latency_ms) * bytes_per_second / 1000;
   return bytes - bytes % bytes_per_frame;
@@ -73,28 +79,29 @@ void fe_audio_rate_reset(fe_audio_rate* r) {
   r->measured = 1;
 }
 
-double fe_audio_rate_update(fe_audio_rate* r, double queued_bytes, double target_bytes, double taken_frames,
-                            double frames) {
+double fe_audio_rate_update(fe_audio_rate* r, double queued_bytes, double target_bytes,
+                            double taken_frames, double frames) {
   if (target_bytes <= 0) return 1;
   if (r->pending > 0) {
     // What the device took against what the last call gave, in sums that leak a span's share a
     // frame (a span that grows from the prior second to five seconds).
-    if (r->weight == 0) r->taken = r->given = pace_prior_frames * r->pending;
-    double span = r->weight + pace_prior_frames < pace_frames ? r->weight + pace_prior_frames : pace_frames;
+    if (r->weight == 0) r->taken = r->given = PACE_PRIOR_FRAMES * r->pending;
+    double span =
+        r->weight + PACE_PRIOR_FRAMES < PACE_FRAMES ? r->weight + PACE_PRIOR_FRAMES : PACE_FRAMES;
     r->taken += taken_frames - r->taken / span;
     r->given += r->pending - r->given / span;
     r->weight += 1;
     r->measured = 1 + clamp(r->taken / r->given - 1, FE_AUDIO_MAX_PACE);
   }
   r->pending = frames;
-  r->fill += (queued_bytes / target_bytes - r->fill) * fill_smoothing;
+  r->fill += (queued_bytes / target_bytes - r->fill) * FILL_SMOOTHING;
   double error = r->fill - 1;  // above 0: too much is queued, so fewer frames go in
-  r->nudge = clamp(-nudge_gain * error, FE_AUDIO_MAX_NUDGE);
+  r->nudge = clamp(-NUDGE_GAIN * error, FE_AUDIO_MAX_NUDGE);
   return r->measured * (1 + r->nudge);
 }
 
-int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int frames, double ratio, std::int16_t* out,
-                     int room) {
+int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int frames, double ratio,
+                     std::int16_t* out, int room) {
   if (frames <= 0) return 0;
   double step = 1 / ratio;
   double position = s->position;
@@ -111,7 +118,8 @@ int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int fram
     position += step;
   }
   s->position = position - frames;
-  if (s->position > 0 || s->position <= -1) s->position = 0;  // out of room: start the next call afresh
+  if (s->position > 0 || s->position <= -1)
+    s->position = 0;  // out of room: start the next call afresh
   s->last[0] = in[2 * (frames - 1)];
   s->last[1] = in[2 * (frames - 1) + 1];
   return written;
@@ -120,12 +128,15 @@ int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int fram
 void fe_audio_prime() {
   fe_audio_state& a = g_app.audio_out;
   if (!a.device) return;
-  std::int64_t target = fe_audio_target_bytes(g_app.settings.latency_ms, device_bytes_per_second(a.obtained),
-                                              device_bytes_per_frame(a.obtained));
+  std::int64_t target =
+      fe_audio_target_bytes(g_app.settings.latency_ms, device_bytes_per_second(a.obtained),
+                            device_bytes_per_frame(a.obtained));
   std::uint8_t silence[4096];
   SDL_memset(silence, a.obtained.silence, sizeof silence);
   for (std::int64_t queued = SDL_GetQueuedAudioSize(a.device); queued < target;) {
-    std::int64_t step = target - queued < static_cast<std::int64_t>(sizeof silence) ? target - queued : sizeof silence;
+    std::int64_t step = target - queued < static_cast<std::int64_t>(sizeof silence)
+                            ? target - queued
+                            : sizeof silence;
     if (SDL_QueueAudio(a.device, silence, static_cast<Uint32>(step)) != 0) break;
     queued += step;
   }
@@ -156,9 +167,10 @@ void fe_audio_open() {
     return;
   }
   int rate = static_cast<int>(std::lround(g_app.desc->sample_rate));
-  a.stream = SDL_NewAudioStream(AUDIO_S16LSB, 2, rate, a.obtained.format, a.obtained.channels, a.obtained.freq);
-  fe_log("audio: %d Hz, %d ch, buffer %d samples, target latency %d ms", a.obtained.freq, a.obtained.channels,
-         a.obtained.samples, g_app.settings.latency_ms);
+  a.stream = SDL_NewAudioStream(AUDIO_S16LSB, 2, rate, a.obtained.format, a.obtained.channels,
+                                a.obtained.freq);
+  fe_log("audio: %d Hz, %d ch, buffer %d samples, target latency %d ms", a.obtained.freq,
+         a.obtained.channels, a.obtained.samples, g_app.settings.latency_ms);
   // Another device may run on another clock: the rate control starts afresh.
   fe_audio_rate_reset(&a.rate);
   a.stretch = fe_audio_stretch_state{};
@@ -182,21 +194,26 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
   fe_audio_state& a = g_app.audio_out;
   if (frames <= 0 || !a.device || !a.stream) return;
   // The scratch buffer and the frame's own buffer bound what one frame can queue.
-  int limit = g_app.desc->max_audio_frames < scratch_frames ? g_app.desc->max_audio_frames : scratch_frames;
+  int limit =
+      g_app.desc->max_audio_frames < SCRATCH_FRAMES ? g_app.desc->max_audio_frames : SCRATCH_FRAMES;
   int n = frames < limit ? frames : limit;
   if (n <= 0) return;
-  fe_audio_scale(samples, a.scratch, n * 2, fe_audio_gain(g_app.settings.volume, g_app.settings.mute));
+  fe_audio_scale(samples, a.scratch, n * 2,
+                 fe_audio_gain(g_app.settings.volume, g_app.settings.mute));
 
   std::int64_t bytes_per_second = device_bytes_per_second(a.obtained);
   std::int64_t queue_limit = fe_audio_queue_limit(g_app.settings.latency_ms, bytes_per_second);
-  std::int64_t target = fe_audio_target_bytes(g_app.settings.latency_ms, bytes_per_second, device_bytes_per_frame(a.obtained));
+  std::int64_t target = fe_audio_target_bytes(g_app.settings.latency_ms, bytes_per_second,
+                                              device_bytes_per_frame(a.obtained));
   Uint32 before = SDL_GetQueuedAudioSize(a.device);
   // The device's frames taken since the last call, in frames of the game's rate.
-  double taken = a.queued_after > before ? static_cast<double>(a.queued_after - before) / device_bytes_per_frame(a.obtained) *
+  double taken = a.queued_after > before ? static_cast<double>(a.queued_after - before) /
+                                               device_bytes_per_frame(a.obtained) *
                                                g_app.desc->sample_rate / a.obtained.freq
                                          : 0;
   a.ratio = fe_audio_rate_update(&a.rate, before, static_cast<double>(target), taken, n);
-  int stretched = fe_audio_stretch(&a.stretch, a.scratch, n, a.ratio, a.stretched, stretched_frames);
+  int stretched =
+      fe_audio_stretch(&a.stretch, a.scratch, n, a.ratio, a.stretched, STRETCHED_FRAMES);
   SDL_AudioStreamPut(a.stream, a.stretched, stretched * 4);
 
   for (;;) {
@@ -204,7 +221,7 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
     if (got <= 0) break;
     Uint32 queued = SDL_GetQueuedAudioSize(a.device);
     if (queued == 0) {
-      if (g_app.total_frames > underrun_grace_frames) ++a.underruns;
+      if (g_app.total_frames > UNDERRUN_GRACE_FRAMES) ++a.underruns;
       // The device ran dry: it starts from the target again rather than from nothing.
       fe_audio_prime();
       queued = SDL_GetQueuedAudioSize(a.device);

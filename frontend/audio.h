@@ -19,7 +19,8 @@ std::int64_t fe_audio_queue_limit(int latency_ms, std::int64_t bytes_per_second)
 
 // The bytes the device queue holds at the latency target, in whole sample frames of
 // `bytes_per_frame` bytes.
-std::int64_t fe_audio_target_bytes(int latency_ms, std::int64_t bytes_per_second, int bytes_per_frame);
+std::int64_t fe_audio_target_bytes(int latency_ms, std::int64_t bytes_per_second,
+                                   int bytes_per_frame);
 
 // The rate control's limits, as fractions of the rate: the measured pace and the nudge.
 constexpr double FE_AUDIO_MAX_PACE = 0.08, FE_AUDIO_MAX_NUDGE = 0.05;
@@ -32,14 +33,14 @@ void fe_audio_rate_reset(fe_audio_rate* rate);
 // Before a frame's sound of `frames` frames goes in: takes the bytes queued at the device and the
 // frames the device took since the last call (in frames of the game's rate), and gives the ratio
 // to resample the sound by (output frames per input frame).
-double fe_audio_rate_update(fe_audio_rate* rate, double queued_bytes, double target_bytes, double taken_frames,
-                            double frames);
+double fe_audio_rate_update(fe_audio_rate* rate, double queued_bytes, double target_bytes,
+                            double taken_frames, double frames);
 
 // Resamples `frames` stereo frames by `ratio` (output frames per input frame) with linear
 // interpolation, continuing where the previous call ended; at most `room` frames are written.
 // Returns the frames written. A ratio of exactly 1 copies the input.
-int fe_audio_stretch(fe_audio_stretch_state* state, const std::int16_t* in, int frames, double ratio,
-                     std::int16_t* out, int room);
+int fe_audio_stretch(fe_audio_stretch_state* state, const std::int16_t* in, int frames,
+                     double ratio, std::int16_t* out, int room);
 
 // Queues silence until the device holds the latency target: the device never starts from an empty
 // queue (open, flush, resume, underrun).

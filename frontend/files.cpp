@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int max_link_hops = 40;            // as the system's own limit on following links
-constexpr int max_temporary_attempts = 100;  // names left behind by earlier processes are skipped
-constexpr std::size_t max_write_step = std::size_t{1} << 30;
+constexpr int MAX_LINK_HOPS = 40;            // as the system's own limit on following links
+constexpr int MAX_TEMPORARY_ATTEMPTS = 100;  // names left behind by earlier processes are skipped
+constexpr std::size_t MAX_WRITE_STEP = std::size_t{1} << 30;
 
 bool is_sep(char c) { return c == '/' || c == '\\'; }
 
@@ -196,7 +196,7 @@ namespace {
 // links it starts (which need not exist yet). False when the chain does not end or is too long.
 bool final_target(const char* path, char* out, std::size_t size) {
   if (std::snprintf(out, size, "%s", path) >= static_cast<int>(size)) return false;
-  for (int hop = 0; hop < max_link_hops; ++hop) {
+  for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
     struct stat st;
     if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
     char link[PATH_MAX];
@@ -219,9 +219,9 @@ bool final_target(const char* path, char* out, std::size_t size) {
 // Creates a temporary file of a name no other write uses, beside `target`; its descriptor, or -1.
 int create_temporary(const char* target, char* name, std::size_t size) {
   static unsigned counter = 0;
-  for (int attempt = 0; attempt < max_temporary_attempts; ++attempt) {
-    if (std::snprintf(name, size, "%s.%ld-%u.tmp", target, static_cast<long>(getpid()), counter++) >=
-        static_cast<int>(size))
+  for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS; ++attempt) {
+    if (std::snprintf(name, size, "%s.%ld-%u.tmp", target, static_cast<long>(getpid()),
+                      counter++) >= static_cast<int>(size))
       return -1;
     int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd >= 0 || errno != EEXIST) return fd;
@@ -231,7 +231,7 @@ int create_temporary(const char* target, char* name, std::size_t size) {
 
 bool write_all(int fd, const std::uint8_t* bytes, std::uint64_t length) {
   while (length > 0) {
-    std::size_t step = length < max_write_step ? static_cast<std::size_t>(length) : max_write_step;
+    std::size_t step = length < MAX_WRITE_STEP ? static_cast<std::size_t>(length) : MAX_WRITE_STEP;
     ssize_t n = write(fd, bytes, step);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
@@ -350,8 +350,8 @@ int fe_list_dir(const char* folder, fe_dir_entry** out) {
     struct stat st;
     if (stat(full, &st) != 0) continue;
     if (count == capacity) {
-      auto* grown = static_cast<fe_dir_entry*>(
-          std::realloc(entries, sizeof(fe_dir_entry) * capacity * 2));
+      auto* grown =
+          static_cast<fe_dir_entry*>(std::realloc(entries, sizeof(fe_dir_entry) * capacity * 2));
       if (!grown) break;
       entries = grown;
       capacity *= 2;

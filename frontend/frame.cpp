@@ -1,6 +1,5 @@
 #include "frontend/frame.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +14,8 @@
 
 namespace {
 
-constexpr int snapshot_level = 1;  // fast: a snapshot every fourth frame
-constexpr int error_size = 300;
+constexpr int SNAPSHOT_LEVEL = 1;  // fast: a snapshot every fourth frame
+constexpr int ERROR_SIZE = 300;
 
 // What the game writes to the error stream while a frame runs (the board's report on reaching
 // untranslated code: the address, the last program addresses, the registers) is caught here, so
@@ -35,8 +34,9 @@ void pass_on_report(bool stopped, std::FILE* out) {
   std::fflush(stream);
   long length = std::ftell(stream);
   if (length <= 0) return;
-  std::size_t n = static_cast<std::size_t>(length) < sizeof frame_report ? static_cast<std::size_t>(length)
-                                                                       : sizeof frame_report - 1;
+  std::size_t n = static_cast<std::size_t>(length) < sizeof frame_report
+                      ? static_cast<std::size_t>(length)
+                      : sizeof frame_report - 1;
   frame_report[n] = '\0';
   if (!stopped) {
     std::fputs(frame_report, out);
@@ -52,7 +52,9 @@ void pass_on_report(bool stopped, std::FILE* out) {
   std::rewind(stream);
 }
 
-std::uint8_t* entry_data(fe_rewind_entry* e) { return reinterpret_cast<std::uint8_t*>(e) + sizeof *e; }
+std::uint8_t* entry_data(fe_rewind_entry* e) {
+  return reinterpret_cast<std::uint8_t*>(e) + sizeof *e;
+}
 
 void remove_slot(int slot) {
   fe_rewind_ring& r = g_app.rewind_ring;
@@ -141,7 +143,8 @@ void fe_rewind_capture() {
   std::size_t packed = archive_compress_bound(raw);
   auto* scratch = static_cast<std::uint8_t*>(std::malloc(packed));
   fe_rewind_entry* entry = nullptr;
-  if (scratch && raw <= 0xFFFFFFFFu && archive_compress(scratch, &packed, blob, raw, snapshot_level)) {
+  if (scratch && raw <= 0xFFFFFFFFu &&
+      archive_compress(scratch, &packed, blob, raw, SNAPSHOT_LEVEL)) {
     entry = static_cast<fe_rewind_entry*>(std::malloc(sizeof(fe_rewind_entry) + packed));
     if (entry) {
       entry->raw_length = static_cast<std::uint32_t>(raw);
@@ -162,8 +165,8 @@ bool fe_rewind_step_back() {
   bool loaded = false;
   auto* raw = static_cast<std::uint8_t*>(std::malloc(e->raw_length ? e->raw_length : 1));
   std::size_t raw_length = e->raw_length;
-  if (raw && archive_uncompress(raw, &raw_length, entry_data(e), e->packed_length) && raw_length == e->raw_length &&
-      g_app.desc->load_state) {
+  if (raw && archive_uncompress(raw, &raw_length, entry_data(e), e->packed_length) &&
+      raw_length == e->raw_length && g_app.desc->load_state) {
     char reason[128];
     loaded = g_app.desc->load_state(raw, raw_length, reason, sizeof reason) != 0;
   }
@@ -187,7 +190,7 @@ void fe_run_frame() {
   g_app.input_state.word = word;
   if (d->set_inputs) d->set_inputs(word);
 
-  char error[error_size] = "";
+  char error[ERROR_SIZE] = "";
   std::int32_t frames = 0;
   std::uint64_t start = fe_now();
   std::FILE* error_stream = stderr;
@@ -196,7 +199,9 @@ void fe_run_frame() {
   stderr = error_stream;
   std::uint64_t end = fe_now();
   if (report_stream()) pass_on_report(status != 0, error_stream);
-  double elapsed = g_app.perf_freq ? static_cast<double>(end - start) * 1000.0 / static_cast<double>(g_app.perf_freq) : 0;
+  double elapsed = g_app.perf_freq ? static_cast<double>(end - start) * 1000.0 /
+                                         static_cast<double>(g_app.perf_freq)
+                                   : 0;
   g_app.frame_ms = g_app.frame_ms * 0.95 + elapsed * 0.05;
   ++g_app.total_frames;
   ++g_app.fps_window_frames;
@@ -204,7 +209,8 @@ void fe_run_frame() {
   if (status != 0) {
     g_app.running = 0;
     fe_message_box("The game stopped",
-                   "%s\n\nThe native translation does not interpret instructions, so it stops instead of guessing. "
+                   "%s\n\nThe native translation does not interpret instructions, so it stops "
+                   "instead of guessing. "
                    "Your autosave and slots are unaffected. The log has details:\n%s",
                    error, g_app.log_path);
     return;

@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int first_capacity = 64;
-constexpr int max_kept_copies = 99;  // settings.ini.orig, settings.ini.orig2 ... orig99
+constexpr int FIRST_CAPACITY = 64;
+constexpr int MAX_KEPT_COPIES = 99;  // settings.ini.orig, settings.ini.orig2 ... orig99
 const char bom[] = "\xEF\xBB\xBF";   // a UTF-8 byte-order mark some editors put first
-constexpr std::size_t bom_size = sizeof bom - 1;
+constexpr std::size_t BOM_SIZE = sizeof bom - 1;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -70,9 +70,10 @@ void index_entry(fe_ini* ini, std::int32_t i) {
 // array's capacity. False when growing fails (nothing changed then).
 bool reserve(fe_ini* ini) {
   if (ini->count < ini->capacity) return true;
-  int capacity = ini->capacity ? ini->capacity * 2 : first_capacity;
+  int capacity = ini->capacity ? ini->capacity * 2 : FIRST_CAPACITY;
   std::int32_t size = 2 * capacity;  // capacity is a power of two, and so is the index
-  auto* index = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * static_cast<std::size_t>(size)));
+  auto* index = static_cast<std::int32_t*>(
+      std::malloc(sizeof(std::int32_t) * static_cast<std::size_t>(size)));
   if (!index) return false;
   auto* grown = static_cast<fe_ini_entry*>(
       std::realloc(ini->entries, sizeof(fe_ini_entry) * static_cast<std::size_t>(capacity)));
@@ -97,7 +98,7 @@ bool keep_copy(const char* path) {
   if (!original) return !fe_path_exists(path);  // nothing there to lose
   bool kept = false;
   char name[FE_PATH_SIZE + 16];
-  for (int n = 1; n <= max_kept_copies && !kept; ++n) {
+  for (int n = 1; n <= MAX_KEPT_COPIES && !kept; ++n) {
     if (n == 1)
       std::snprintf(name, sizeof name, "%s.orig", path);
     else
@@ -107,7 +108,8 @@ bool keep_copy(const char* path) {
   std::free(original);
   char shown[FE_LOG_PATH_SIZE], shown_copy[FE_LOG_PATH_SIZE];
   if (kept)
-    fe_log("%s ended early at a NUL byte; its original is kept as %s", fe_path_short(path, shown, sizeof shown),
+    fe_log("%s ended early at a NUL byte; its original is kept as %s",
+           fe_path_short(path, shown, sizeof shown),
            fe_path_short(name, shown_copy, sizeof shown_copy));
   return kept;
 }
@@ -120,7 +122,7 @@ int fe_ini_load(fe_ini* ini, const char* path) {
   if (!data) return 0;
   char section[48] = "";
   char* text = reinterpret_cast<char*>(data);
-  if (length >= bom_size && std::memcmp(text, bom, bom_size) == 0) text += bom_size;
+  if (length >= BOM_SIZE && std::memcmp(text, bom, BOM_SIZE) == 0) text += BOM_SIZE;
   char* end = text + std::strlen(text);  // the text ends at the first NUL byte
   if (end < reinterpret_cast<char*>(data) + length) ini->ended_early = 1;
   char* line = text;
@@ -199,9 +201,12 @@ char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
   std::size_t n = static_cast<std::size_t>(ini->count);
   std::size_t table_size = 1;
   while (table_size < 2 * n) table_size *= 2;
-  auto* first = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * table_size));  // entry numbers
-  auto* number = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));   // section of each entry
-  auto* start = static_cast<std::int32_t*>(std::calloc(n + 2, sizeof(std::int32_t)));       // per section
+  auto* first =
+      static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * table_size));  // entry numbers
+  auto* number = static_cast<std::int32_t*>(
+      std::malloc(sizeof(std::int32_t) * (n + 1)));  // section of each entry
+  auto* start =
+      static_cast<std::int32_t*>(std::calloc(n + 2, sizeof(std::int32_t)));  // per section
   auto* order = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));
   std::size_t size = n * 160 + 4096;
   char* out = static_cast<char*>(std::malloc(size));
@@ -234,8 +239,8 @@ char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
   for (std::int32_t s = 0; s < sections; ++s) start[s + 1] += start[s];
   for (std::size_t i = 0; i < n; ++i) order[start[number[i]]++] = static_cast<std::int32_t>(i);
 
-  std::size_t used = static_cast<std::size_t>(
-      std::snprintf(out, size, "# Settings written by the frontend. Safe to edit while the game is closed.\n"));
+  std::size_t used = static_cast<std::size_t>(std::snprintf(
+      out, size, "# Settings written by the frontend. Safe to edit while the game is closed.\n"));
   const char* current = nullptr;
   for (std::size_t k = 0; k < n; ++k) {
     const fe_ini_entry* e = &ini->entries[order[k]];
@@ -256,7 +261,8 @@ char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
       out = grown;
       size = grown_size;
     }
-    used += static_cast<std::size_t>(std::snprintf(out + used, size - used, "%s = %s\n", e->key, e->value));
+    used += static_cast<std::size_t>(
+        std::snprintf(out + used, size - used, "%s = %s\n", e->key, e->value));
   }
   release();
   if (length) *length = used;

@@ -39,10 +39,13 @@ bool stick_as_dpad(SDL_GameController* pad, std::int32_t control, int threshold)
 
 bool combo_on(SDL_GameController* pad, int combo) {
   switch (combo) {
-    case 0: return button(pad, SDL_CONTROLLER_BUTTON_BACK) && button(pad, SDL_CONTROLLER_BUTTON_START);
+    case 0:
+      return button(pad, SDL_CONTROLLER_BUTTON_BACK) && button(pad, SDL_CONTROLLER_BUTTON_START);
     case 1: return button(pad, SDL_CONTROLLER_BUTTON_GUIDE);
     case 2: return button(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
-    case 3: return button(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK) && button(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
+    case 3:
+      return button(pad, SDL_CONTROLLER_BUTTON_LEFTSTICK) &&
+             button(pad, SDL_CONTROLLER_BUTTON_RIGHTSTICK);
     default: return false;
   }
 }
@@ -88,14 +91,16 @@ bool fe_hotkey_match(const SDL_Event& e, int hotkey) {
     return (b.key >= 0 && code == b.key) || (b.alt_key >= 0 && code == b.alt_key);
   }
   if (e.type == SDL_CONTROLLERBUTTONDOWN)
-    return b.controller >= 0 && b.controller < FE_CONTROLLER_AXIS_BASE && e.cbutton.button == b.controller;
+    return b.controller >= 0 && b.controller < FE_CONTROLLER_AXIS_BASE &&
+           e.cbutton.button == b.controller;
   return false;
 }
 
 void fe_controller_binding_name(int controller, char* out, std::size_t size) {
-  static const char* const names[] = {"A",    "B",      "X",      "Y",       "Back",    "Guide",   "Start",
-                                      "L3",   "R3",     "LB",     "RB",      "D-Up",    "D-Down",  "D-Left",
-                                      "D-Right", "Misc", "Paddle1", "Paddle2", "Paddle3", "Paddle4", "Touchpad"};
+  static const char* const names[] = {"A",       "B",       "X",       "Y",    "Back",    "Guide",
+                                      "Start",   "L3",      "R3",      "LB",   "RB",      "D-Up",
+                                      "D-Down",  "D-Left",  "D-Right", "Misc", "Paddle1", "Paddle2",
+                                      "Paddle3", "Paddle4", "Touchpad"};
   if (controller < 0) {
     std::snprintf(out, size, "-");
   } else if (controller < static_cast<int>(sizeof names / sizeof names[0])) {
@@ -104,7 +109,8 @@ void fe_controller_binding_name(int controller, char* out, std::size_t size) {
     std::snprintf(out, size, "Button %d", controller);
   } else {
     int code = controller - FE_CONTROLLER_AXIS_BASE;
-    const char* name = SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(code / 2));
+    const char* name =
+        SDL_GameControllerGetStringForAxis(static_cast<SDL_GameControllerAxis>(code / 2));
     std::snprintf(out, size, "%s%s", name ? name : "axis", code % 2 ? "+" : "-");
   }
 }

@@ -16,16 +16,18 @@
 
 namespace {
 
-constexpr int max_frames_per_pass = 4;
-constexpr double idle_sleep_ms = 8;
-constexpr int stick_threshold = 20000;
-constexpr int stick_first_ms = 350, stick_repeat_ms = 110;
-constexpr int profile_passes = 120;
+constexpr int MAX_FRAMES_PER_PASS = 4;
+constexpr double IDLE_SLEEP_MS = 8;
+constexpr int STICK_THRESHOLD = 20000;
+constexpr int STICK_FIRST_MS = 350, STICK_REPEAT_MS = 110;
+constexpr int PROFILE_PASSES = 120;
 
 enum : int { STICK_NONE, STICK_UP, STICK_DOWN, STICK_LEFT, STICK_RIGHT };
 
 double ticks_ms(std::uint64_t ticks) {
-  return g_app.perf_freq ? static_cast<double>(ticks) * 1000.0 / static_cast<double>(g_app.perf_freq) : 0;
+  return g_app.perf_freq
+             ? static_cast<double>(ticks) * 1000.0 / static_cast<double>(g_app.perf_freq)
+             : 0;
 }
 
 int window_refresh_hz() {
@@ -43,7 +45,8 @@ bool period_owed(double owed_ms, double period_ms) { return owed_ms >= period_ms
 
 bool frame_limit_reached() {
   return g_app.exit_after_frames != 0 &&
-         g_app.total_frames >= static_cast<std::uint64_t>(static_cast<std::int64_t>(g_app.exit_after_frames));
+         g_app.total_frames >=
+             static_cast<std::uint64_t>(static_cast<std::int64_t>(g_app.exit_after_frames));
 }
 
 void push_screen(int screen) {
@@ -74,8 +77,12 @@ void menu_event(const SDL_Event& e) {
         case SDL_SCANCODE_KP_ENTER: in.accept |= fresh; break;
         case SDL_SCANCODE_ESCAPE:
         case SDL_SCANCODE_BACKSPACE: in.back |= fresh; break;
-        case SDL_SCANCODE_TAB: if (fresh) in.special = 1; break;
-        case SDL_SCANCODE_DELETE: if (fresh) in.special = 2; break;
+        case SDL_SCANCODE_TAB:
+          if (fresh) in.special = 1;
+          break;
+        case SDL_SCANCODE_DELETE:
+          if (fresh) in.special = 2;
+          break;
         case SDL_SCANCODE_PAGEUP: in.page_up = 1; break;
         case SDL_SCANCODE_PAGEDOWN: in.page_down = 1; break;
         case SDL_SCANCODE_RIGHT: in.right = 1; break;
@@ -104,7 +111,8 @@ void menu_event(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
       in.mouse_x = e.motion.x;
       in.mouse_y = e.motion.y;
-      if (g_app.mouse_seen && (e.motion.x != g_app.mouse_last_x || e.motion.y != g_app.mouse_last_y))
+      if (g_app.mouse_seen &&
+          (e.motion.x != g_app.mouse_last_x || e.motion.y != g_app.mouse_last_y))
         in.mouse_moved = 1;
       g_app.mouse_seen = 1;
       g_app.mouse_last_x = e.motion.x;
@@ -149,7 +157,9 @@ void hotkey_action(int hotkey) {
       fe_inputs_release();
       fe_audio_flush();
       break;
-    case FE_HOTKEY_TOGGLE_FPS: g_app.settings.gadgets[0].enabled = !g_app.settings.gadgets[0].enabled; break;
+    case FE_HOTKEY_TOGGLE_FPS:
+      g_app.settings.gadgets[0].enabled = !g_app.settings.gadgets[0].enabled;
+      break;
     case FE_HOTKEY_RESET:
       fe_menu_open(FE_SCREEN_PAUSED);
       fe_confirm(FE_CONFIRM_RESTART, 0, "Restart the game? Unsaved progress will be lost.");
@@ -169,7 +179,8 @@ void hotkey_event(const SDL_Event& e) {
   bool button = e.type == SDL_CONTROLLERBUTTONDOWN;
   if (fresh_key || button) {
     // Escape always opens the menu, whatever the menu hotkey is bound to.
-    bool menu = fe_hotkey_match(e, FE_HOTKEY_MENU) || (fresh_key && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
+    bool menu = fe_hotkey_match(e, FE_HOTKEY_MENU) ||
+                (fresh_key && e.key.keysym.scancode == SDL_SCANCODE_ESCAPE);
     if (menu) {
       hotkey_action(FE_HOTKEY_MENU);
       return;
@@ -190,7 +201,8 @@ void hotkey_event(const SDL_Event& e) {
 }
 
 void alt_return(const SDL_Event& e) {
-  if (e.type != SDL_KEYDOWN || e.key.keysym.scancode != SDL_SCANCODE_RETURN || !(e.key.keysym.mod & (KMOD_LALT | KMOD_RALT)))
+  if (e.type != SDL_KEYDOWN || e.key.keysym.scancode != SDL_SCANCODE_RETURN ||
+      !(e.key.keysym.mod & (KMOD_LALT | KMOD_RALT)))
     return;
   fe_settings& s = g_app.settings;
   s.fullscreen = !s.fullscreen;
@@ -206,13 +218,14 @@ void alt_return(const SDL_Event& e) {
 void timing_line(std::uint64_t draw_start) {
   std::uint64_t end = fe_now();
   g_app.prof_draw_ms += ticks_ms(end - draw_start);
-  if (g_app.prof_last_draw != 0) g_app.prof_interval_ms += ticks_ms(draw_start - g_app.prof_last_draw);
+  if (g_app.prof_last_draw != 0)
+    g_app.prof_interval_ms += ticks_ms(draw_start - g_app.prof_last_draw);
   g_app.prof_last_draw = draw_start;
-  if (++g_app.prof_passes < profile_passes) return;
+  if (++g_app.prof_passes < PROFILE_PASSES) return;
   if (std::getenv("FE_PROFILE"))
     fe_log("profile: loop %.2f ms, present %.2f ms, game frame %.2f ms, fps %.1f",
-           g_app.prof_interval_ms / profile_passes, g_app.prof_draw_ms / profile_passes, g_app.frame_ms,
-           g_app.fps_value);
+           g_app.prof_interval_ms / PROFILE_PASSES, g_app.prof_draw_ms / PROFILE_PASSES,
+           g_app.frame_ms, g_app.fps_value);
   g_app.prof_draw_ms = 0;
   g_app.prof_interval_ms = 0;
   g_app.prof_passes = 0;
@@ -226,7 +239,7 @@ void timing_line(std::uint64_t draw_start) {
 double fe_frame_period_ms() { return 1000.0 / g_app.desc->refresh_hz; }
 
 double fe_pacing_owed(double owed_ms, double elapsed_ms, double period_ms) {
-  double cap = max_frames_per_pass * period_ms;
+  double cap = MAX_FRAMES_PER_PASS * period_ms;
   double owed = owed_ms + elapsed_ms;
   return owed < cap ? owed : cap;
 }
@@ -234,7 +247,8 @@ double fe_pacing_owed(double owed_ms, double elapsed_ms, double period_ms) {
 bool fe_present_waits() {
   SDL_RendererInfo info;
   if (!g_app.renderer || SDL_GetRendererInfo(g_app.renderer, &info) != 0) return false;
-  if (!(info.flags & SDL_RENDERER_PRESENTVSYNC) || (info.flags & SDL_RENDERER_SOFTWARE)) return false;
+  if (!(info.flags & SDL_RENDERER_PRESENTVSYNC) || (info.flags & SDL_RENDERER_SOFTWARE))
+    return false;
   return window_refresh_hz() > 0;
 }
 
@@ -242,9 +256,10 @@ bool fe_display_sync_applies(int pacing, bool present_waits, int refresh_hz) {
   return pacing == 1 && present_waits && refresh_hz >= 59 && refresh_hz <= 61;
 }
 
-int fe_sleep_ms(bool running, bool menu_open, bool present_waits, double period_ms, double owed_ms) {
+int fe_sleep_ms(bool running, bool menu_open, bool present_waits, double period_ms,
+                double owed_ms) {
   if (running && present_waits && !menu_open) return 0;
-  double delay = menu_open || !running ? idle_sleep_ms : period_ms - owed_ms - 1;
+  double delay = menu_open || !running ? IDLE_SLEEP_MS : period_ms - owed_ms - 1;
   return delay > 1 ? static_cast<int>(delay) : 0;
 }
 
@@ -259,10 +274,12 @@ void fe_handle_event(const SDL_Event& e) {
   } else if (e.type == SDL_CONTROLLERDEVICEADDED || e.type == SDL_CONTROLLERDEVICEREMOVED) {
     fe_scan_controllers();
     fe_inputs_release();
-    fe_toast(e.type == SDL_CONTROLLERDEVICEADDED ? "Controller connected" : "Controller disconnected");
+    fe_toast(e.type == SDL_CONTROLLERDEVICEADDED ? "Controller connected"
+                                                 : "Controller disconnected");
   } else if (focus_lost) {
     fe_inputs_release();
-    if (g_app.running && !g_app.menu_open && g_app.settings.pause_on_focus_loss) fe_menu_open(FE_SCREEN_PAUSED);
+    if (g_app.running && !g_app.menu_open && g_app.settings.pause_on_focus_loss)
+      fe_menu_open(FE_SCREEN_PAUSED);
   } else if (e.type == SDL_DROPFILE && e.drop.file) {
     if (g_app.menu_open)
       push_screen(FE_SCREEN_ROM_SELECTION);
@@ -290,13 +307,13 @@ void fe_stick_navigation() {
     if (!pad) continue;
     int y = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY);
     int x = SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX);
-    if (y < -stick_threshold)
+    if (y < -STICK_THRESHOLD)
       direction = STICK_UP;
-    else if (y > stick_threshold)
+    else if (y > STICK_THRESHOLD)
       direction = STICK_DOWN;
-    else if (x < -stick_threshold)
+    else if (x < -STICK_THRESHOLD)
       direction = STICK_LEFT;
-    else if (x > stick_threshold)
+    else if (x > STICK_THRESHOLD)
       direction = STICK_RIGHT;
   }
   if (direction == STICK_NONE) {
@@ -307,7 +324,7 @@ void fe_stick_navigation() {
   bool repeat = direction == g_app.stick_direction;
   if (repeat && now < g_app.stick_repeat_at) return;
   set_direction(g_app.menu_input, direction);
-  std::uint64_t delay = repeat ? stick_repeat_ms : stick_first_ms;
+  std::uint64_t delay = repeat ? STICK_REPEAT_MS : STICK_FIRST_MS;
   g_app.stick_repeat_at = now + delay * g_app.perf_freq / 1000;
   g_app.stick_direction = direction;
 }
@@ -353,8 +370,8 @@ void fe_game_step(const std::uint8_t* keys, double elapsed_ms) {
   } else {
     g_app.pacing_acc_ms = fe_pacing_owed(g_app.pacing_acc_ms, elapsed_ms, period);
     // --frames stops exactly at its count, so an exit screenshot shows that very frame.
-    for (int n = 0; n < max_frames_per_pass && period_owed(g_app.pacing_acc_ms, period) && g_app.running &&
-                    !frame_limit_reached();
+    for (int n = 0; n < MAX_FRAMES_PER_PASS && period_owed(g_app.pacing_acc_ms, period) &&
+                    g_app.running && !frame_limit_reached();
          ++n) {
       fe_run_frame();
       g_app.pacing_acc_ms -= period;
@@ -379,7 +396,8 @@ void fe_loop_pass() {
 
   fe_input_state& input = g_app.input_state;
   bool combo = fe_menu_combo_held();
-  if (combo && !input.combo_prev && g_app.running && !g_app.menu_open) fe_menu_open(FE_SCREEN_PAUSED);
+  if (combo && !input.combo_prev && g_app.running && !g_app.menu_open)
+    fe_menu_open(FE_SCREEN_PAUSED);
   input.combo_prev = combo;
 
   std::uint64_t now = fe_now();
@@ -387,7 +405,8 @@ void fe_loop_pass() {
   g_app.last_tick = now;
 
   fe_rewind_follow_run();
-  if (g_app.running && !g_app.menu_open && !g_app.paused) fe_game_step(SDL_GetKeyboardState(nullptr), elapsed_ms);
+  if (g_app.running && !g_app.menu_open && !g_app.paused)
+    fe_game_step(SDL_GetKeyboardState(nullptr), elapsed_ms);
 
   std::uint64_t fps_now = fe_now();
   double window_ms = ticks_ms(fps_now - g_app.fps_window_start);
@@ -402,11 +421,13 @@ void fe_loop_pass() {
   SDL_RenderPresent(g_app.renderer);
   timing_line(draw_start);
 
-  int sleep = fe_sleep_ms(g_app.running, g_app.menu_open, fe_present_waits(), fe_frame_period_ms(), g_app.pacing_acc_ms);
+  int sleep = fe_sleep_ms(g_app.running, g_app.menu_open, fe_present_waits(), fe_frame_period_ms(),
+                          g_app.pacing_acc_ms);
   if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep));
 
   if (frame_limit_reached()) g_app.quit = 1;
   // A bounded run whose game stopped (untranslated code) ends at once instead of waiting in the
   // menu; the reason is already in the log.
-  if (g_app.exit_after_frames > 0 && !g_app.running && !g_app.quit) fe_exit_failure("the game stopped");
+  if (g_app.exit_after_frames > 0 && !g_app.running && !g_app.quit)
+    fe_exit_failure("the game stopped");
 }

@@ -13,7 +13,7 @@
 namespace {
 
 const char magic[8] = {'F', 'E', 'M', 'O', 'V', 'I', 'E', '1'};
-constexpr int max_suffix = 99;  // recordings started within one second: _02 to _99
+constexpr int MAX_SUFFIX = 99;  // recordings started within one second: _02 to _99
 
 void put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -37,7 +37,7 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stem, sizeof stem, "movie-%Y%m%d-%H%M%S", &local);
-  for (int n = 1; n <= max_suffix; ++n) {
+  for (int n = 1; n <= MAX_SUFFIX; ++n) {
     if (n == 1)
       std::snprintf(name, name_size, "%s.femv", stem);
     else
@@ -102,7 +102,8 @@ int fe_movie_record_start() {
   std::uint8_t header[FE_MOVIE_HEADER_SIZE];
   std::memcpy(header, magic, 8);
   put32(header + 8, static_cast<std::uint32_t>(length));
-  bool ok = std::fwrite(header, sizeof header, 1, f) == 1 && std::fwrite(container, length, 1, f) == 1;
+  bool ok =
+      std::fwrite(header, sizeof header, 1, f) == 1 && std::fwrite(container, length, 1, f) == 1;
   std::free(container);
   if (!ok) {
     std::fclose(f);
@@ -181,8 +182,10 @@ int fe_movie_play(std::uint8_t* data, std::uint64_t length, const char* name) {
   }
   char reason[200] = "";
   std::uint64_t blob_length = 0;
-  const std::uint8_t* blob = fe_state_read(data + FE_MOVIE_HEADER_SIZE, n, nullptr, &blob_length, reason, sizeof reason);
-  bool ok = blob && g_app.desc->load_state && g_app.desc->load_state(blob, blob_length, reason, sizeof reason);
+  const std::uint8_t* blob =
+      fe_state_read(data + FE_MOVIE_HEADER_SIZE, n, nullptr, &blob_length, reason, sizeof reason);
+  bool ok = blob && g_app.desc->load_state &&
+            g_app.desc->load_state(blob, blob_length, reason, sizeof reason);
   if (!ok) {
     std::free(data);
     fe_message_box("Cannot play movie", "%s", reason);

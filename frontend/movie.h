@@ -9,7 +9,8 @@
 enum : std::uint32_t { FE_MOVIE_HEADER_SIZE = 12 };  // magic "FEMOVIE1", container length
 
 // Largest movie read: its starting state and a whole day of input words at 60 frames a second.
-constexpr std::uint64_t FE_MOVIE_FILE_MAX = FE_MOVIE_HEADER_SIZE + FE_STATE_FILE_MAX + std::uint64_t{4} * 60 * 60 * 60 * 24;
+constexpr std::uint64_t FE_MOVIE_FILE_MAX =
+    FE_MOVIE_HEADER_SIZE + FE_STATE_FILE_MAX + std::uint64_t{4} * 60 * 60 * 60 * 24;
 
 // Starts recording the running game from this moment. Returns 1 when a recording started.
 int fe_movie_record_start();

@@ -18,7 +18,8 @@ fe_picture_place current_place() {
 
 void build_scanline_texture() {
   int rows = 2 * g_app.desc->height;
-  SDL_Texture* t = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 1, rows);
+  SDL_Texture* t = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STATIC, 1, rows);
   if (!t) return;
   auto* pixels = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(rows) * 4));
   if (!pixels) {
@@ -42,15 +43,18 @@ void build_mask_texture(int w, int h, int type, int strength) {
   g_app.mask_built_for[2] = type;
   g_app.mask_built_for[3] = strength;
   if (w <= 0 || h <= 0) return;
-  SDL_Texture* t = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
+  SDL_Texture* t =
+      SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, w, h);
   if (!t) return;
-  auto* pixels = static_cast<std::uint32_t*>(std::malloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4));
+  auto* pixels = static_cast<std::uint32_t*>(
+      std::malloc(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4));
   if (!pixels) {
     SDL_DestroyTexture(t);
     return;
   }
   for (int i = 0; i < h; ++i)
-    for (int j = 0; j < w; ++j) pixels[static_cast<std::size_t>(i) * w + j] = fe_mask_pixel(type, strength, i, j);
+    for (int j = 0; j < w; ++j)
+      pixels[static_cast<std::size_t>(i) * w + j] = fe_mask_pixel(type, strength, i, j);
   SDL_UpdateTexture(t, nullptr, pixels, w * 4);
   std::free(pixels);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_MOD);
@@ -119,8 +123,8 @@ std::uint32_t fe_mask_pixel(int type, int strength, int i, int j) {
     }
     default: return 0xFFFFFFFFu;
   }
-  return 0xFF000000u | static_cast<std::uint32_t>(c[0]) << 16 | static_cast<std::uint32_t>(c[1]) << 8 |
-         static_cast<std::uint32_t>(c[2]);
+  return 0xFF000000u | static_cast<std::uint32_t>(c[0]) << 16 |
+         static_cast<std::uint32_t>(c[1]) << 8 | static_cast<std::uint32_t>(c[2]);
 }
 
 void fe_video_upload() {
@@ -137,7 +141,8 @@ void fe_video_upload() {
     g_app.frame_out[i] = 0xFF000000u | static_cast<std::uint32_t>(lut[(p >> 16) & 0xFF]) << 16 |
                          static_cast<std::uint32_t>(lut[(p >> 8) & 0xFF]) << 8 | lut[p & 0xFF];
   }
-  if (g_app.game_texture) SDL_UpdateTexture(g_app.game_texture, nullptr, g_app.frame_out, d->width * 4);
+  if (g_app.game_texture)
+    SDL_UpdateTexture(g_app.game_texture, nullptr, g_app.frame_out, d->width * 4);
 }
 
 void fe_overlay_textures(const SDL_Rect& rect) {
@@ -159,27 +164,32 @@ void fe_draw_picture(int W, int H, bool dimmed) {
     SDL_SetTextureColorMod(g_app.game_texture, dim_red, dim_green, dim_blue);
   else
     SDL_SetTextureColorMod(g_app.game_texture, 255, 255, 255);
-  SDL_RenderCopyEx(g_app.renderer, g_app.game_texture, nullptr, &rect, angle, nullptr, SDL_FLIP_NONE);
+  SDL_RenderCopyEx(g_app.renderer, g_app.game_texture, nullptr, &rect, angle, nullptr,
+                   SDL_FLIP_NONE);
   if (s.scanlines > 0) {
     fe_overlay_textures(rect);
     if (g_app.scanline_texture) {
       SDL_SetTextureAlphaMod(g_app.scanline_texture, static_cast<Uint8>(s.scanlines * 255 / 100));
-      SDL_RenderCopyEx(g_app.renderer, g_app.scanline_texture, nullptr, &rect, angle, nullptr, SDL_FLIP_NONE);
+      SDL_RenderCopyEx(g_app.renderer, g_app.scanline_texture, nullptr, &rect, angle, nullptr,
+                       SDL_FLIP_NONE);
     }
   }
   if (s.mask > 0) {
     fe_overlay_textures(rect);
     if (g_app.mask_texture)
-      SDL_RenderCopyEx(g_app.renderer, g_app.mask_texture, nullptr, &rect, angle, nullptr, SDL_FLIP_NONE);
+      SDL_RenderCopyEx(g_app.renderer, g_app.mask_texture, nullptr, &rect, angle, nullptr,
+                       SDL_FLIP_NONE);
   }
 }
 
 void fe_window_apply() {
   if (!g_app.window) return;
-  SDL_SetWindowFullscreen(g_app.window, g_app.settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  SDL_SetWindowFullscreen(g_app.window,
+                          g_app.settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!g_app.settings.fullscreen) {
     int h = g_app.settings.window_scale * g_app.desc->height;
-    int w = static_cast<int>(g_app.settings.window_scale * g_app.desc->height * g_app.desc->aspect + 0.5);
+    int w = static_cast<int>(g_app.settings.window_scale * g_app.desc->height * g_app.desc->aspect +
+                             0.5);
     SDL_SetWindowSize(g_app.window, w, h);
   }
 }

@@ -13,7 +13,8 @@
 namespace {
 
 const char* const feature_names[FE_FEATURE_COUNT] = {
-    "save_states", "rewind", "nvram", "input_movies", "gadgets", "input_display", "screenshots", "widescreen",
+    "save_states", "rewind",        "nvram",       "input_movies",
+    "gadgets",     "input_display", "screenshots", "widescreen",
 };
 
 void fail(fe_json* r, const char* message) {
@@ -23,7 +24,9 @@ void fail(fe_json* r, const char* message) {
   std::snprintf(r->message, sizeof r->message, "%s", message);
 }
 
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 void skip_space(fe_json* r) {
   while (r->pos < r->end && space(*r->pos)) ++r->pos;
@@ -52,7 +55,8 @@ const char* fe_feature_name(int index) {
 
 bool fe_json_literal(fe_json* r, const char* word) {
   std::size_t n = std::strlen(word);
-  if (static_cast<std::size_t>(r->end - r->pos) < n || std::memcmp(r->pos, word, n) != 0) return false;
+  if (static_cast<std::size_t>(r->end - r->pos) < n || std::memcmp(r->pos, word, n) != 0)
+    return false;
   r->pos += n;
   return true;
 }
@@ -186,7 +190,8 @@ void fe_json_skip_value(fe_json* r, int depth) {
     }
     return;
   }
-  if (fe_json_literal(r, "true") || fe_json_literal(r, "false") || fe_json_literal(r, "null")) return;
+  if (fe_json_literal(r, "true") || fe_json_literal(r, "false") || fe_json_literal(r, "null"))
+    return;
   fe_json_number(r);
 }
 
@@ -264,8 +269,8 @@ void fe_profile_display_key(fe_json* r, const char* key, fe_profile* p) {
       if (r->error) return;
       double w = 0, h = 0;
       // Both parts finite: "4:inf" would otherwise pass as an aspect of 0, "not given".
-      if (std::sscanf(text, "%lf:%lf", &w, &h) == 2 && w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h) &&
-          std::isfinite(w / h)) {
+      if (std::sscanf(text, "%lf:%lf", &w, &h) == 2 && w > 0 && h > 0 && std::isfinite(w) &&
+          std::isfinite(h) && std::isfinite(w / h)) {
         p->aspect = w / h;
       } else {
         const char* after = r->pos;
@@ -307,7 +312,8 @@ int fe_profile_parse(fe_profile* p, const char* text, std::size_t length) {
   r.end = text + length;
   // A UTF-8 byte-order mark that some editors write first is not part of the object.
   static const char bom[] = "\xEF\xBB\xBF";
-  if (length >= sizeof bom - 1 && std::memcmp(text, bom, sizeof bom - 1) == 0) r.pos += sizeof bom - 1;
+  if (length >= sizeof bom - 1 && std::memcmp(text, bom, sizeof bom - 1) == 0)
+    r.pos += sizeof bom - 1;
   fe_json_object(&r, p, fe_profile_top_key);
   skip_space(&r);
   if (!r.error && r.pos < r.end) fail(&r, "trailing data after the profile object");

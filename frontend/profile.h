@@ -9,7 +9,7 @@ struct fe_profile;
 struct fe_json {
   const char* start;  // for line numbers
   const char* pos;
-  const char* end;    // the text need not be NUL-terminated
+  const char* end;  // the text need not be NUL-terminated
   int error;
   const char* error_pos;
   char message[64];

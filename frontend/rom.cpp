@@ -34,7 +34,8 @@ void restore_nvram() {
     struct stat st;
     if (errno == EFBIG && stat(path, &st) == 0) {
       // Larger than any image: not read, and replaced at the next save like any wrong size.
-      fe_log("NVRAM file %s ignored (unexpected size %zu)", shown, static_cast<std::size_t>(st.st_size));
+      fe_log("NVRAM file %s ignored (unexpected size %zu)", shown,
+             static_cast<std::size_t>(st.st_size));
     } else if (fe_path_exists(path)) {
       // Keep the user's EEPROM contents: never replace a file we could not read.
       fe_log("NVRAM file %s cannot be read; it will not be written during this run", shown);
@@ -54,7 +55,8 @@ void restore_nvram() {
 void fe_nvram_path(char* out, std::size_t size) {
   const adapter* d = g_app.desc;
   char name[64];
-  std::snprintf(name, sizeof name, "%s-%08X.nv", d->id ? d->id : "", d->fingerprint ? d->fingerprint() : 0u);
+  std::snprintf(name, sizeof name, "%s-%08X.nv", d->id ? d->id : "",
+                d->fingerprint ? d->fingerprint() : 0u);
   fe_path_join(out, size, g_app.nvram_dir, name);
 }
 
@@ -116,7 +118,8 @@ int fe_rom_load(const char* path_in) {
   g_app.rom_status[0] = '\0';
   restore_nvram();
   g_app.slots_dirty = 1;
-  fe_log("ROM loaded: %s (fingerprint %08X)", shown, g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0u);
+  fe_log("ROM loaded: %s (fingerprint %08X)", shown,
+         g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0u);
   return 1;
 }
 
@@ -125,8 +128,8 @@ void fe_rom_switch(const char* path) {
   const char* name = fe_path_basename(path);
   char message[512] = "";
   if (d->check_rom && !d->check_rom(path, message, sizeof message)) {
-    fe_message_box("ROM not usable", "%s\n\n%s\n\nExpected: %s (complete set, unmodified).", name, message,
-                   d->rom_archive);
+    fe_message_box("ROM not usable", "%s\n\n%s\n\nExpected: %s (complete set, unmodified).", name,
+                   message, d->rom_archive);
     return;
   }
   if (g_app.running) {

@@ -1,6 +1,5 @@
 #include "frontend/screenshot.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +12,7 @@
 namespace {
 
 const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr int compression_level = 6;
+constexpr int COMPRESSION_LEVEL = 6;
 
 void put32be(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -23,7 +22,8 @@ void put32be(std::uint8_t* p, std::uint32_t v) {
 }
 
 // Writes one chunk (length, type, data, CRC of type and data) at p; returns the byte after it.
-std::uint8_t* put_chunk(std::uint8_t* p, const char* type, const std::uint8_t* data, std::uint32_t length) {
+std::uint8_t* put_chunk(std::uint8_t* p, const char* type, const std::uint8_t* data,
+                        std::uint32_t length) {
   put32be(p, length);
   std::memcpy(p + 4, type, 4);
   if (length && data != p + 8) std::memcpy(p + 8, data, length);
@@ -53,7 +53,7 @@ std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std:
   }
   // The zlib stream goes straight into its place in the IDAT chunk.
   std::uint8_t* idat = file + 8 + 25 + 8;
-  int packed_ok = archive_compress(idat, &packed, raw, raw_size, compression_level);
+  int packed_ok = archive_compress(idat, &packed, raw, raw_size, COMPRESSION_LEVEL);
   std::free(raw);
   if (!packed_ok) {
     std::free(file);

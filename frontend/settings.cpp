@@ -34,16 +34,16 @@ struct int_key {
   std::int32_t lo, hi;
 };
 
-constexpr std::int32_t as_read = 1, no_hi = 0;  // lo > hi marks "taken as read"
+constexpr std::int32_t AS_READ = 1, NO_HI = 0;  // lo > hi marks "taken as read"
 
 const int_key int_keys[] = {
-    {"display", "fullscreen", &fe_settings::fullscreen, as_read, no_hi},
+    {"display", "fullscreen", &fe_settings::fullscreen, AS_READ, NO_HI},
     {"display", "window_scale", &fe_settings::window_scale, 1, 8},
     {"display", "scale_mode", &fe_settings::scale_mode, 0, 1},
     {"display", "aspect_mode", &fe_settings::aspect_mode, 0, 1},
     {"display", "filter", &fe_settings::filter, 0, 1},
-    {"display", "vsync", &fe_settings::vsync, as_read, no_hi},
-    {"display", "pacing", &fe_settings::pacing, as_read, no_hi},
+    {"display", "vsync", &fe_settings::vsync, AS_READ, NO_HI},
+    {"display", "pacing", &fe_settings::pacing, AS_READ, NO_HI},
     {"display", "scanlines", &fe_settings::scanlines, 0, 100},
     {"display", "mask", &fe_settings::mask, 0, 3},
     {"display", "mask_strength", &fe_settings::mask_strength, 0, 100},
@@ -52,13 +52,13 @@ const int_key int_keys[] = {
     {"display", "border", &fe_settings::border, 0, 2},
     {"display", "rotation", &fe_settings::rotation, 0, 3},
     {"audio", "volume", &fe_settings::volume, 0, 100},
-    {"audio", "mute", &fe_settings::mute, as_read, no_hi},
+    {"audio", "mute", &fe_settings::mute, AS_READ, NO_HI},
     {"audio", "latency_ms", &fe_settings::latency_ms, 16, 250},
     {"ui", "accent", &fe_settings::accent, 0, 5},
-    {"ui", "autosave_exit", &fe_settings::autosave_exit, as_read, no_hi},
-    {"ui", "autosave_menu", &fe_settings::autosave_menu, as_read, no_hi},
-    {"ui", "pause_on_focus_loss", &fe_settings::pause_on_focus_loss, as_read, no_hi},
-    {"ui", "rewind", &fe_settings::rewind, as_read, no_hi},
+    {"ui", "autosave_exit", &fe_settings::autosave_exit, AS_READ, NO_HI},
+    {"ui", "autosave_menu", &fe_settings::autosave_menu, AS_READ, NO_HI},
+    {"ui", "pause_on_focus_loss", &fe_settings::pause_on_focus_loss, AS_READ, NO_HI},
+    {"ui", "rewind", &fe_settings::rewind, AS_READ, NO_HI},
     {"ui", "rewind_mb", &fe_settings::rewind_mb, 16, 512},
     {"input", "deadzone", &fe_settings::deadzone, 5, 90},
     {"input", "menu_combo", &fe_settings::menu_combo, 0, 3},
@@ -69,7 +69,8 @@ std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
 }
 
 const char* gadget_id(int i) {
-  return i < FE_BUILTIN_GADGETS ? builtin_gadgets[i] : g_app.desc->gadgets[i - FE_BUILTIN_GADGETS].id;
+  return i < FE_BUILTIN_GADGETS ? builtin_gadgets[i]
+                                : g_app.desc->gadgets[i - FE_BUILTIN_GADGETS].id;
 }
 
 int input_count() {
@@ -147,10 +148,12 @@ void fe_bindings_defaults() {
 void fe_settings_load() {
   fe_settings& s = g_app.settings;
   const fe_ini* ini = &g_app.ini;
-  if (const char* v = fe_ini_get(ini, "paths", "rom")) std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", v);
+  if (const char* v = fe_ini_get(ini, "paths", "rom"))
+    std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", v);
   if (const char* v = fe_ini_get(ini, "paths", "browse_dir"))
     std::snprintf(g_app.browse_dir, sizeof g_app.browse_dir, "%s", v);
-  if (const char* v = fe_ini_get(ini, "audio", "device")) std::snprintf(s.device, sizeof s.device, "%s", v);
+  if (const char* v = fe_ini_get(ini, "audio", "device"))
+    std::snprintf(s.device, sizeof s.device, "%s", v);
 
   for (const int_key& k : int_keys) s.*k.field = fe_ini_get_int(ini, k.section, k.key, s.*k.field);
   g_app.current_slot = fe_ini_get_int(ini, "ui", "slot", 1);
@@ -163,8 +166,10 @@ void fe_settings_load() {
     std::snprintf(key, sizeof key, "dsw%d", i + 1);
     s.dsw[i] = static_cast<std::uint16_t>(fe_ini_get_int(ini, "gameplay", key, s.dsw[i]));
   }
-  for (int i = 0; i < input_count(); ++i) read_binding("input", g_app.desc->inputs[i].id, &g_app.bindings[i]);
-  for (int i = 0; i < FE_HOTKEY_COUNT; ++i) read_binding("hotkeys", fe_hotkeys[i].id, &g_app.hotkey_bindings[i]);
+  for (int i = 0; i < input_count(); ++i)
+    read_binding("input", g_app.desc->inputs[i].id, &g_app.bindings[i]);
+  for (int i = 0; i < FE_HOTKEY_COUNT; ++i)
+    read_binding("hotkeys", fe_hotkeys[i].id, &g_app.hotkey_bindings[i]);
   for (int i = 0; i < fe_gadget_count(); ++i) {
     const char* v = fe_ini_get(ini, "gadgets", gadget_id(i));
     if (!v) continue;
@@ -197,8 +202,10 @@ int fe_settings_save() {
     std::snprintf(key, sizeof key, "p%d_controller", p + 1);
     fe_ini_set_int(ini, "input", key, s.controller[p]);
   }
-  for (int i = 0; i < input_count(); ++i) write_binding("input", g_app.desc->inputs[i].id, g_app.bindings[i]);
-  for (int i = 0; i < FE_HOTKEY_COUNT; ++i) write_binding("hotkeys", fe_hotkeys[i].id, g_app.hotkey_bindings[i]);
+  for (int i = 0; i < input_count(); ++i)
+    write_binding("input", g_app.desc->inputs[i].id, g_app.bindings[i]);
+  for (int i = 0; i < FE_HOTKEY_COUNT; ++i)
+    write_binding("hotkeys", fe_hotkeys[i].id, g_app.hotkey_bindings[i]);
   for (int i = 0; i < dsw_count(); ++i) {
     std::snprintf(key, sizeof key, "dsw%d", i + 1);
     std::snprintf(text, sizeof text, "0x%04X", s.dsw[i]);
@@ -206,7 +213,8 @@ int fe_settings_save() {
   }
   for (int i = 0; i < fe_gadget_count(); ++i) {
     const fe_gadget_config& g = s.gadgets[i];
-    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", g.enabled, g.position, g.size, g.offset_x, g.offset_y);
+    std::snprintf(text, sizeof text, "%d,%d,%d,%d,%d", g.enabled, g.position, g.size, g.offset_x,
+                  g.offset_y);
     fe_ini_set(ini, "gadgets", gadget_id(i), text);
   }
 

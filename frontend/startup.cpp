@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int scale_min = 1, scale_max = 8;  // the window_scale setting's range
+constexpr int SCALE_MIN = 1, SCALE_MAX = 8;  // the window_scale setting's range
 
 // A base-10 integer; false (and 0) when the text starts with no number at all.
 bool parse_int(const char* text, int* out) {
@@ -41,7 +41,9 @@ void warn(fe_options* o, const char* format, ...) {
   va_end(args);
 }
 
-void copy(char* out, std::size_t size, const char* text) { std::snprintf(out, size, "%s", text ? text : ""); }
+void copy(char* out, std::size_t size, const char* text) {
+  std::snprintf(out, size, "%s", text ? text : "");
+}
 
 // Takes an SDL-allocated string (or none) into a buffer and releases it.
 void take_sdl_string(char* out, std::size_t size, char* sdl_text) {
@@ -62,7 +64,8 @@ void load_profile(const fe_options& options) {
   fe_profile& p = g_app.profile;
   if (!fe_profile_load(&p, path)) {
     char shown[FE_LOG_PATH_SIZE];
-    fe_log("profile %s rejected: %s (using adapter defaults)", fe_path_short(path, shown, sizeof shown), p.error);
+    fe_log("profile %s rejected: %s (using adapter defaults)",
+           fe_path_short(path, shown, sizeof shown), p.error);
     std::memset(&p, 0, sizeof p);
     g_app.feature_summary[0] = '\0';
     return;
@@ -80,8 +83,10 @@ void load_profile(const fe_options& options) {
   if (p.rom_hint[0]) c.rom_archive = p.rom_hint;
   if (p.aspect > 0) c.aspect = p.aspect;
   if (p.players > 0 && p.players != d->player_count)
-    fe_log("profile asks for %d players; the adapter defines %d (adapter wins)", p.players, d->player_count);
-  if (p.rotation > 0) fe_log("profile rotation %d is not supported by this frontend build; ignored", p.rotation);
+    fe_log("profile asks for %d players; the adapter defines %d (adapter wins)", p.players,
+           d->player_count);
+  if (p.rotation > 0)
+    fe_log("profile rotation %d is not supported by this frontend build; ignored", p.rotation);
 }
 
 bool load_state_file(const char* path) {
@@ -91,8 +96,10 @@ bool load_state_file(const char* path) {
   bool ok = false;
   if (data) {
     std::uint64_t blob_length = 0;
-    const std::uint8_t* blob = fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
-    ok = blob && g_app.desc->load_state && g_app.desc->load_state(blob, blob_length, reason, sizeof reason);
+    const std::uint8_t* blob =
+        fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
+    ok = blob && g_app.desc->load_state &&
+         g_app.desc->load_state(blob, blob_length, reason, sizeof reason);
   }
   std::free(data);
   if (!ok) {
@@ -149,7 +156,9 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
       return true;
     };
     // Shown in a warning: an argument cut to a readable length.
-    auto shown = [](const char* text) { return std::strlen(text) > 80 ? "(a long argument)" : text; };
+    auto shown = [](const char* text) {
+      return std::strlen(text) > 80 ? "(a long argument)" : text;
+    };
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       o->help = 1;
       return;
@@ -174,7 +183,7 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
         // A later --scale replaces an earlier one, also when its value is not used.
         int n = 0;
         if (!parse_int(value, &n)) warn(o, "ignoring --scale '%s': not a number", shown(value));
-        o->scale = n <= 0 ? 0 : n > scale_max ? scale_max : n;
+        o->scale = n <= 0 ? 0 : n > SCALE_MAX ? SCALE_MAX : n;
       }
     } else if (takes("--window")) {
       if (value) {
@@ -193,7 +202,8 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
     } else if (takes("--state")) {
       if (value) copy(o->state, sizeof o->state, value);
     } else if (takes("--frames")) {
-      if (value && !parse_int(value, &o->frames)) warn(o, "ignoring --frames '%s': not a number", shown(value));
+      if (value && !parse_int(value, &o->frames))
+        warn(o, "ignoring --frames '%s': not a number", shown(value));
     } else if (takes("--screenshot")) {
       if (value) copy(o->screenshot, sizeof o->screenshot, value);
     } else if (a[0] != '-') {
@@ -212,17 +222,18 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
 void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive) {
   std::fprintf(out, "%s\n", argv0);
   std::fprintf(out, "  --rom PATH        ROM archive (%s)\n", rom_archive);
-  std::fputs("  --fullscreen      start fullscreen\n"
-             "  --windowed        start in a window\n"
-             "  --scale N         window size multiple\n"
-             "  --window WxH      exact window size (e.g. 1280x800 to preview Steam Deck)\n"
-             "  --portable        keep settings and saves beside the executable\n"
-             "  --state FILE      load a save-state file at start\n"
-             "  --no-menu         start the game immediately\n"
-             "  --frames N        quit after N frames (automated checks)\n"
-             "  --screenshot FILE write a PNG of the last frame at exit\n"
-             "  --profile FILE    use this game profile (JSON) instead of profiles/<id>.json\n",
-             out);
+  std::fputs(
+      "  --fullscreen      start fullscreen\n"
+      "  --windowed        start in a window\n"
+      "  --scale N         window size multiple\n"
+      "  --window WxH      exact window size (e.g. 1280x800 to preview Steam Deck)\n"
+      "  --portable        keep settings and saves beside the executable\n"
+      "  --state FILE      load a save-state file at start\n"
+      "  --no-menu         start the game immediately\n"
+      "  --frames N        quit after N frames (automated checks)\n"
+      "  --screenshot FILE write a PNG of the last frame at exit\n"
+      "  --profile FILE    use this game profile (JSON) instead of profiles/<id>.json\n",
+      out);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -230,21 +241,22 @@ void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive) 
 
 bool fe_portable_mode(const char* base, bool portable_arg, bool appimage) {
   char marker[FE_PATH_SIZE];
-  bool marked = base[0] && std::snprintf(marker, sizeof marker, "%s%s", base, "portable.txt") < FE_PATH_SIZE &&
+  bool marked = base[0] &&
+                std::snprintf(marker, sizeof marker, "%s%s", base, "portable.txt") < FE_PATH_SIZE &&
                 fe_is_file(marker);
   return (portable_arg || marked) && base[0] && !appimage;
 }
 
-void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,
-                        const char* pref_path) {
+void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg,
+                        bool appimage, const char* pref_path) {
   if (fe_portable_mode(base, portable_arg, appimage))
     copy(out, size, base);
   else
     copy(out, size, pref_path && pref_path[0] ? pref_path : base);
 }
 
-bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir, const char* base,
-                     const adapter* d) {
+bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir,
+                     const char* base, const adapter* d) {
   const char* stem = d->profile_stem ? d->profile_stem : d->id;
   char name[96];
   std::snprintf(name, sizeof name, "%s.json", stem);
@@ -266,8 +278,8 @@ bool fe_profile_find(char* out, std::size_t size, const char* requested, const c
   return false;
 }
 
-void fe_features_decide(const adapter* d, const fe_profile* p, std::int32_t on[FE_FEATURE_COUNT], char* summary,
-                        std::size_t summary_size) {
+void fe_features_decide(const adapter* d, const fe_profile* p, std::int32_t on[FE_FEATURE_COUNT],
+                        char* summary, std::size_t summary_size) {
   bool states = d->save_state && d->check_state && d->load_state;
   bool nvram = d->nvram_get && d->nvram_set;
   summary[0] = '\0';
@@ -284,19 +296,26 @@ void fe_features_decide(const adapter* d, const fe_profile* p, std::int32_t on[F
     }
     bool enabled = requested != 0 && supported;
     on[i] = enabled ? 1 : 0;
-    const char* outcome = enabled ? "on" : supported ? "off" : requested == 1 ? "unsupported" : "n/a";
+    const char* outcome = enabled          ? "on"
+                          : supported      ? "off"
+                          : requested == 1 ? "unsupported"
+                                           : "n/a";
     fe_log("feature %-14s requested=%s supported=%s -> %s", fe_feature_name(i),
-           requested < 0 ? "-" : requested ? "yes" : "no", supported ? "yes" : "no", outcome);
+           requested < 0 ? "-"
+           : requested   ? "yes"
+                         : "no",
+           supported ? "yes" : "no", outcome);
     std::size_t used = std::strlen(summary);
     if (i == 0)
       std::snprintf(summary, summary_size, "%s%s: %s", "", fe_feature_name(i), outcome);
     else if (used <= 359)
-      std::snprintf(summary + used, summary_size - used, "%s%s: %s", ",  ", fe_feature_name(i), outcome);
+      std::snprintf(summary + used, summary_size - used, "%s%s: %s", ",  ", fe_feature_name(i),
+                    outcome);
   }
 }
 
-void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h, int req_w, int req_h,
-                    int* w, int* h) {
+void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
+                    int req_w, int req_h, int* w, int* h) {
   auto compute = [&] {
     *h = *scale * native_h;
     *w = static_cast<int>(*h * aspect + 0.5);
@@ -314,7 +333,8 @@ void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int 
   }
 }
 
-int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* base, const char* data_dir) {
+int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* base,
+                  const char* data_dir) {
   int count = 0;
   char folder[FE_PATH_SIZE];
   char home[FE_PATH_SIZE];
@@ -335,7 +355,8 @@ int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* ba
   return count;
 }
 
-bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base, const char* data_dir) {
+bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base,
+                   const char* data_dir) {
   char places[FE_ROM_PLACES][FE_PATH_SIZE];
   int count = fe_rom_places(places, name, base, data_dir);
   for (int i = 0; i < count; ++i) {
@@ -443,10 +464,12 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
     dh = desktop.h;
   }
   int w = 0, h = 0;
-  fe_window_size(&g_app.settings.window_scale, d.height, d.aspect, dw, dh, options.window_w, options.window_h, &w, &h);
+  fe_window_size(&g_app.settings.window_scale, d.height, d.aspect, dw, dh, options.window_w,
+                 options.window_h, &w, &h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (g_app.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  g_app.window = SDL_CreateWindow(d.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+  g_app.window =
+      SDL_CreateWindow(d.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!g_app.window) {
     fe_log("SDL_CreateWindow failed: %s", SDL_GetError());
     return fail_after_window();
@@ -465,18 +488,23 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   if (!ui_font_create(g_app.renderer)) fe_log("font atlas failed to initialise");
 
   // Picture and sound buffers.
-  std::size_t pixels = static_cast<std::size_t>(d.width > 0 ? d.width : 0) * static_cast<std::size_t>(d.height > 0 ? d.height : 0);
-  std::size_t samples = static_cast<std::size_t>(d.max_audio_frames > 0 ? d.max_audio_frames : 0) * 2 + 16;
-  g_app.game_texture = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+  std::size_t pixels = static_cast<std::size_t>(d.width > 0 ? d.width : 0) *
+                       static_cast<std::size_t>(d.height > 0 ? d.height : 0);
+  std::size_t samples =
+      static_cast<std::size_t>(d.max_audio_frames > 0 ? d.max_audio_frames : 0) * 2 + 16;
+  g_app.game_texture = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
   g_app.frame32 = static_cast<std::uint32_t*>(std::calloc(pixels, sizeof(std::uint32_t)));
   g_app.frame16 = static_cast<std::uint16_t*>(std::calloc(pixels, sizeof(std::uint16_t)));
   g_app.frame_out = static_cast<std::uint32_t*>(std::calloc(pixels, sizeof(std::uint32_t)));
   g_app.audio_buffer = static_cast<std::int16_t*>(std::calloc(samples, sizeof(std::int16_t)));
-  if (!g_app.game_texture || !g_app.frame32 || !g_app.frame16 || !g_app.frame_out || !g_app.audio_buffer) {
+  if (!g_app.game_texture || !g_app.frame32 || !g_app.frame16 || !g_app.frame_out ||
+      !g_app.audio_buffer) {
     fe_log("out of memory");
     return fail_after_window();
   }
-  SDL_SetTextureScaleMode(g_app.game_texture, g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  SDL_SetTextureScaleMode(g_app.game_texture,
+                          g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   fe_scan_controllers();
   fe_audio_open();
 
@@ -498,8 +526,8 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   if (rom[0] || named_empty) {
     fe_rom_load(rom);
   } else {
-    std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "No ROM selected. Choose ROM Selection and pick %s.",
-                  rom_name);
+    std::snprintf(g_app.rom_status, sizeof g_app.rom_status,
+                  "No ROM selected. Choose ROM Selection and pick %s.", rom_name);
     fe_log("%s", g_app.rom_status);
     if (options.no_menu) {
       char places[FE_ROM_PLACES][FE_PATH_SIZE];
@@ -516,7 +544,8 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
 
   // A run bounded by --frames never waits for a person: when the game it asks for cannot run, it
   // ends at once.
-  if (g_app.exit_after_frames > 0 && (!g_app.rom_loaded || state_refused || (!g_app.running && !options.no_menu))) {
+  if (g_app.exit_after_frames > 0 &&
+      (!g_app.rom_loaded || state_refused || (!g_app.running && !options.no_menu))) {
     const char* why = !g_app.rom_loaded ? g_app.rom_status
                       : state_refused   ? "the --state file was refused"
                                         : "no game runs without --no-menu or --state";
@@ -550,8 +579,9 @@ int fe_shutdown() {
   }
   // Ending after a refused ROM, with no set loaded since, is no success either.
   if (!g_app.rom_loaded && g_app.rom_failed) g_app.exit_status = 1;
-  fe_log("exit: %llu frames, %d audio underruns, %d drops", static_cast<unsigned long long>(g_app.total_frames),
-         g_app.audio_out.underruns, g_app.audio_out.drops);
+  fe_log("exit: %llu frames, %d audio underruns, %d drops",
+         static_cast<unsigned long long>(g_app.total_frames), g_app.audio_out.underruns,
+         g_app.audio_out.drops);
   fe_settings_save();
   fe_nvram_save();
   fe_movie_stop();
@@ -571,7 +601,8 @@ int fe_shutdown() {
   if (d->unload) d->unload();
   g_app.rom_loaded = 0;
   ui_font_destroy();
-  for (SDL_Texture** t : {&g_app.mask_texture, &g_app.scanline_texture, &g_app.glow_texture, &g_app.game_texture}) {
+  for (SDL_Texture** t :
+       {&g_app.mask_texture, &g_app.scanline_texture, &g_app.glow_texture, &g_app.game_texture}) {
     if (*t) SDL_DestroyTexture(*t);
     *t = nullptr;
   }

@@ -36,29 +36,31 @@ void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive);
 bool fe_portable_mode(const char* base, bool portable_arg, bool appimage);
 // The data folder: base when portable mode applies, else the per-user folder (or base when
 // there is none).
-void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg, bool appimage,
-                        const char* pref_path);
+void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg,
+                        bool appimage, const char* pref_path);
 
 // Creates g_app.data_dir, builds the paths of its files and folders and creates the folders.
 void fe_data_paths();
 
 // Finds the profile file; false when none is a regular file.
-bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir, const char* base,
-                     const adapter* desc);
+bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir,
+                     const char* base, const adapter* desc);
 
 // Decides and logs the eight features from the accepted profile (or none) and the adapter's entries.
-void fe_features_decide(const adapter* desc, const fe_profile* profile, std::int32_t on[FE_FEATURE_COUNT],
-                        char* summary, std::size_t summary_size);
+void fe_features_decide(const adapter* desc, const fe_profile* profile,
+                        std::int32_t on[FE_FEATURE_COUNT], char* summary, std::size_t summary_size);
 
 // The window size for a scale, shrinking the scale while the window would not fit the desktop
 // (desktop_w 0: unknown). A requested size of at least 320 x 240 wins.
-void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h, int req_w, int req_h,
-                    int* w, int* h);
+void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
+                    int req_w, int req_h, int* w, int* h);
 
 // The usual places of the archive `name`, in the order they are searched: the executable's
 // folder (when known), the data folder, its roms folder, ~/Downloads and ~/roms (when HOME is
 // set) and the working folder. Returns how many it wrote.
 enum : int { FE_ROM_PLACES = 6 };
-int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* base, const char* data_dir);
+int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* base,
+                  const char* data_dir);
 // The first of the usual places holding the archive `name`; false when none does.
-bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base, const char* data_dir);
+bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base,
+                   const char* data_dir);

@@ -1,6 +1,5 @@
 #include "frontend/state.h"
 
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -31,15 +30,20 @@ void put64(std::uint8_t* p, std::uint64_t v) {
 }
 std::uint32_t get16(const std::uint8_t* p) { return p[0] | p[1] << 8; }
 std::uint32_t get32(const std::uint8_t* p) { return get16(p) | get16(p + 2) << 16; }
-std::uint64_t get64(const std::uint8_t* p) { return get32(p) | static_cast<std::uint64_t>(get32(p + 4)) << 32; }
+std::uint64_t get64(const std::uint8_t* p) {
+  return get32(p) | static_cast<std::uint64_t>(get32(p + 4)) << 32;
+}
 
 std::uint32_t crc_of(const std::uint8_t* data, std::uint64_t length) {
   return archive_crc32(0, data, static_cast<std::size_t>(length));
 }
 
-std::uint32_t current_fingerprint() { return g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0; }
+std::uint32_t current_fingerprint() {
+  return g_app.desc->fingerprint ? g_app.desc->fingerprint() : 0;
+}
 
-void fail(char* msg, std::size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void fail(char* msg, std::size_t size, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
 void fail(char* msg, std::size_t size, const char* format, ...) {
   va_list args;
   va_start(args, format);
@@ -49,7 +53,8 @@ void fail(char* msg, std::size_t size, const char* format, ...) {
 
 void set_thumbnail(fe_slot_info* slot, const std::uint8_t* pixels, int tw, int th) {
   if (slot->thumbnail) SDL_DestroyTexture(slot->thumbnail);
-  slot->thumbnail = SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC, tw, th);
+  slot->thumbnail =
+      SDL_CreateTexture(g_app.renderer, SDL_PIXELFORMAT_RGB565, SDL_TEXTUREACCESS_STATIC, tw, th);
   if (!slot->thumbnail) return;
   // The container's pixels are little-endian; SDL's RGB565 is host order, which is the same here.
   SDL_UpdateTexture(slot->thumbnail, nullptr, pixels, tw * 2);
@@ -88,8 +93,10 @@ std::uint8_t* fe_state_build(std::uint64_t* length) {
   std::uint8_t* thumb = out + FE_STATE_HEADER_SIZE;
   for (std::uint32_t y = 0; y < th; ++y) {
     for (std::uint32_t x = 0; x < tw; ++x) {
-      std::uint32_t p = g_app.frame32 ? g_app.frame32[(2 * y) * static_cast<std::uint32_t>(d->width) + 2 * x] : 0;
-      put16(thumb + (y * tw + x) * 2, ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
+      std::uint32_t p =
+          g_app.frame32 ? g_app.frame32[(2 * y) * static_cast<std::uint32_t>(d->width) + 2 * x] : 0;
+      put16(thumb + (y * tw + x) * 2,
+            ((p >> 8) & 0xF800) | ((p >> 5) & 0x07E0) | ((p >> 3) & 0x001F));
     }
   }
   std::uint8_t* tail = thumb + t;
@@ -101,8 +108,9 @@ std::uint8_t* fe_state_build(std::uint64_t* length) {
   return out;
 }
 
-const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length, fe_slot_info* slot,
-                                  std::uint64_t* blob_length, char* msg, std::size_t msg_size) {
+const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length,
+                                  fe_slot_info* slot, std::uint64_t* blob_length, char* msg,
+                                  std::size_t msg_size) {
   const adapter* d = g_app.desc;
   if (length <= 87) {
     fail(msg, msg_size, "file is truncated");
@@ -153,18 +161,21 @@ const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length
     fail(msg, msg_size, "file is damaged (size mismatch)");
     return nullptr;
   }
-  if (slot && g_app.renderer) set_thumbnail(slot, data + FE_STATE_HEADER_SIZE, static_cast<int>(tw), static_cast<int>(th));
+  if (slot && g_app.renderer)
+    set_thumbnail(slot, data + FE_STATE_HEADER_SIZE, static_cast<int>(tw), static_cast<int>(th));
   const std::uint8_t* blob = data + FE_STATE_HEADER_SIZE + t + 4;
   if (d->check_state && !d->check_state(blob, blob_len, msg, msg_size)) return nullptr;
   *blob_length = blob_len;
   return blob;
 }
 
-std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* reason, std::size_t reason_size) {
+std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* reason,
+                                 std::size_t reason_size) {
   std::uint8_t* data = fe_read_file(path, length, FE_STATE_FILE_MAX);
   if (!data) {
     int error = errno;
-    fail(reason, reason_size, "%s", error == EFBIG ? "file is too large to be a save state" : "cannot read file");
+    fail(reason, reason_size, "%s",
+         error == EFBIG ? "file is too large to be a save state" : "cannot read file");
     errno = error;
   }
   return data;
@@ -172,7 +183,8 @@ std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* 
 
 void fe_slot_path(int slot, char* out, std::size_t size) {
   char name[64];
-  std::snprintf(name, sizeof name, "%s-%08X", g_app.desc->id ? g_app.desc->id : "", current_fingerprint());
+  std::snprintf(name, sizeof name, "%s-%08X", g_app.desc->id ? g_app.desc->id : "",
+                current_fingerprint());
   char folder[FE_PATH_SIZE];
   fe_path_join(folder, sizeof folder, g_app.states_dir, name);
   fe_mkdir_p(folder);
@@ -243,7 +255,8 @@ int fe_state_load_slot(int slot) {
   bool ok = false;
   if (data) {
     std::uint64_t blob_length = 0;
-    const std::uint8_t* blob = fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
+    const std::uint8_t* blob =
+        fe_state_read(data, length, nullptr, &blob_length, reason, sizeof reason);
     if (blob && g_app.desc->load_state)
       ok = g_app.desc->load_state(blob, blob_length, reason, sizeof reason) != 0;
   }
@@ -251,7 +264,8 @@ int fe_state_load_slot(int slot) {
   if (!ok) {
     char number[16] = "";
     if (slot > 0) std::snprintf(number, sizeof number, "%d", slot);
-    fe_message_box("Cannot load state", "%s %s could not be loaded:\n%s\n\nThe running game was not changed.",
+    fe_message_box("Cannot load state",
+                   "%s %s could not be loaded:\n%s\n\nThe running game was not changed.",
                    slot > 0 ? "Slot" : "The autosave", number, reason);
     return 0;
   }

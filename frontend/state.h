@@ -7,8 +7,9 @@
 struct fe_slot_info;
 
 enum : std::uint32_t {
-  FE_STATE_HEADER_SIZE = 80,  // magic, version, id, adapter version, fingerprint, time, frames, tw, th
-  FE_STATE_OVERHEAD = 88,     // header + blob length + CRC-32
+  FE_STATE_HEADER_SIZE =
+      80,                  // magic, version, id, adapter version, fingerprint, time, frames, tw, th
+  FE_STATE_OVERHEAD = 88,  // header + blob length + CRC-32
 };
 
 // Largest container file read: the biggest thumbnail a container may hold and a state blob of a
@@ -17,12 +18,14 @@ constexpr std::uint64_t FE_STATE_FILE_MAX = std::uint64_t{8} << 20;
 
 // Reads a file that should hold a container; null with the reason ("cannot read file", or a
 // file too large to be one) when it cannot be read.
-std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* reason, std::size_t reason_size);
+std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* reason,
+                                 std::size_t reason_size);
 // A complete container of the running game in a new heap buffer, or null. The caller frees it.
 std::uint8_t* fe_state_build(std::uint64_t* length);
 // Validates a container; the blob inside it (valid while `data` is) or null with the reason.
-const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length, fe_slot_info* slot,
-                                  std::uint64_t* blob_length, char* msg, std::size_t msg_size);
+const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length,
+                                  fe_slot_info* slot, std::uint64_t* blob_length, char* msg,
+                                  std::size_t msg_size);
 void fe_slot_path(int slot, char* out, std::size_t size);
 void fe_slots_scan();
 void fe_state_save_slot(int slot);

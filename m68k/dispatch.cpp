@@ -7,21 +7,21 @@
 
 namespace {
 
-constexpr uint32_t hash_slots = 1u << 18;
-constexpr uint32_t hash_mask = hash_slots - 1;
+constexpr uint32_t HASH_SLOTS = 1u << 18;
+constexpr uint32_t HASH_MASK = HASH_SLOTS - 1;
 
 // One slot of the index: the PC (0 = empty), the position of its row in the table and that
 // row's member, side by side so that a search touches one cache line and no table row.
 struct hash_slot {
-    uint32_t key;
-    uint32_t index;
-    m68k_member function;
+  uint32_t key;
+  uint32_t index;
+  m68k_member function;
 };
 
 }  // namespace
 
 // Process-wide: built once, never saved.
-static hash_slot m68k_dispatch_hash[hash_slots];
+static hash_slot m68k_dispatch_hash[HASH_SLOTS];
 static uint8_t m68k_dispatch_built;
 
 // Process-wide run-loop record: never reset, never saved.
@@ -30,126 +30,104 @@ static uint32_t m68k_pc_ring_pos;
 static uint32_t m68k_miss_pc;
 static uint64_t m68k_misses;
 
-uint32_t m68k_pc_hash(uint32_t pc)
-{
-    uint32_t a = pc & 0xFFFFFEu;
-    uint32_t h = (a ^ (a >> 17)) * 0x9E3779B1u;
-    return ((h >> 1) & hash_mask) ^ (h >> 14);
+uint32_t m68k_pc_hash(uint32_t pc) {
+  uint32_t a = pc & 0xFFFFFEu;
+  uint32_t h = (a ^ (a >> 17)) * 0x9E3779B1u;
+  return ((h >> 1) & HASH_MASK) ^ (h >> 14);
 }
 
-void m68k_dispatch_build()
-{
-    if (m68k_dispatch_built)
-        return;
-    // A table can never fill the index: one slot always stays empty so that every search ends.
-    uint32_t count = m68k_dispatch_count < hash_slots ? m68k_dispatch_count : hash_slots - 1;
-    for (uint32_t i = 0; i < count; i++) {
-        uint32_t pc = uint32_t(m68k_dispatch_table[i].pc);
-        if (pc == 0)
-            continue;  // 0 marks an empty slot; no member lives there
-        uint32_t slot = m68k_pc_hash(pc);
-        while (m68k_dispatch_hash[slot].key != 0)
-            slot = (slot + 1) & hash_mask;
-        m68k_dispatch_hash[slot] = {pc, i, m68k_dispatch_table[i].function};
-    }
-    m68k_dispatch_built = 1;
+void m68k_dispatch_build() {
+  if (m68k_dispatch_built) return;
+  // A table can never fill the index: one slot always stays empty so that every search ends.
+  uint32_t count = m68k_dispatch_count < HASH_SLOTS ? m68k_dispatch_count : HASH_SLOTS - 1;
+  for (uint32_t i = 0; i < count; i++) {
+    uint32_t pc = uint32_t(m68k_dispatch_table[i].pc);
+    if (pc == 0) continue;  // 0 marks an empty slot; no member lives there
+    uint32_t slot = m68k_pc_hash(pc);
+    while (m68k_dispatch_hash[slot].key != 0) slot = (slot + 1) & HASH_MASK;
+    m68k_dispatch_hash[slot] = {pc, i, m68k_dispatch_table[i].function};
+  }
+  m68k_dispatch_built = 1;
 }
 
 // The member for pc, or null. An empty slot ends the search before any key is compared, so
 // address 0 (the empty key) never finds a member.
-static inline m68k_member find_member(uint32_t pc)
-{
-    uint32_t slot = m68k_pc_hash(pc);
-    for (;;) {
-        const hash_slot& s = m68k_dispatch_hash[slot];
-        if (s.key == 0)
-            return nullptr;
-        if (s.key == pc)
-            return s.function;
-        slot = (slot + 1) & hash_mask;
-    }
+static inline m68k_member find_member(uint32_t pc) {
+  uint32_t slot = m68k_pc_hash(pc);
+  for (;;) {
+    const hash_slot& s = m68k_dispatch_hash[slot];
+    if (s.key == 0) return nullptr;
+    if (s.key == pc) return s.function;
+    slot = (slot + 1) & HASH_MASK;
+  }
 }
 
-uint32_t m68k_dispatch(m68k_context* context, uint32_t pc)
-{
-    m68k_member member = find_member(pc);
-    return member ? member(context) : m68k_no_member;
+uint32_t m68k_dispatch(m68k_context* context, uint32_t pc) {
+  m68k_member member = find_member(pc);
+  return member ? member(context) : M68K_NO_MEMBER;
 }
 
-int m68k_has_code(uint32_t pc)
-{
-    m68k_dispatch_build();
-    return find_member(pc) != nullptr;
+int m68k_has_code(uint32_t pc) {
+  m68k_dispatch_build();
+  return find_member(pc) != nullptr;
 }
 
-uint32_t m68k_code_count()
-{
-    return m68k_dispatch_count;
-}
+uint32_t m68k_code_count() { return m68k_dispatch_count; }
 
-uint32_t m68k_missing_pc()
-{
-    return m68k_miss_pc;
-}
+uint32_t m68k_missing_pc() { return m68k_miss_pc; }
 
-uint64_t m68k_miss_count()
-{
-    return m68k_misses;
-}
+uint64_t m68k_miss_count() { return m68k_misses; }
 
 // The report of a miss: the address, the most recent PCs (newest first, the missing one
 // included) and the registers.
-static void report_miss(const m68k_context* c)
-{
-    std::fprintf(stderr, "missing translated code at %06X (after %llu instructions)\n", c->pc,
-                 (unsigned long long)c->instructions);
-    std::fputs("last PCs:", stderr);
-    for (uint32_t k = 1; k <= 24; k++)
-        std::fprintf(stderr, " %06X", m68k_pc_ring[(m68k_pc_ring_pos - k) & 63]);
-    const uint32_t* r = c->regs;
-    std::fprintf(stderr,
-                 "\nregisters: D0=%08X D1=%08X D2=%08X D3=%08X A0=%08X A1=%08X A2=%08X A3=%08X "
-                 "A4=%08X A5=%08X A6=%08X A7=%08X\n",
-                 r[0], r[1], r[2], r[3], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15]);
+static void report_miss(const m68k_context* c) {
+  std::fprintf(stderr, "missing translated code at %06X (after %llu instructions)\n", c->pc,
+               (unsigned long long)c->instructions);
+  std::fputs("last PCs:", stderr);
+  for (uint32_t k = 1; k <= 24; k++)
+    std::fprintf(stderr, " %06X", m68k_pc_ring[(m68k_pc_ring_pos - k) & 63]);
+  const uint32_t* r = c->regs;
+  std::fprintf(stderr,
+               "\nregisters: D0=%08X D1=%08X D2=%08X D3=%08X A0=%08X A1=%08X A2=%08X A3=%08X "
+               "A4=%08X A5=%08X A6=%08X A7=%08X\n",
+               r[0], r[1], r[2], r[3], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15]);
 }
 
-int m68k_run(m68k_context* context, uint64_t target)
-{
-    m68k_context* c = context;
-    // The PC and the ring position live in registers while the loop runs; c->pc is stored after
-    // every instruction (interrupt entry reads it), the ring position on every exit.
-    uint32_t pc = c->pc;
-    uint32_t pos = m68k_pc_ring_pos;
-    while (c->cycles < target) {
-        m68k_pc_ring[pos & 63] = pc;
-        pos++;
+int m68k_run(m68k_context* context, uint64_t target) {
+  m68k_context* c = context;
+  // The PC and the ring position live in registers while the loop runs; c->pc is stored after
+  // every instruction (interrupt entry reads it), the ring position on every exit.
+  uint32_t pc = c->pc;
+  uint32_t pos = m68k_pc_ring_pos;
+  while (c->cycles < target) {
+    m68k_pc_ring[pos & 63] = pc;
+    pos++;
 
-        if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) [[unlikely]] {
-            m68k_take_interrupt(c);
-            c->instructions++;
-            pc = c->pc;
-            continue;
-        }
-        if (c->stopped) [[unlikely]] {
-            c->cycles = target;
-            break;
-        }
-
-        // A member may itself return 0xFFFFFFFF (a popped or computed address); that is a PC
-        // like any other, and only the search for it on the next iteration decides the miss.
-        m68k_member member = find_member(pc);
-        if (!member) [[unlikely]] {
-            m68k_pc_ring_pos = pos;
-            m68k_miss_pc = pc;
-            m68k_misses++;
-            if (m68k_misses <= 32)
-                report_miss(c);
-            return -1;
-        }
-        pc = member(c);
-        c->pc = pc;
-        c->instructions++;
+    if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) [[unlikely]] {
+      m68k_take_interrupt(c);
+      c->instructions++;
+      pc = c->pc;
+      continue;
     }
-    m68k_pc_ring_pos = pos;
-    return 0;
+    if (c->stopped) [[unlikely]] {
+      c->cycles = target;
+      break;
+    }
+
+    // A member may itself return 0xFFFFFFFF (a popped or computed address); that is a PC
+    // like any other, and only the search for it on the next iteration decides the miss.
+    m68k_member member = find_member(pc);
+    if (!member) [[unlikely]] {
+      m68k_pc_ring_pos = pos;
+      m68k_miss_pc = pc;
+      m68k_misses++;
+      if (m68k_misses <= 32) report_miss(c);
+      return -1;
+    }
+    pc = member(c);
+    c->pc = pc;
+    c->instructions++;
+  }
+  m68k_pc_ring_pos = pos;
+  return 0;
 }

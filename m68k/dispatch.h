@@ -13,8 +13,8 @@ using m68k_member = uint32_t (*)(m68k_context*);
 // One row of the dispatch table: the instruction's address (even, below 0x1000000) and its
 // member.
 struct m68k_dispatch_entry {
-    uint64_t pc;
-    m68k_member function;
+  uint64_t pc;
+  m68k_member function;
 };
 
 // The translated program's table, in ascending order of address, and its number of rows.
@@ -24,7 +24,7 @@ extern const m68k_dispatch_entry m68k_dispatch_table[];
 extern const uint32_t m68k_dispatch_count;
 
 // Result of m68k_dispatch when no member exists for the address.
-inline constexpr uint32_t m68k_no_member = 0xFFFFFFFFu;
+inline constexpr uint32_t M68K_NO_MEMBER = 0xFFFFFFFFu;
 
 // Slot of the index where the search for pc starts (below 2^18).
 uint32_t m68k_pc_hash(uint32_t pc);

@@ -12,17 +12,17 @@
 
 // The complete state of the emulated 68000 (the first part of the machine record).
 struct m68k_context {
-    uint32_t regs[16];      // 0-7 D0-D7, 8-15 A0-A7; A7 is always the active stack pointer
-    uint32_t pc;            // address of the next instruction
-    uint16_t sr;            // T 0x8000, S 0x2000, mask 0x0700, X N Z V C 0x1F
-    uint8_t stopped;        // 1 after STOP until an interrupt or exception is entered
-    uint8_t irq_pending;    // 1 while an interrupt request waits
-    uint8_t irq_level;      // level 1-7 of the waiting request (0 is taken as 1)
-    uint8_t irq_vector;     // autovector of the waiting request (24 + level)
-    uint64_t instructions;  // translated instructions executed since reset, plus interrupts taken
-    uint64_t exceptions;    // exceptions and interrupts taken since reset
-    uint64_t cycles;        // clock cycles since reset
-    uint32_t other_sp;      // the stack pointer of the mode that is not active
+  uint32_t regs[16];      // 0-7 D0-D7, 8-15 A0-A7; A7 is always the active stack pointer
+  uint32_t pc;            // address of the next instruction
+  uint16_t sr;            // T 0x8000, S 0x2000, mask 0x0700, X N Z V C 0x1F
+  uint8_t stopped;        // 1 after STOP until an interrupt or exception is entered
+  uint8_t irq_pending;    // 1 while an interrupt request waits
+  uint8_t irq_level;      // level 1-7 of the waiting request (0 is taken as 1)
+  uint8_t irq_vector;     // autovector of the waiting request (24 + level)
+  uint64_t instructions;  // translated instructions executed since reset, plus interrupts taken
+  uint64_t exceptions;    // exceptions and interrupts taken since reset
+  uint64_t cycles;        // clock cycles since reset
+  uint32_t other_sp;      // the stack pointer of the mode that is not active
 };
 
 // An operand as a translated instruction passes it: the addressing mode with everything that
@@ -31,22 +31,22 @@ struct m68k_context {
 //   bit 20 long index (Xn.L), 32-63 signed displacement of modes 5 and 6.
 //   ext: the address of mode 7, the PC-relative base of mode 8, the immediate of mode 9.
 struct m68k_operand {
-    uint64_t ea;
-    uint32_t ext;
+  uint64_t ea;
+  uint32_t ext;
 };
 
 // Addressing modes of m68k_operand.
 enum : int {
-    M68K_MODE_DREG = 0,     // Dn
-    M68K_MODE_AREG = 1,     // An
-    M68K_MODE_IND = 2,      // (An)
-    M68K_MODE_POSTINC = 3,  // (An)+
-    M68K_MODE_PREDEC = 4,   // -(An)
-    M68K_MODE_DISP = 5,     // (d16,An)
-    M68K_MODE_INDEX = 6,    // (d8,An,Xn)
-    M68K_MODE_ABS = 7,      // (xxx).W, (xxx).L, (d16,PC): the address in ext
-    M68K_MODE_PCINDEX = 8,  // (d8,PC,Xn): the base in ext
-    M68K_MODE_IMM = 9,      // #imm in ext
+  M68K_MODE_DREG = 0,     // Dn
+  M68K_MODE_AREG = 1,     // An
+  M68K_MODE_IND = 2,      // (An)
+  M68K_MODE_POSTINC = 3,  // (An)+
+  M68K_MODE_PREDEC = 4,   // -(An)
+  M68K_MODE_DISP = 5,     // (d16,An)
+  M68K_MODE_INDEX = 6,    // (d8,An,Xn)
+  M68K_MODE_ABS = 7,      // (xxx).W, (xxx).L, (d16,PC): the address in ext
+  M68K_MODE_PCINDEX = 8,  // (d8,PC,Xn): the base in ext
+  M68K_MODE_IMM = 9,      // #imm in ext
 };
 
 // Status register bits.
@@ -64,20 +64,27 @@ inline constexpr uint16_t M68K_SR_VALID = 0xA71F;  // the bits a whole-register 
 
 // Shift kinds of m68k_shift and bit-operation kinds of m68k_bitop.
 enum : int {
-    M68K_ASL = 0, M68K_ASR = 1, M68K_LSL = 2, M68K_LSR = 3,
-    M68K_ROL = 4, M68K_ROR = 5, M68K_ROXL = 6, M68K_ROXR = 7,
+  M68K_ASL = 0,
+  M68K_ASR = 1,
+  M68K_LSL = 2,
+  M68K_LSR = 3,
+  M68K_ROL = 4,
+  M68K_ROR = 5,
+  M68K_ROXL = 6,
+  M68K_ROXR = 7,
 };
 enum : int { M68K_BTST = 0, M68K_BCHG = 1, M68K_BCLR = 2, M68K_BSET = 3 };
 
 // Builds a descriptor: mode, register 0-7, index register 0-15 and whether it is used whole,
 // displacement, ext.
-constexpr m68k_operand m68k_make_operand(int mode, int reg = 0, int index = 0, bool index_long = false,
-                                         int32_t displacement = 0, uint32_t ext = 0)
-{
-    return m68k_operand{(uint64_t(uint32_t(mode)) & 0xFF) | (uint64_t(uint32_t(reg) & 0xFF) << 8) |
-                            (uint64_t(uint32_t(index) & 0xF) << 16) | (uint64_t(index_long ? 1 : 0) << 20) |
-                            (uint64_t(uint32_t(displacement)) << 32),
-                        ext};
+constexpr m68k_operand m68k_make_operand(int mode, int reg = 0, int index = 0,
+                                         bool index_long = false, int32_t displacement = 0,
+                                         uint32_t ext = 0) {
+  return m68k_operand{(uint64_t(uint32_t(mode)) & 0xFF) | (uint64_t(uint32_t(reg) & 0xFF) << 8) |
+                          (uint64_t(uint32_t(index) & 0xF) << 16) |
+                          (uint64_t(index_long ? 1 : 0) << 20) |
+                          (uint64_t(uint32_t(displacement)) << 32),
+                      ext};
 }
 
 // ---- Operand access --------------------------------------------------------------------------
@@ -116,8 +123,10 @@ int m68k_dbcc(m68k_context* ctx, int dreg, int cc);
 void m68k_move(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size);
 void m68k_movea(m68k_context* ctx, m68k_operand source, int areg, int size);
 void m68k_moveq(m68k_context* ctx, uint32_t value, int dreg);
-void m68k_add(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size, int extend);
-void m68k_sub(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size, int extend);
+void m68k_add(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size,
+              int extend);
+void m68k_sub(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size,
+              int extend);
 void m68k_addi(m68k_context* ctx, uint32_t imm, m68k_operand destination, int size);
 void m68k_subi(m68k_context* ctx, uint32_t imm, m68k_operand destination, int size);
 void m68k_addq(m68k_context* ctx, uint32_t quick, m68k_operand destination, int size);
@@ -160,7 +169,8 @@ void m68k_movem_store(m68k_context* ctx, uint32_t mask, m68k_operand destination
 void m68k_movem_load(m68k_context* ctx, uint32_t mask, m68k_operand source, int size);
 void m68k_lea(m68k_context* ctx, m68k_operand operand, int areg);
 void m68k_exg(m68k_context* ctx, int rx, int ry);
-void m68k_movep(m68k_context* ctx, int areg, int32_t displacement, int dreg, int size, int to_memory);
+void m68k_movep(m68k_context* ctx, int areg, int32_t displacement, int dreg, int size,
+                int to_memory);
 void m68k_negx(m68k_context* ctx, m68k_operand destination, int size);
 void m68k_abcd(m68k_context* ctx, m68k_operand source, m68k_operand destination);
 void m68k_sbcd(m68k_context* ctx, m68k_operand source, m68k_operand destination);

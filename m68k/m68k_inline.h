@@ -11,23 +11,15 @@
 // ---- Sizes and descriptor fields ---------------------------------------------------------------
 
 // Every size other than 1 and 2 is a long.
-constexpr uint32_t m68k_size_mask(int size)
-{
-    return size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+constexpr uint32_t m68k_size_mask(int size) {
+  return size == 1 ? 0xFFu : size == 2 ? 0xFFFFu : 0xFFFFFFFFu;
 }
-constexpr uint32_t m68k_size_msb(int size)
-{
-    return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u;
+constexpr uint32_t m68k_size_msb(int size) {
+  return size == 1 ? 0x80u : size == 2 ? 0x8000u : 0x80000000u;
 }
-constexpr int m68k_size_bits(int size)
-{
-    return size == 1 ? 8 : size == 2 ? 16 : 32;
-}
+constexpr int m68k_size_bits(int size) { return size == 1 ? 8 : size == 2 ? 16 : 32; }
 
-constexpr uint32_t m68k_sext16(uint32_t x)
-{
-    return uint32_t(int32_t(int16_t(uint16_t(x))));
-}
+constexpr uint32_t m68k_sext16(uint32_t x) { return uint32_t(int32_t(int16_t(uint16_t(x)))); }
 
 constexpr int m68k_op_mode(m68k_operand op) { return int(op.ea & 0xFF); }
 // Register 0-7 (only the low three bits count, so a damaged descriptor stays inside regs).
@@ -37,72 +29,59 @@ constexpr uint32_t m68k_op_disp(m68k_operand op) { return uint32_t(op.ea >> 32);
 constexpr int m68k_op_xreg(m68k_operand op) { return int((op.ea >> 16) & 15); }
 
 // The value the index register of modes 6 and 8 contributes.
-M68K_ALWAYS_INLINE uint32_t m68k_op_index(const m68k_context* ctx, m68k_operand op)
-{
-    const uint32_t x = ctx->regs[m68k_op_xreg(op)];
-    return (op.ea & (uint64_t(1) << 20)) ? x : m68k_sext16(x);
+M68K_ALWAYS_INLINE uint32_t m68k_op_index(const m68k_context* ctx, m68k_operand op) {
+  const uint32_t x = ctx->regs[m68k_op_xreg(op)];
+  return (op.ea & (uint64_t(1) << 20)) ? x : m68k_sext16(x);
 }
 
 // The step of (An)+ and -(An): the size, but 2 for a byte through A7.
-constexpr uint32_t m68k_op_step(int reg, int size)
-{
-    return size == 1 ? (reg == 7 ? 2u : 1u) : size == 2 ? 2u : 4u;
+constexpr uint32_t m68k_op_step(int reg, int size) {
+  return size == 1 ? (reg == 7 ? 2u : 1u) : size == 2 ? 2u : 4u;
 }
 
 // ---- Bus access by size ------------------------------------------------------------------------
 
-M68K_ALWAYS_INLINE uint32_t m68k_bus_read(uint32_t address, int size)
-{
-    if (size == 1)
-        return m68k_read8(address);
-    if (size == 2)
-        return m68k_read16(address);
-    return m68k_read32(address);
+M68K_ALWAYS_INLINE uint32_t m68k_bus_read(uint32_t address, int size) {
+  if (size == 1) return m68k_read8(address);
+  if (size == 2) return m68k_read16(address);
+  return m68k_read32(address);
 }
 
-M68K_ALWAYS_INLINE void m68k_bus_write(uint32_t address, int size, uint32_t value)
-{
-    if (size == 1)
-        m68k_write8(address, uint8_t(value));
-    else if (size == 2)
-        m68k_write16(address, uint16_t(value));
-    else
-        m68k_write32(address, value);
+M68K_ALWAYS_INLINE void m68k_bus_write(uint32_t address, int size, uint32_t value) {
+  if (size == 1)
+    m68k_write8(address, uint8_t(value));
+  else if (size == 2)
+    m68k_write16(address, uint16_t(value));
+  else
+    m68k_write32(address, value);
 }
 
 // ---- Condition codes ---------------------------------------------------------------------------
 
 // Replaces the condition codes named in `which` with those of `flags`; the rest of sr stays.
-M68K_ALWAYS_INLINE void m68k_set_flags(m68k_context* ctx, uint32_t which, uint32_t flags)
-{
-    ctx->sr = uint16_t((ctx->sr & ~which) | (flags & which));
+M68K_ALWAYS_INLINE void m68k_set_flags(m68k_context* ctx, uint32_t which, uint32_t flags) {
+  ctx->sr = uint16_t((ctx->sr & ~which) | (flags & which));
 }
 
 // X as 0 or 1.
-inline uint32_t m68k_x_bit(const m68k_context* ctx)
-{
-    return (ctx->sr & M68K_SR_X) ? 1u : 0u;
-}
+inline uint32_t m68k_x_bit(const m68k_context* ctx) { return (ctx->sr & M68K_SR_X) ? 1u : 0u; }
 
 // Z of the extended and decimal operations: cleared by a non-zero result, otherwise kept, so
 // that a chain over a multi-word number leaves Z set only when every word was 0.
-inline uint32_t m68k_sticky_z(const m68k_context* ctx, uint32_t r)
-{
-    return r != 0 ? 0u : (ctx->sr & M68K_SR_Z);
+inline uint32_t m68k_sticky_z(const m68k_context* ctx, uint32_t r) {
+  return r != 0 ? 0u : (ctx->sr & M68K_SR_Z);
 }
 
 // N and Z of a result already reduced to the size.
-constexpr uint32_t m68k_nz(uint32_t r, int size)
-{
-    return ((r & m68k_size_msb(size)) ? M68K_SR_N : 0u) | (r == 0 ? M68K_SR_Z : 0u);
+constexpr uint32_t m68k_nz(uint32_t r, int size) {
+  return ((r & m68k_size_msb(size)) ? M68K_SR_N : 0u) | (r == 0 ? M68K_SR_Z : 0u);
 }
 
 // ---- Operand access ----------------------------------------------------------------------------
 
-M68K_ALWAYS_INLINE uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operand op)
-{
-    const int reg = m68k_op_reg(op);
-    switch (m68k_op_mode(op)) {
+M68K_ALWAYS_INLINE uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operand op) {
+  const int reg = m68k_op_reg(op);
+  switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG: return ctx->regs[reg];
     case M68K_MODE_AREG:
     case M68K_MODE_IND:
@@ -114,55 +93,52 @@ M68K_ALWAYS_INLINE uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operan
     case M68K_MODE_PCINDEX: return op.ext + m68k_op_index(ctx, op);
     case M68K_MODE_IMM: return op.ext;
     default: return 0;
-    }
+  }
 }
 
-M68K_ALWAYS_INLINE uint32_t m68k_read_operand(m68k_context* ctx, m68k_operand op, int size)
-{
-    const int reg = m68k_op_reg(op);
-    uint32_t* an = &ctx->regs[8 + reg];
-    switch (m68k_op_mode(op)) {
+M68K_ALWAYS_INLINE uint32_t m68k_read_operand(m68k_context* ctx, m68k_operand op, int size) {
+  const int reg = m68k_op_reg(op);
+  uint32_t* an = &ctx->regs[8 + reg];
+  switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG: return ctx->regs[reg] & m68k_size_mask(size);
     case M68K_MODE_AREG: return *an & m68k_size_mask(size);
     case M68K_MODE_IMM: return op.ext & m68k_size_mask(size);
     case M68K_MODE_POSTINC: {
-        const uint32_t address = *an;
-        *an = address + m68k_op_step(reg, size);
-        return m68k_bus_read(address, size);
+      const uint32_t address = *an;
+      *an = address + m68k_op_step(reg, size);
+      return m68k_bus_read(address, size);
     }
-    case M68K_MODE_PREDEC:
-        *an -= m68k_op_step(reg, size);
-        return m68k_bus_read(*an, size);
+    case M68K_MODE_PREDEC: *an -= m68k_op_step(reg, size); return m68k_bus_read(*an, size);
     case M68K_MODE_IND:
     case M68K_MODE_DISP:
     case M68K_MODE_INDEX:
     case M68K_MODE_ABS:
     case M68K_MODE_PCINDEX: return m68k_bus_read(m68k_ea_address(ctx, op), size);
     default: return m68k_bus_read(0, size);
-    }
+  }
 }
 
-M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, int size, uint32_t value)
-{
-    const int reg = m68k_op_reg(op);
-    uint32_t* an = &ctx->regs[8 + reg];
-    switch (m68k_op_mode(op)) {
+M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, int size,
+                                           uint32_t value) {
+  const int reg = m68k_op_reg(op);
+  uint32_t* an = &ctx->regs[8 + reg];
+  switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG: {
-        const uint32_t m = m68k_size_mask(size);
-        ctx->regs[reg] = (ctx->regs[reg] & ~m) | (value & m);
-        return;
+      const uint32_t m = m68k_size_mask(size);
+      ctx->regs[reg] = (ctx->regs[reg] & ~m) | (value & m);
+      return;
     }
     case M68K_MODE_AREG: *an = value; return;
     case M68K_MODE_POSTINC: {
-        const uint32_t address = *an;
-        m68k_bus_write(address, size, value);
-        *an = address + m68k_op_step(reg, size);
-        return;
+      const uint32_t address = *an;
+      m68k_bus_write(address, size, value);
+      *an = address + m68k_op_step(reg, size);
+      return;
     }
     case M68K_MODE_PREDEC:
-        *an -= m68k_op_step(reg, size);
-        m68k_bus_write(*an, size, value);
-        return;
+      *an -= m68k_op_step(reg, size);
+      m68k_bus_write(*an, size, value);
+      return;
     case M68K_MODE_IND:
     case M68K_MODE_DISP:
     case M68K_MODE_INDEX:
@@ -170,67 +146,59 @@ M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, i
     case M68K_MODE_PCINDEX:
     case M68K_MODE_IMM: m68k_bus_write(m68k_ea_address(ctx, op), size, value); return;
     default: m68k_bus_write(0, size, value); return;
-    }
+  }
 }
 
-M68K_ALWAYS_INLINE m68k_operand m68k_resolve_dst(m68k_context* ctx, m68k_operand op, int size)
-{
-    const int reg = m68k_op_reg(op);
-    uint32_t* an = &ctx->regs[8 + reg];
-    switch (m68k_op_mode(op)) {
+M68K_ALWAYS_INLINE m68k_operand m68k_resolve_dst(m68k_context* ctx, m68k_operand op, int size) {
+  const int reg = m68k_op_reg(op);
+  uint32_t* an = &ctx->regs[8 + reg];
+  switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG:
     case M68K_MODE_AREG:
     case M68K_MODE_IMM: return op;
     case M68K_MODE_POSTINC: {
-        const uint32_t address = *an;
-        *an = address + m68k_op_step(reg, size);
-        return m68k_operand{M68K_MODE_ABS, address};
+      const uint32_t address = *an;
+      *an = address + m68k_op_step(reg, size);
+      return m68k_operand{M68K_MODE_ABS, address};
     }
-    case M68K_MODE_PREDEC:
-        *an -= m68k_op_step(reg, size);
-        return m68k_operand{M68K_MODE_ABS, *an};
+    case M68K_MODE_PREDEC: *an -= m68k_op_step(reg, size); return m68k_operand{M68K_MODE_ABS, *an};
     case M68K_MODE_IND:
     case M68K_MODE_DISP:
     case M68K_MODE_INDEX:
     case M68K_MODE_ABS:
     case M68K_MODE_PCINDEX: return m68k_operand{M68K_MODE_ABS, m68k_ea_address(ctx, op)};
     default: return m68k_operand{M68K_MODE_ABS, 0};
-    }
+  }
 }
 
 // ---- Stack and conditions ----------------------------------------------------------------------
 
-inline void m68k_push16(m68k_context* ctx, uint32_t value)
-{
-    ctx->regs[15] -= 2;
-    m68k_write16(ctx->regs[15], uint16_t(value));
+inline void m68k_push16(m68k_context* ctx, uint32_t value) {
+  ctx->regs[15] -= 2;
+  m68k_write16(ctx->regs[15], uint16_t(value));
 }
 
-inline uint16_t m68k_pop16(m68k_context* ctx)
-{
-    const uint16_t value = m68k_read16(ctx->regs[15]);
-    ctx->regs[15] += 2;
-    return value;
+inline uint16_t m68k_pop16(m68k_context* ctx) {
+  const uint16_t value = m68k_read16(ctx->regs[15]);
+  ctx->regs[15] += 2;
+  return value;
 }
 
-inline void m68k_push32(m68k_context* ctx, uint32_t value)
-{
-    ctx->regs[15] -= 4;
-    m68k_write32(ctx->regs[15], value);
+inline void m68k_push32(m68k_context* ctx, uint32_t value) {
+  ctx->regs[15] -= 4;
+  m68k_write32(ctx->regs[15], value);
 }
 
-inline uint32_t m68k_pop32(m68k_context* ctx)
-{
-    const uint32_t value = m68k_read32(ctx->regs[15]);
-    ctx->regs[15] += 4;
-    return value;
+inline uint32_t m68k_pop32(m68k_context* ctx) {
+  const uint32_t value = m68k_read32(ctx->regs[15]);
+  ctx->regs[15] += 4;
+  return value;
 }
 
-inline int m68k_test_cond(const m68k_context* ctx, int cc)
-{
-    const uint32_t sr = ctx->sr;
-    const bool c = sr & M68K_SR_C, v = sr & M68K_SR_V, z = sr & M68K_SR_Z, n = sr & M68K_SR_N;
-    switch (cc & 15) {
+inline int m68k_test_cond(const m68k_context* ctx, int cc) {
+  const uint32_t sr = ctx->sr;
+  const bool c = sr & M68K_SR_C, v = sr & M68K_SR_V, z = sr & M68K_SR_Z, n = sr & M68K_SR_N;
+  switch (cc & 15) {
     case 0: return 1;
     case 1: return 0;
     case 2: return !c && !z;
@@ -247,5 +215,5 @@ inline int m68k_test_cond(const m68k_context* ctx, int cc)
     case 13: return n != v;
     case 14: return !z && n == v;
     default: return z || n != v;
-    }
+  }
 }

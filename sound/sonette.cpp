@@ -56,9 +56,7 @@ bool frozen(const sonette_state* chip) {
   return chip->registers[SONETTE_REG_CONTROL] & SONETTE_CONTROL_FREEZE;
 }
 
-uint8_t* ram_bytes(sonette_state* chip) {
-  return reinterpret_cast<uint8_t*>(chip->ram);
-}
+uint8_t* ram_bytes(sonette_state* chip) { return reinterpret_cast<uint8_t*>(chip->ram); }
 
 void port_advance(sonette_state* chip) {
   chip->port_pos++;
@@ -137,8 +135,7 @@ void sonette_write(sonette_state* chip, uint32_t reg, uint8_t value) {
         chip->timer_out = 0;
       }
       break;
-    default:
-      break;
+    default: break;
   }
   chip->registers[reg] = value;
 }

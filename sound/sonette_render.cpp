@@ -71,9 +71,7 @@ sample_rom make_rom(const uint8_t* data, uint32_t size) {
   return {data, size, pow2 && size > 1 ? size - 1 : 0};
 }
 
-uint32_t read24(const uint8_t* p) {
-  return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
-}
+uint32_t read24(const uint8_t* p) { return p[0] | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16; }
 
 // The registers of one channel that the render reads each sample.
 struct channel_setup {

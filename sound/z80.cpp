@@ -40,12 +40,9 @@ int z80_check_state(const z80_context* context, char* msg, std::size_t msg_size)
     const char* name;
     std::uint8_t value;
   } flags[] = {
-      {"IFF1", context->IFF1},
-      {"IFF2", context->IFF2},
-      {"halted", context->halted},
-      {"irq_request", context->irq_request},
-      {"nmi_line", context->nmi_line},
-      {"nmi_pending", context->nmi_pending},
+      {"IFF1", context->IFF1},         {"IFF2", context->IFF2},
+      {"halted", context->halted},     {"irq_request", context->irq_request},
+      {"nmi_line", context->nmi_line}, {"nmi_pending", context->nmi_pending},
       {"ei_delay", context->ei_delay},
   };
   if (context->IM > 2) {

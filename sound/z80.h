@@ -14,16 +14,16 @@ struct z80_context {
   std::uint16_t pc;  // written only by the run loop and by interrupt entry
   std::uint16_t wz;  // internal address latch (MEMPTR)
   std::uint8_t I;
-  std::uint8_t R;             // bits 0-6 count, bit 7 never changes by counting
-  std::uint8_t IFF1, IFF2;    // adjacent: DI and EI set both in one store
-  std::uint8_t IM;            // 0, 1 or 2
-  std::uint8_t halted;        // set by HALT, cleared when an interrupt is taken
-  std::uint8_t irq_request;   // level of the maskable interrupt request
-  std::uint8_t nmi_line;      // last level driven onto the NMI input
-  std::uint8_t nmi_pending;   // a rising NMI edge not yet taken
-  std::uint8_t ei_delay;      // set by EI: blocks the maskable interrupt for one iteration
-  std::uint64_t cycles;       // T-states since reset
-  std::uint64_t instructions; // translated instructions since reset
+  std::uint8_t R;              // bits 0-6 count, bit 7 never changes by counting
+  std::uint8_t IFF1, IFF2;     // adjacent: DI and EI set both in one store
+  std::uint8_t IM;             // 0, 1 or 2
+  std::uint8_t halted;         // set by HALT, cleared when an interrupt is taken
+  std::uint8_t irq_request;    // level of the maskable interrupt request
+  std::uint8_t nmi_line;       // last level driven onto the NMI input
+  std::uint8_t nmi_pending;    // a rising NMI edge not yet taken
+  std::uint8_t ei_delay;       // set by EI: blocks the maskable interrupt for one iteration
+  std::uint64_t cycles;        // T-states since reset
+  std::uint64_t instructions;  // translated instructions since reset
 };
 
 // Flag bits of F.

@@ -188,12 +188,30 @@ Z80_INLINE z80_u8 z80_rotate(z80_context* z, int rot, unsigned v) {
   const unsigned c = z->F & 0x01;
   unsigned r, out;
   switch (rot) {
-    case 0: r = (v << 1 | v >> 7) & 0xFF; out = v >> 7; break;
-    case 2: r = (v << 1 | c) & 0xFF; out = v >> 7; break;
-    case 3: r = (c << 7) | (v >> 1); out = v & 1; break;
-    case 4: r = (v << 1) & 0xFF; out = v >> 7; break;
-    case 5: r = (v & 0x80) | (v >> 1); out = v & 1; break;
-    default: r = v >> 1; out = v & 1; break;
+    case 0:
+      r = (v << 1 | v >> 7) & 0xFF;
+      out = v >> 7;
+      break;
+    case 2:
+      r = (v << 1 | c) & 0xFF;
+      out = v >> 7;
+      break;
+    case 3:
+      r = (c << 7) | (v >> 1);
+      out = v & 1;
+      break;
+    case 4:
+      r = (v << 1) & 0xFF;
+      out = v >> 7;
+      break;
+    case 5:
+      r = (v & 0x80) | (v >> 1);
+      out = v & 1;
+      break;
+    default:
+      r = v >> 1;
+      out = v & 1;
+      break;
   }
   z->F = static_cast<z80_u8>(out | z80_sz53p_table[r]);
   return static_cast<z80_u8>(r);
@@ -230,10 +248,9 @@ Z80_INLINE void z80_sbc_hl(z80_context* z, unsigned q) {
   const z80_u32 t = hl - q - (z->F & 0x01u);
   z->wz = static_cast<z80_u16>(hl + 1);
   z80_set_pair(z->H, z->L, t);
-  z->F = static_cast<z80_u8>(((t >> 8) & 0xA8) | ((t & 0xFFFF) == 0 ? 0x40 : 0) |
-                             (((hl ^ q ^ t) >> 8) & 0x10) |
-                             (((hl ^ q) & (hl ^ t) & 0x8000) ? 0x04 : 0) | 0x02 |
-                             ((t >> 16) & 0x01));
+  z->F = static_cast<z80_u8>(
+      ((t >> 8) & 0xA8) | ((t & 0xFFFF) == 0 ? 0x40 : 0) | (((hl ^ q ^ t) >> 8) & 0x10) |
+      (((hl ^ q) & (hl ^ t) & 0x8000) ? 0x04 : 0) | 0x02 | ((t >> 16) & 0x01));
 }
 
 // ---- Members: loads -------------------------------------------------------------------------
@@ -491,10 +508,22 @@ Z80_INLINE z80_u32 z80_i_rot_a(z80_context* z, z80_u32 next, int rot, int, int) 
   const unsigned a = z->A, c = z->F & 0x01u;
   unsigned r, out;
   switch (rot) {
-    case 0: r = (a << 1 | a >> 7) & 0xFF; out = a >> 7; break;
-    case 1: r = (a >> 1 | a << 7) & 0xFF; out = a & 1; break;
-    case 2: r = (a << 1 | c) & 0xFF; out = a >> 7; break;
-    default: r = (c << 7) | (a >> 1); out = a & 1; break;
+    case 0:
+      r = (a << 1 | a >> 7) & 0xFF;
+      out = a >> 7;
+      break;
+    case 1:
+      r = (a >> 1 | a << 7) & 0xFF;
+      out = a & 1;
+      break;
+    case 2:
+      r = (a << 1 | c) & 0xFF;
+      out = a >> 7;
+      break;
+    default:
+      r = (c << 7) | (a >> 1);
+      out = a & 1;
+      break;
   }
   z->A = static_cast<z80_u8>(r);
   z->F = static_cast<z80_u8>((z->F & 0xC4) | out | (r & 0x28));
@@ -828,11 +857,14 @@ Z80_INLINE z80_u32 z80_i_ldir(z80_context* z, z80_u32 next, int, int, int) {
 
 // Every member shape, for the translator (names) and its runner (dispatch by shape).
 #define Z80_SHAPES(X)                                                                              \
-  X(nop) X(ld_r_r) X(ld_r_n) X(ld_r_hl) X(ld_hl_r) X(ld_hl_n) X(ld_a_rr) X(ld_rr_a) X(ld_a_mem)    \
-  X(ld_mem_a) X(ld_rr_nn) X(ld_rr_mem) X(ld_mem_rr) X(ld_sp_hl) X(push) X(pop) X(ex_af) X(exx)     \
-  X(ex_de_hl) X(ex_sp_hl) X(alu_r) X(alu_n) X(alu_hl) X(inc_r) X(dec_r) X(inc_hl) X(dec_hl)        \
-  X(neg) X(daa) X(cpl) X(scf) X(ccf) X(rot_a) X(inc_rr) X(dec_rr) X(add_hl_rr) X(adc_hl_rr)        \
-  X(sbc_hl_rr) X(rot_r) X(bit_r) X(bit_hl) X(set_r) X(res_r) X(set_hl) X(res_hl) X(ld_ix_nn)        \
-  X(push_ix) X(pop_ix) X(add_ix_rr) X(ld_r_ixd) X(ld_ixd_r) X(ld_ixd_n) X(alu_ixd) X(inc_ixd)      \
-  X(dec_ixd) X(bit_ixd) X(set_ixd) X(res_ixd) X(jp) X(jp_cc) X(jp_hl) X(jr) X(jr_cc) X(djnz)       \
-  X(call) X(call_cc) X(rst) X(ret) X(ret_cc) X(retn) X(di) X(ei) X(im1) X(halt) X(out_n_a) X(ldir)
+  X(nop)                                                                                           \
+  X(ld_r_r) X(ld_r_n) X(ld_r_hl) X(ld_hl_r) X(ld_hl_n) X(ld_a_rr) X(ld_rr_a) X(ld_a_mem)           \
+      X(ld_mem_a) X(ld_rr_nn) X(ld_rr_mem) X(ld_mem_rr) X(ld_sp_hl) X(push) X(pop) X(ex_af) X(exx) \
+          X(ex_de_hl) X(ex_sp_hl) X(alu_r) X(alu_n) X(alu_hl) X(inc_r) X(dec_r) X(inc_hl)          \
+              X(dec_hl) X(neg) X(daa) X(cpl) X(scf) X(ccf) X(rot_a) X(inc_rr) X(dec_rr)            \
+                  X(add_hl_rr) X(adc_hl_rr) X(sbc_hl_rr) X(rot_r) X(bit_r) X(bit_hl) X(set_r)      \
+                      X(res_r) X(set_hl) X(res_hl) X(ld_ix_nn) X(push_ix) X(pop_ix) X(add_ix_rr)   \
+                          X(ld_r_ixd) X(ld_ixd_r) X(ld_ixd_n) X(alu_ixd) X(inc_ixd) X(dec_ixd)     \
+                              X(bit_ixd) X(set_ixd) X(res_ixd) X(jp) X(jp_cc) X(jp_hl) X(jr)       \
+                                  X(jr_cc) X(djnz) X(call) X(call_cc) X(rst) X(ret) X(ret_cc)      \
+                                      X(retn) X(di) X(ei) X(im1) X(halt) X(out_n_a) X(ldir)

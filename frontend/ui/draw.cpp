@@ -20,7 +20,8 @@ void ui_fill_rect(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint3
   fill(renderer, x, y, w, h, colour);
 }
 
-void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radius, std::uint32_t colour) {
+void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radius,
+                   std::uint32_t colour) {
   int r = radius;
   if (2 * r > h) r = h / 2;
   if (2 * r > w) r = w / 2;
@@ -38,17 +39,21 @@ void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radiu
   fill(renderer, x + w - r, y + r, r, h - 2 * r, colour);
 }
 
-void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t top, std::uint32_t bottom) {
+void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t top,
+                 std::uint32_t bottom) {
   if (h <= 0) return;
   unsigned n = h < 64 ? static_cast<unsigned>(h) : 64u;
   for (unsigned k = 0; k < n; ++k) {
-    unsigned band_top = k * static_cast<unsigned>(h) / n, band_next = (k + 1) * static_cast<unsigned>(h) / n;
+    unsigned band_top = k * static_cast<unsigned>(h) / n,
+             band_next = (k + 1) * static_cast<unsigned>(h) / n;
     std::uint32_t colour = 0;
     for (int shift = 0; shift < 32; shift += 8) {
-      int from = static_cast<int>(top >> shift & 0xFF), to = static_cast<int>(bottom >> shift & 0xFF);
+      int from = static_cast<int>(top >> shift & 0xFF),
+          to = static_cast<int>(bottom >> shift & 0xFF);
       int channel = from + static_cast<int>(k) * (to - from) / static_cast<int>(n);
       colour |= static_cast<std::uint32_t>(channel & 0xFF) << shift;
     }
-    fill(renderer, x, y + static_cast<int>(band_top), w, static_cast<int>(band_next - band_top), colour);
+    fill(renderer, x, y + static_cast<int>(band_top), w, static_cast<int>(band_next - band_top),
+         colour);
   }
 }

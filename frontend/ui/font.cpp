@@ -11,11 +11,12 @@
 
 namespace {
 
-constexpr std::uint32_t replacement_char = 0xFFFD;
+constexpr std::uint32_t REPLACEMENT_CHAR = 0xFFFD;
 
 double advance_sum(const char* text) {
   double sum = 0;
-  for (const char* p = text; std::uint32_t cp = ui_utf8_next(&p);) sum += ui_glyphs[ui_glyph_index(cp)].advance;
+  for (const char* p = text; std::uint32_t cp = ui_utf8_next(&p);)
+    sum += ui_glyphs[ui_glyph_index(cp)].advance;
   return sum;
 }
 
@@ -33,7 +34,7 @@ std::uint32_t ui_utf8_next(const char** p) {
     return lead;
   } else if (lead < 0xC0) {
     *p = reinterpret_cast<const char*>(s);
-    return replacement_char;
+    return REPLACEMENT_CHAR;
   } else if (lead < 0xE0) {
     more = 1;
     cp = lead & 0x1F;
@@ -48,7 +49,7 @@ std::uint32_t ui_utf8_next(const char** p) {
     // A byte that does not continue the sequence starts the next step.
     if ((*s & 0xC0) != 0x80) {
       *p = reinterpret_cast<const char*>(s);
-      return replacement_char;
+      return REPLACEMENT_CHAR;
     }
     cp = cp << 6 | (*s & 0x3F);
   }
@@ -70,7 +71,9 @@ std::int32_t ui_draw_text(SDL_Renderer* renderer, const char* text, std::int32_t
   SDL_Texture* font = g_app.font_texture;
   if (!font || !text) return 0;
   std::int32_t width = ui_text_width(text, size);
-  std::int32_t left = align == UI_ALIGN_RIGHT ? x - width : align == UI_ALIGN_CENTRE ? x - width / 2 : x;
+  std::int32_t left = align == UI_ALIGN_RIGHT    ? x - width
+                      : align == UI_ALIGN_CENTRE ? x - width / 2
+                                                 : x;
   SDL_SetTextureColorMod(font, colour & 0xFF, colour >> 8 & 0xFF, colour >> 16 & 0xFF);
   SDL_SetTextureAlphaMod(font, colour >> 24);
   double scale = size / static_cast<double>(UI_FONT_SIZE);
@@ -79,8 +82,8 @@ std::int32_t ui_draw_text(SDL_Renderer* renderer, const char* text, std::int32_t
     const ui_glyph& g = ui_glyphs[ui_glyph_index(cp)];
     if (cp != ' ') {
       SDL_Rect src{g.x, g.y, g.w, g.h};
-      SDL_Rect dst{static_cast<int>(g.x_offset * scale + pen + 0.5), y, static_cast<int>(g.w * scale + 0.99),
-                   static_cast<int>(g.h * scale + 0.99)};
+      SDL_Rect dst{static_cast<int>(g.x_offset * scale + pen + 0.5), y,
+                   static_cast<int>(g.w * scale + 0.99), static_cast<int>(g.h * scale + 0.99)};
       SDL_RenderCopy(renderer, font, &src, &dst);
     }
     pen += g.advance * scale;
@@ -92,7 +95,8 @@ bool ui_font_create(SDL_Renderer* renderer) {
   auto* coverage = static_cast<std::uint8_t*>(std::malloc(UI_ATLAS_BYTES));
   if (!coverage) return false;
   std::size_t length = UI_ATLAS_BYTES;
-  if (!archive_uncompress(coverage, &length, ui_font_atlas_z, ui_font_atlas_z_size) || length != UI_ATLAS_BYTES) {
+  if (!archive_uncompress(coverage, &length, ui_font_atlas_z, ui_font_atlas_z_size) ||
+      length != UI_ATLAS_BYTES) {
     std::free(coverage);
     return false;
   }
@@ -101,15 +105,17 @@ bool ui_font_create(SDL_Renderer* renderer) {
     std::free(coverage);
     return false;
   }
-  for (std::size_t i = 0; i < UI_ATLAS_BYTES; ++i) texels[i] = static_cast<std::uint32_t>(coverage[i]) << 24 | 0x00FFFFFFu;
+  for (std::size_t i = 0; i < UI_ATLAS_BYTES; ++i)
+    texels[i] = static_cast<std::uint32_t>(coverage[i]) << 24 | 0x00FFFFFFu;
   std::free(coverage);
-  g_app.font_texture =
-      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, UI_ATLAS_W, UI_ATLAS_H);
+  g_app.font_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_STATIC, UI_ATLAS_W, UI_ATLAS_H);
   if (!g_app.font_texture) {
     std::free(texels);
     return false;
   }
-  SDL_UpdateTexture(g_app.font_texture, nullptr, texels, UI_ATLAS_W * static_cast<int>(sizeof(std::uint32_t)));
+  SDL_UpdateTexture(g_app.font_texture, nullptr, texels,
+                    UI_ATLAS_W * static_cast<int>(sizeof(std::uint32_t)));
   SDL_SetTextureBlendMode(g_app.font_texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(g_app.font_texture, SDL_ScaleModeLinear);
   std::free(texels);

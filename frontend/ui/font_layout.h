@@ -6,20 +6,20 @@
 #include <cstddef>
 #include <cstdint>
 
-constexpr int UI_FONT_SIZE = 44;   // nominal size of the atlas, pixels
-constexpr int UI_FONT_LINE = 58;   // line height at the nominal size; every cell is this tall
+constexpr int UI_FONT_SIZE = 44;  // nominal size of the atlas, pixels
+constexpr int UI_FONT_LINE = 58;  // line height at the nominal size; every cell is this tall
 constexpr int UI_ATLAS_W = 1024;
 constexpr int UI_ATLAS_ROWS = 6;
 constexpr int UI_ATLAS_H = UI_ATLAS_ROWS * UI_FONT_LINE;
-constexpr int UI_GLYPH_COUNT = 191;  // U+0020-U+007E, then U+00A0-U+00FF
+constexpr int UI_GLYPH_COUNT = 191;       // U+0020-U+007E, then U+00A0-U+00FF
 constexpr int UI_GLYPH_REPLACEMENT = 31;  // "?", drawn for every code point without a glyph
 
 constexpr std::size_t UI_ATLAS_BYTES = static_cast<std::size_t>(UI_ATLAS_W) * UI_ATLAS_H;
 
 struct ui_glyph {
-  std::int16_t x, y;  // top left of the cell in the atlas
-  std::int16_t w, h;  // cell size in atlas pixels (h is the line height)
-  float advance;      // pen advance at the nominal size
+  std::int16_t x, y;      // top left of the cell in the atlas
+  std::int16_t w, h;      // cell size in atlas pixels (h is the line height)
+  float advance;          // pen advance at the nominal size
   std::int16_t x_offset;  // left edge of the cell relative to the pen, at the nominal size
   std::int16_t y_offset;  // always 0: cells start at the line's top
 };

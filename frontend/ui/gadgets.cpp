@@ -12,15 +12,15 @@
 namespace {
 
 const char* const builtin_labels[FE_BUILTIN_GADGETS] = {"FPS", "Frame Time", "Input Display"};
-const char* const spot_names[UI_GADGET_SPOTS] = {"Top left",   "Top right",  "Bottom left",
-                                                  "Bottom right", "Top centre", "Bottom centre"};
+const char* const spot_names[UI_GADGET_SPOTS] = {"Top left",     "Top right",  "Bottom left",
+                                                 "Bottom right", "Top centre", "Bottom centre"};
 const char* const size_names[UI_GADGET_SIZES] = {"Small", "Medium", "Large"};
 constexpr std::int32_t size_factors[UI_GADGET_SIZES] = {18, 24, 34};
 
-constexpr std::uint32_t panel_colour = 0xaa0e0a08, text_colour = 0xfff6f2f0;
-constexpr std::uint32_t player_colour = 0xffbeb0aa, unlit_colour = 0xff423632;
-constexpr int readout_size = 96;
-constexpr int boxes_per_player = 8;
+constexpr std::uint32_t PANEL_COLOUR = 0xaa0e0a08, TEXT_COLOUR = 0xfff6f2f0;
+constexpr std::uint32_t PLAYER_COLOUR = 0xffbeb0aa, UNLIT_COLOUR = 0xff423632;
+constexpr int READOUT_SIZE = 96;
+constexpr int BOXES_PER_PLAYER = 8;
 const char* const player_labels[] = {"1P", "2P", "3P", "4P"};
 
 // A stored offset in pixels. Offsets are not range-checked when read, so the arithmetic is wide
@@ -33,7 +33,8 @@ std::int32_t offset_pixels(std::int32_t offset, std::int32_t u) {
 
 // The input display: one row per player, one box per input of that player, lit while the input
 // word of the last frame holds its bit.
-void draw_inputs(SDL_Renderer* r, std::int32_t x, std::int32_t y, std::int32_t S, std::int32_t T, int rows) {
+void draw_inputs(SDL_Renderer* r, std::int32_t x, std::int32_t y, std::int32_t S, std::int32_t T,
+                 int rows) {
   const adapter* d = g_app.desc;
   std::uint32_t word = g_app.input_state.word;
   std::int32_t pad = S / 300, L = 3 * T / 4;
@@ -41,12 +42,12 @@ void draw_inputs(SDL_Renderer* r, std::int32_t x, std::int32_t y, std::int32_t S
   if (inputs > FE_MAX_INPUTS) inputs = FE_MAX_INPUTS;
   for (int row = 0; row < rows; ++row) {
     std::int32_t ry = y + pad + row * (T + pad);
-    ui_draw_text(r, player_labels[row], x + pad, ry - S / 800, L, player_colour, UI_ALIGN_LEFT);
+    ui_draw_text(r, player_labels[row], x + pad, ry - S / 800, L, PLAYER_COLOUR, UI_ALIGN_LEFT);
     int k = 0;
-    for (int i = 0; i < inputs && k < boxes_per_player; ++i) {
+    for (int i = 0; i < inputs && k < BOXES_PER_PLAYER; ++i) {
       const adapter_input& in = d->inputs[i];
       if (in.player != row + 1) continue;
-      std::uint32_t colour = (word & in.bit) ? ui_accent() : unlit_colour;
+      std::uint32_t colour = (word & in.bit) ? ui_accent() : UNLIT_COLOUR;
       ui_round_rect(r, x + 2 * T + k * (T + pad), ry, T, L, S / 400, colour);
       ++k;
     }
@@ -88,7 +89,7 @@ void ui_draw_gadgets() {
     std::int32_t S = size_factors[ui_gadget_size(c.size)] * u;
     std::int32_t T = S / 100;
 
-    char text[readout_size] = "";  // cleared whole: an adapter readout writes into it
+    char text[READOUT_SIZE] = "";  // cleared whole: an adapter readout writes into it
     std::int32_t w, h;
     int rows = 0;
     if (g == UI_GADGET_INPUT_DISPLAY) {
@@ -111,21 +112,39 @@ void ui_draw_gadgets() {
 
     std::int32_t m = u * 16 / 100, x = 0, y = 0;
     switch (ui_gadget_spot(c.position)) {
-      case 0: x = m; y = m; break;
-      case 1: x = W - w - m; y = m; break;
-      case 2: x = m; y = H - h - m; break;
-      case 3: x = W - w - m; y = H - h - m; break;
-      case 4: x = (W - w) / 2; y = m; break;
-      case 5: x = (W - w) / 2; y = H - h - m; break;
+      case 0:
+        x = m;
+        y = m;
+        break;
+      case 1:
+        x = W - w - m;
+        y = m;
+        break;
+      case 2:
+        x = m;
+        y = H - h - m;
+        break;
+      case 3:
+        x = W - w - m;
+        y = H - h - m;
+        break;
+      case 4:
+        x = (W - w) / 2;
+        y = m;
+        break;
+      case 5:
+        x = (W - w) / 2;
+        y = H - h - m;
+        break;
       default: break;  // a negative position: the window's corner
     }
     x += offset_pixels(c.offset_x, u);
     y += offset_pixels(c.offset_y, u);
 
-    ui_round_rect(r, x, y, w, h, S / 300, panel_colour);
+    ui_round_rect(r, x, y, w, h, S / 300, PANEL_COLOUR);
     if (g == UI_GADGET_INPUT_DISPLAY)
       draw_inputs(r, x, y, S, T, rows);
     else
-      ui_draw_text(r, text, x + S / 200, y + S / 400, T, text_colour, UI_ALIGN_LEFT);
+      ui_draw_text(r, text, x + S / 200, y + S / 400, T, TEXT_COLOUR, UI_ALIGN_LEFT);
   }
 }

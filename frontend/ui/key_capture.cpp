@@ -12,13 +12,14 @@ namespace {
 
 enum : int { FIELD_KEY, FIELD_ALT_KEY, FIELD_CONTROLLER };
 
-constexpr double capture_seconds = 5;
-constexpr int axis_threshold = 24000;  // a stick counts beyond this deflection
+constexpr double CAPTURE_SECONDS = 5;
+constexpr int AXIS_THRESHOLD = 24000;  // a stick counts beyond this deflection
 
 // The binding the capture writes into; null when the target names none.
 fe_binding* capture_binding() {
   const fe_key_capture& k = g_app.key_capture;
-  if (k.is_hotkey) return k.target >= 0 && k.target < FE_HOTKEY_COUNT ? &g_app.hotkey_bindings[k.target] : nullptr;
+  if (k.is_hotkey)
+    return k.target >= 0 && k.target < FE_HOTKEY_COUNT ? &g_app.hotkey_bindings[k.target] : nullptr;
   int inputs = std::min<int>(g_app.desc->input_count, FE_MAX_INPUTS);
   return k.target >= 0 && k.target < inputs ? &g_app.bindings[k.target] : nullptr;
 }
@@ -55,7 +56,7 @@ void ui_key_capture_event(const SDL_Event& e) {
     case SDL_CONTROLLERAXISMOTION: {
       if (k.field != FIELD_CONTROLLER) return;
       int value = e.caxis.value;
-      if (value <= axis_threshold && value >= -axis_threshold) return;
+      if (value <= AXIS_THRESHOLD && value >= -AXIS_THRESHOLD) return;
       if (b) b->controller = FE_CONTROLLER_AXIS_BASE + 2 * e.caxis.axis + (value > 0 ? 1 : 0);
       close_capture();
       return;
@@ -75,9 +76,10 @@ void fe_menu_key_capture() {
   int W = g_app.output_w, H = g_app.output_h;
   int cx = W / 2, cy = H / 2;
   ui_fill_rect(r, 0, 0, W, H, 0xaa000000);
-  ui_round_rect(r, cx - ui_pct(360), cy - ui_pct(110), ui_pct(720), ui_pct(220), ui_pct(14), 0xfa261b18);
-  const char* prompt =
-      k.field == FIELD_CONTROLLER ? "Press a controller button or move a stick for" : "Press a key for";
+  ui_round_rect(r, cx - ui_pct(360), cy - ui_pct(110), ui_pct(720), ui_pct(220), ui_pct(14),
+                0xfa261b18);
+  const char* prompt = k.field == FIELD_CONTROLLER ? "Press a controller button or move a stick for"
+                                                   : "Press a key for";
   ui_draw_text(r, prompt, cx, cy - ui_pct(70), ui_pct(24), 0xffd6ccc8, UI_ALIGN_CENTRE);
   ui_draw_text(r, capture_name(), cx, cy - ui_pct(30), ui_pct(36), ui_accent(), UI_ALIGN_CENTRE);
 
@@ -86,7 +88,7 @@ void fe_menu_key_capture() {
     auto ticks = static_cast<std::int64_t>(fe_now() - k.started_at);
     waited = static_cast<double>(ticks) / static_cast<double>(g_app.perf_freq);
   }
-  double remaining = capture_seconds - waited;
+  double remaining = CAPTURE_SECONDS - waited;
   char line[64];
   std::snprintf(line, sizeof line, "Waiting %.0f s  -  Esc cancels", std::max(0.0, remaining));
   ui_draw_text(r, line, cx, cy + ui_pct(40), ui_pct(20), 0xffa0928c, UI_ALIGN_CENTRE);

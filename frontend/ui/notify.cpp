@@ -20,7 +20,7 @@ namespace {
 enum : int { ANSWER_YES = 0, ANSWER_NO = 1, ANSWER_NONE = -1 };
 
 // A message line is cut to this many bytes before it is fitted to the box.
-constexpr std::size_t message_piece_max = 199;
+constexpr std::size_t MESSAGE_PIECE_MAX = 199;
 
 void only_main_menu() {
   fe_screen_stack& s = g_app.screens;
@@ -48,7 +48,8 @@ void reset_settings() {
   const fe_settings& s = g_app.settings;
   g_app.lut_dirty = 1;
   if (g_app.game_texture)
-    SDL_SetTextureScaleMode(g_app.game_texture, s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(g_app.game_texture,
+                            s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (g_app.renderer) SDL_RenderSetVSync(g_app.renderer, s.vsync ? 1 : 0);
   fe_window_apply();
   fe_audio_open();
@@ -96,7 +97,8 @@ void run_action(int action, int argument) {
       fe_slots_scan();
       ui_pop();  // the Save State screen
       after_last_screen();
-      if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED) fe_menu_close();
+      if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED)
+        fe_menu_close();
       break;
     case FE_CONFIRM_RESET_SETTINGS: reset_settings(); break;
     case FE_CONFIRM_RESET_CONTROLS: reset_controls(); break;
@@ -162,7 +164,8 @@ void fe_menu_confirm() {
   int x = (W - bw) / 2, y = (H - bh) / 2;
   ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
   ui_fill_rect(r, x, y, bw, ui_pct(4), ui_accent());
-  ui_draw_text(r, g_app.confirm.question, W / 2, y + ui_pct(56), ui_pct(22), 0xfff0eae8, UI_ALIGN_CENTRE);
+  ui_draw_text(r, g_app.confirm.question, W / 2, y + ui_pct(56), ui_pct(22), 0xfff0eae8,
+               UI_ALIGN_CENTRE);
 
   std::int32_t& selected = g_app.screens.selected[FE_SCREEN_CONFIRM];
   if (in.up || in.left) selected = ANSWER_YES;
@@ -174,15 +177,16 @@ void fe_menu_confirm() {
   const char* label[2] = {"Yes", "No"};
   bool over[2];
   for (int b = 0; b < 2; ++b) {
-    over[b] = in.mouse_x >= left[b] && in.mouse_x < left[b] + 2 * u && in.mouse_y >= top && in.mouse_y < bottom;
+    over[b] = in.mouse_x >= left[b] && in.mouse_x < left[b] + 2 * u && in.mouse_y >= top &&
+              in.mouse_y < bottom;
     if (over[b] && in.mouse_moved) selected = b;
   }
   int text_size = ui_pct(24);
   for (int b = 0; b < 2; ++b) {
     bool on = selected == b;
     ui_round_rect(r, left[b], top, 2 * u, button_h, ui_pct(10), on ? ui_accent() : 0xff3e302c);
-    ui_draw_text(r, label[b], left[b] + u, top + (button_h - ui_line_height(text_size)) / 2, text_size,
-                 on ? 0xff100c0a : 0xffe8e0dc, UI_ALIGN_CENTRE);
+    ui_draw_text(r, label[b], left[b] + u, top + (button_h - ui_line_height(text_size)) / 2,
+                 text_size, on ? 0xff100c0a : 0xffe8e0dc, UI_ALIGN_CENTRE);
   }
 
   int answer = ANSWER_NONE;
@@ -205,7 +209,8 @@ void fe_menu_message() {
   int x = (W - bw) / 2, y = (H - bh) / 2;
   ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
   ui_fill_rect(r, x, y, bw, ui_pct(4), 0xff5878ec);
-  ui_draw_text(r, g_app.message.title, x + ui_pct(36), y + ui_pct(28), ui_pct(30), 0xfffaf6f4, UI_ALIGN_LEFT);
+  ui_draw_text(r, g_app.message.title, x + ui_pct(36), y + ui_pct(28), ui_pct(30), 0xfffaf6f4,
+               UI_ALIGN_LEFT);
 
   int size = ui_pct(20), limit = bw - ui_pct(72);
   int line_y = y + ui_pct(84);
@@ -217,8 +222,8 @@ void fe_menu_message() {
       ++p;
       continue;
     }
-    std::size_t piece = ui_text_piece(p, n, message_piece_max, size, limit);
-    char line[message_piece_max + 1];
+    std::size_t piece = ui_text_piece(p, n, MESSAGE_PIECE_MAX, size, limit);
+    char line[MESSAGE_PIECE_MAX + 1];
     std::memcpy(line, p, piece);
     line[piece] = '\0';
     ui_draw_text(r, line, x + ui_pct(36), line_y, size, 0xffded6d2, UI_ALIGN_LEFT);
@@ -226,8 +231,8 @@ void fe_menu_message() {
     if (*p == ' ' || *p == '\n') ++p;
     line_y += ui_pct(28);
   }
-  ui_draw_text(r, "Press Enter / A to continue", x + bw - ui_pct(36), y + bh - ui_pct(52), ui_pct(18), 0xffa0928c,
-               UI_ALIGN_RIGHT);
+  ui_draw_text(r, "Press Enter / A to continue", x + bw - ui_pct(36), y + bh - ui_pct(52),
+               ui_pct(18), 0xffa0928c, UI_ALIGN_RIGHT);
 
   if (!in.accept && !in.back && !in.click) return;
   ui_pop();

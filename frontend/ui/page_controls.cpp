@@ -12,16 +12,17 @@
 
 namespace {
 
-constexpr int key_name_size = 48;
-constexpr int value_size = 200;
+constexpr int KEY_NAME_SIZE = 48;
+constexpr int VALUE_SIZE = 200;
 
 const char* const combo_names[] = {"Back + Start", "Guide", "Right stick click", "L3 + R3"};
-constexpr int combo_count = sizeof combo_names / sizeof combo_names[0];
+constexpr int COMBO_COUNT = sizeof combo_names / sizeof combo_names[0];
 
-constexpr int deadzone_step = 5, deadzone_min = 5, deadzone_max = 90;
+constexpr int DEADZONE_STEP = 5, DEADZONE_MIN = 5, DEADZONE_MAX = 90;
 
-const char* const binding_help =
-    "Enter: set key.  Right: set alternate key.  Y or Tab: set controller button.  Delete/X: clear.";
+const char* const BINDING_HELP =
+    "Enter: set key.  Right: set alternate key.  Y or Tab: set controller button.  Delete/X: "
+    "clear.";
 
 void key_name(int scancode, char* out, int size) {
   if (scancode < 0) {
@@ -33,7 +34,7 @@ void key_name(int scancode, char* out, int size) {
 }
 
 void binding_text(const fe_binding& b, char* out, int size) {
-  char key[key_name_size], alt[key_name_size], pad[FE_BINDING_NAME_SIZE];
+  char key[KEY_NAME_SIZE], alt[KEY_NAME_SIZE], pad[FE_BINDING_NAME_SIZE];
   key_name(b.key, key, sizeof key);
   key_name(b.alt_key, alt, sizeof alt);
   fe_controller_binding_name(b.controller, pad, sizeof pad);
@@ -47,10 +48,11 @@ void start_capture(int target, int field, int is_hotkey) {
 
 // One binding row: Enter captures the key, Right the alternate key, special 1 (Tab, Y) the
 // controller, special 2 (Delete, X) clears all three.
-void binding_row(int screen, const char* label, fe_binding& b, int target, int is_hotkey, const char* help) {
+void binding_row(int screen, const char* label, fe_binding& b, int target, int is_hotkey,
+                 const char* help) {
   int index = g_app.layout.item_count;
   int sel = g_app.screens.selected[screen];
-  char value[value_size];
+  char value[VALUE_SIZE];
   binding_text(b, value, sizeof value);
   std::int32_t delta = 0;
   if (ui_item(label, value, 1, &delta, help))
@@ -71,27 +73,30 @@ void fe_menu_controls() {
   fe_settings& s = g_app.settings;
   ui_header("Controls", "Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear");
 
-  int d = ui_step_item("Quick Menu (controller)", combo_names[s.menu_combo & (combo_count - 1)], 1,
+  int d = ui_step_item("Quick Menu (controller)", combo_names[s.menu_combo & (COMBO_COUNT - 1)], 1,
                        "Controller shortcut that opens the in-game menu. Esc always works.");
-  if (d) s.menu_combo = (s.menu_combo + d) & (combo_count - 1);
+  if (d) s.menu_combo = (s.menu_combo + d) & (COMBO_COUNT - 1);
 
   if (ui_item("Hotkeys", nullptr, 1, nullptr, "Quick save/load, slots, screenshot, rewind, pause."))
     ui_push(FE_SCREEN_HOTKEYS);
-  if (ui_item("Player Controllers", nullptr, 1, nullptr, "Which connected controller drives Player 1 and Player 2."))
+  if (ui_item("Player Controllers", nullptr, 1, nullptr,
+              "Which connected controller drives Player 1 and Player 2."))
     ui_push(FE_SCREEN_PLAYER_CONTROLLERS);
 
   char value[16];
   std::snprintf(value, sizeof value, "%d%%", s.deadzone);
-  d = ui_step_item("Stick Dead Zone", value, 1, "Analog sticks act as the D-pad beyond this deflection.");
-  if (d) s.deadzone = ui_clamp(s.deadzone + deadzone_step * d, deadzone_min, deadzone_max);
+  d = ui_step_item("Stick Dead Zone", value, 1,
+                   "Analog sticks act as the D-pad beyond this deflection.");
+  if (d) s.deadzone = ui_clamp(s.deadzone + DEADZONE_STEP * d, DEADZONE_MIN, DEADZONE_MAX);
 
   const adapter* desc = g_app.desc;
   int inputs = ui_clamp(desc->input_count, 0, FE_MAX_INPUTS);
   for (int i = 0; i < inputs; ++i)
-    binding_row(FE_SCREEN_CONTROLS, desc->inputs[i].label, g_app.bindings[i], i, 0, binding_help);
+    binding_row(FE_SCREEN_CONTROLS, desc->inputs[i].label, g_app.bindings[i], i, 0, BINDING_HELP);
 
   if (ui_item("Restore Default Controls", nullptr, 1, nullptr, nullptr))
-    fe_confirm(FE_CONFIRM_RESET_CONTROLS, 0, "Restore all default keyboard and controller mappings?");
+    fe_confirm(FE_CONFIRM_RESET_CONTROLS, 0,
+               "Restore all default keyboard and controller mappings?");
   ui_footer();
   ui_page_back(FE_SCREEN_CONTROLS);
 }

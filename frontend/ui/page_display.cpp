@@ -27,11 +27,11 @@ const char* const rotation_names[] = {"0 (original)", "90", "180", "270"};
 const char* const mask_names[] = {"Off", "Aperture grille", "Shadow mask", "Slot mask"};
 const char* const border_names[] = {"Black", "Gradient wallpaper", "Ambient glow"};
 const char* const accent_names[] = {"Azure", "Amber", "Crimson", "Jade", "Violet", "Silver"};
-constexpr int border_count = sizeof border_names / sizeof border_names[0];
-constexpr int accent_count = sizeof accent_names / sizeof accent_names[0];
+constexpr int BORDER_COUNT = sizeof border_names / sizeof border_names[0];
+constexpr int ACCENT_COUNT = sizeof accent_names / sizeof accent_names[0];
 
-constexpr int percent_step = 10, level_step = 5;
-constexpr int latency_step = 8, latency_min = 16, latency_max = 250;
+constexpr int PERCENT_STEP = 10, LEVEL_STEP = 5;
+constexpr int LATENCY_STEP = 8, LATENCY_MIN = 16, LATENCY_MAX = 250;
 
 int percent_row(const char* label, int v, int enabled, const char* help) {
   char value[16];
@@ -41,7 +41,8 @@ int percent_row(const char* label, int v, int enabled, const char* help) {
 
 void apply_filter() {
   if (g_app.game_texture)
-    SDL_SetTextureScaleMode(g_app.game_texture, g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+    SDL_SetTextureScaleMode(g_app.game_texture,
+                            g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
 void apply_vsync() {
@@ -120,54 +121,65 @@ void fe_menu_display() {
   fe_settings& s = g_app.settings;
   ui_header("Display", nullptr);
 
-  if (ui_step_item("Mode", s.fullscreen ? "Fullscreen" : "Windowed", 1, "Borderless fullscreen or a window.")) {
+  if (ui_step_item("Mode", s.fullscreen ? "Fullscreen" : "Windowed", 1,
+                   "Borderless fullscreen or a window.")) {
     s.fullscreen = !s.fullscreen;
     fe_window_apply();
   }
   char value[32];
   std::snprintf(value, sizeof value, "%dx", s.window_scale);
-  if (int d = ui_step_item("Window Size", value, !s.fullscreen, "Initial window size as a multiple of the native height.")) {
+  if (int d = ui_step_item("Window Size", value, !s.fullscreen,
+                           "Initial window size as a multiple of the native height.")) {
     s.window_scale = ui_clamp(s.window_scale + d, 1, 8);
     fe_window_apply();
   }
   if (int d = ui_step_item("Scaling", name_of(scale_names, s.scale_mode), 1,
-                  "Integer keeps every source line the same height (pixel-perfect)."))
+                           "Integer keeps every source line the same height (pixel-perfect)."))
     s.scale_mode = (s.scale_mode + d) & 1;
-  if (int d = ui_step_item("Aspect Ratio", name_of(aspect_names, s.aspect_mode), 1, "4:3 matches the original arcade monitor."))
+  if (int d = ui_step_item("Aspect Ratio", name_of(aspect_names, s.aspect_mode), 1,
+                           "4:3 matches the original arcade monitor."))
     s.aspect_mode = (s.aspect_mode + d) & 1;
   if (int d = ui_step_item("Filtering", name_of(filter_names, s.filter), 1, nullptr)) {
     s.filter = (s.filter + d) & 1;
     apply_filter();
   }
-  if (ui_step_item("VSync", ui_on_off(s.vsync), 1, "Synchronise presentation with the display refresh.")) {
+  if (ui_step_item("VSync", ui_on_off(s.vsync), 1,
+                   "Synchronise presentation with the display refresh.")) {
     s.vsync = !s.vsync;
     apply_vsync();
   }
   if (int d = ui_step_item("Frame Pacing", s.pacing == 1 ? "Display sync" : "Exact game rate", 1,
-                  "Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when the "
-                  "display is 59-61 Hz."))
+                           "Exact keeps the game's own frame rate; Display sync locks one game "
+                           "frame per refresh when the "
+                           "display is 59-61 Hz."))
     s.pacing = (s.pacing + d) & 1;
-  if (int d = ui_step_item("Rotation", name_of(rotation_names, s.rotation), 1, "Rotate the picture for rotated or vertical monitors."))
+  if (int d = ui_step_item("Rotation", name_of(rotation_names, s.rotation), 1,
+                           "Rotate the picture for rotated or vertical monitors."))
     s.rotation = (s.rotation + d) & 3;
-  if (int d = percent_row("Scanlines", s.scanlines, 1, "Darkens every other line of the scaled picture."))
-    s.scanlines = ui_clamp(s.scanlines + percent_step * d, 0, 100);
-  if (int d = ui_step_item("Phosphor Mask", name_of(mask_names, s.mask), 1, "Simulated CRT phosphor pattern."))
+  if (int d = percent_row("Scanlines", s.scanlines, 1,
+                          "Darkens every other line of the scaled picture."))
+    s.scanlines = ui_clamp(s.scanlines + PERCENT_STEP * d, 0, 100);
+  if (int d = ui_step_item("Phosphor Mask", name_of(mask_names, s.mask), 1,
+                           "Simulated CRT phosphor pattern."))
     s.mask = (s.mask + d) & 3;
   if (int d = percent_row("Mask Strength", s.mask_strength, s.mask != 0, nullptr))
-    s.mask_strength = ui_clamp(s.mask_strength + percent_step * d, 0, 100);
+    s.mask_strength = ui_clamp(s.mask_strength + PERCENT_STEP * d, 0, 100);
   if (int d = percent_row("Brightness", s.brightness, 1, nullptr)) {
-    s.brightness = ui_clamp(s.brightness + level_step * d, 50, 150);
+    s.brightness = ui_clamp(s.brightness + LEVEL_STEP * d, 50, 150);
     g_app.lut_dirty = 1;
   }
   std::snprintf(value, sizeof value, "%.2f", s.gamma / 100.0);
   if (int d = ui_step_item("Gamma", value, 1, nullptr)) {
-    s.gamma = ui_clamp(s.gamma + level_step * d, 50, 200);
+    s.gamma = ui_clamp(s.gamma + LEVEL_STEP * d, 50, 200);
     g_app.lut_dirty = 1;
   }
-  if (int d = ui_step_item("Background", name_of(border_names, s.border), 1, "What fills the space around the picture."))
-    s.border = ui_wrap(s.border, d, border_count);
-  if (int d = ui_step_item("Menu Accent", name_of(accent_names, s.accent), 1, nullptr)) s.accent = ui_wrap(s.accent, d, accent_count);
-  if (ui_item("Restore Defaults", nullptr, 1, nullptr, "Reset display settings only.")) restore_display_defaults();
+  if (int d = ui_step_item("Background", name_of(border_names, s.border), 1,
+                           "What fills the space around the picture."))
+    s.border = ui_wrap(s.border, d, BORDER_COUNT);
+  if (int d = ui_step_item("Menu Accent", name_of(accent_names, s.accent), 1, nullptr))
+    s.accent = ui_wrap(s.accent, d, ACCENT_COUNT);
+  if (ui_item("Restore Defaults", nullptr, 1, nullptr, "Reset display settings only."))
+    restore_display_defaults();
   ui_footer();
   live_preview();
   ui_page_back(FE_SCREEN_DISPLAY);
@@ -178,13 +190,15 @@ void fe_menu_audio() {
   const fe_audio_state& out = g_app.audio_out;
   ui_header("Audio", nullptr);
 
-  if (int d = percent_row("Master Volume", s.volume, 1, nullptr)) s.volume = ui_clamp(s.volume + level_step * d, 0, 100);
+  if (int d = percent_row("Master Volume", s.volume, 1, nullptr))
+    s.volume = ui_clamp(s.volume + LEVEL_STEP * d, 0, 100);
   if (ui_step_item("Mute", ui_on_off(s.mute), 1, nullptr)) s.mute = !s.mute;
 
   int n = g_ui_audio_devices.count();
   if (n < 0) n = 0;
   int c = current_device(n);
-  if (int d = ui_step_item("Output Device", c < 0 ? "System default" : s.device, n > 0, "Changes take effect immediately.")) {
+  if (int d = ui_step_item("Output Device", c < 0 ? "System default" : s.device, n > 0,
+                           "Changes take effect immediately.")) {
     int f = c + d;
     if (f < -1) f = n - 1;
     if (f >= n) f = -1;
@@ -195,14 +209,17 @@ void fe_menu_audio() {
 
   char value[64];
   std::snprintf(value, sizeof value, "%d ms", s.latency_ms);
-  if (int d = ui_step_item("Latency Target", value, 1, "Lower is more responsive; raise it only if you hear crackling.")) {
-    s.latency_ms = ui_clamp(s.latency_ms + latency_step * d, latency_min, latency_max);
+  if (int d = ui_step_item("Latency Target", value, 1,
+                           "Lower is more responsive; raise it only if you hear crackling.")) {
+    s.latency_ms = ui_clamp(s.latency_ms + LATENCY_STEP * d, LATENCY_MIN, LATENCY_MAX);
     reopen_audio();
   }
-  std::snprintf(value, sizeof value, "%d Hz -> %d Hz", static_cast<int>(g_app.desc->sample_rate + 0.5),
+  std::snprintf(value, sizeof value, "%d Hz -> %d Hz",
+                static_cast<int>(g_app.desc->sample_rate + 0.5),
                 out.device ? out.obtained.freq : 0);
   ui_item("Output Format", value, 0, nullptr,
-          "The game's sound is made at the board's own rate and resampled to the rate the device plays.");
+          "The game's sound is made at the board's own rate and resampled to the rate the device "
+          "plays.");
   std::snprintf(value, sizeof value, "%d underruns, %d drops", out.underruns, out.drops);
   ui_item("Diagnostics", value, 0, nullptr,
           "Counts since start. Non-zero values point to a timing problem; see the log.");

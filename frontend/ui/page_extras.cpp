@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr int rewind_mb_step = 16, rewind_mb_min = 16, rewind_mb_max = 512;
-constexpr double bytes_per_mb = 1048576.0;
+constexpr int REWIND_MB_STEP = 16, REWIND_MB_MIN = 16, REWIND_MB_MAX = 512;
+constexpr double BYTES_PER_MB = 1048576.0;
 
 // A history built under another switch or budget serves no one: it starts anew (and is simply
 // dropped while no game runs; the next start builds it).
@@ -26,11 +26,10 @@ void rewind_restart() {
 
 // A row draws its label 8U in at size 24U and its value right-aligned 16U before its right edge
 // at size 22U; a value wider than the room between them would run over the label.
-constexpr int label_inset = 8, label_text = 24, value_inset = 16, value_text = 22, label_gap = 24;
+constexpr int LABEL_INSET = 8, LABEL_TEXT = 24, VALUE_INSET = 16, VALUE_TEXT = 22, LABEL_GAP = 24;
 
 const char* skip_code_points(const char* p, int n) {
-  while (n-- > 0 && ui_utf8_next(&p)) {
-  }
+  while (n-- > 0 && ui_utf8_next(&p)) {}
   return p;
 }
 
@@ -38,10 +37,10 @@ const char* skip_code_points(const char* p, int n) {
 // end around "...", as much of both as fits (whole code points only).
 void fit_path(const char* label, const char* path, char* out, int size) {
   const ui_layout& l = g_app.layout;
-  int room = l.width - ui_pct(label_inset) - ui_pct(value_inset) - ui_pct(label_gap) -
-             ui_text_width(label, ui_pct(label_text));
+  int room = l.width - ui_pct(LABEL_INSET) - ui_pct(VALUE_INSET) - ui_pct(LABEL_GAP) -
+             ui_text_width(label, ui_pct(LABEL_TEXT));
   std::snprintf(out, size, "%s", path);
-  if (ui_text_width(out, ui_pct(value_text)) <= room) return;
+  if (ui_text_width(out, ui_pct(VALUE_TEXT)) <= room) return;
   int total = 0;
   for (const char* p = path; ui_utf8_next(&p);) ++total;
   auto keep = [&](int n) {
@@ -53,7 +52,7 @@ void fit_path(const char* label, const char* path, char* out, int size) {
   while (too_wide - fits > 1) {
     int n = (fits + too_wide) / 2;
     keep(n);
-    if (ui_text_width(out, ui_pct(value_text)) <= room)
+    if (ui_text_width(out, ui_pct(VALUE_TEXT)) <= room)
       fits = n;
     else
       too_wide = n;
@@ -84,7 +83,7 @@ void fe_menu_extras() {
   std::snprintf(value, sizeof value, "%d MB", s.rewind_mb);
   if (int d = ui_step_item("Rewind Memory Limit", value, s.rewind != 0,
                            "Older history is discarded beyond this budget.")) {
-    int mb = ui_clamp(s.rewind_mb + rewind_mb_step * d, rewind_mb_min, rewind_mb_max);
+    int mb = ui_clamp(s.rewind_mb + REWIND_MB_STEP * d, REWIND_MB_MIN, REWIND_MB_MAX);
     if (mb != s.rewind_mb) {
       s.rewind_mb = mb;
       rewind_restart();
@@ -94,7 +93,7 @@ void fe_menu_extras() {
   if (history.entries) {
     double hz = g_app.desc->refresh_hz;
     double seconds = hz > 0 ? history.count * static_cast<double>(FE_REWIND_EVERY) / hz : 0.0;
-    std::snprintf(value, sizeof value, "%.1f s, %.1f MB", seconds, history.bytes / bytes_per_mb);
+    std::snprintf(value, sizeof value, "%.1f s, %.1f MB", seconds, history.bytes / BYTES_PER_MB);
     ui_item("Rewind History", value, 0, nullptr, nullptr);
   }
 
@@ -105,7 +104,8 @@ void fe_menu_extras() {
   const bool recording = g_app.movie.recording != nullptr;
   if (recording) {
     if (ui_item("Stop Recording", nullptr, 1, nullptr, g_app.status_line)) fe_movie_stop();
-  } else if (ui_item("Record Input Movie", nullptr, g_app.running && g_app.feature_on[FE_FEATURE_INPUT_MOVIES], nullptr,
+  } else if (ui_item("Record Input Movie", nullptr,
+                     g_app.running && g_app.feature_on[FE_FEATURE_INPUT_MOVIES], nullptr,
                      "Records your inputs from the current moment; replays exactly.")) {
     // Whatever the outcome (its notice tells), the game resumes.
     fe_movie_record_start();
@@ -115,18 +115,23 @@ void fe_menu_extras() {
   if (ui_item("Play Latest Movie", nullptr, g_app.rom_loaded && !recording, nullptr,
               "Loads the movie's starting point and replays its inputs.")) {
     if (g_app.running)
-      fe_confirm(FE_CONFIRM_PLAY_MOVIE, 99, "Play the latest movie? Unsaved progress will be lost.");
+      fe_confirm(FE_CONFIRM_PLAY_MOVIE, 99,
+                 "Play the latest movie? Unsaved progress will be lost.");
     else if (fe_movie_play_latest())
       fe_menu_close();
   }
 
-  if (ui_item("Take Screenshot", nullptr, g_app.running, nullptr, g_app.screenshots_dir)) fe_screenshot_take();
+  if (ui_item("Take Screenshot", nullptr, g_app.running, nullptr, g_app.screenshots_dir))
+    fe_screenshot_take();
   const char* const folder_label = "Data Folder";
   char folder[FE_PATH_SIZE + 4];
   fit_path(folder_label, g_app.data_dir, folder, sizeof folder);
-  ui_item(folder_label, folder, 0, nullptr, "Settings, save states, screenshots, movies and the log live here.");
-  if (ui_item("Reset All Settings", nullptr, 1, nullptr, "Restores every setting and mapping. Save states are kept."))
-    fe_confirm(FE_CONFIRM_RESET_SETTINGS, 0, "Reset all settings and controls to defaults? Save states are kept.");
+  ui_item(folder_label, folder, 0, nullptr,
+          "Settings, save states, screenshots, movies and the log live here.");
+  if (ui_item("Reset All Settings", nullptr, 1, nullptr,
+              "Restores every setting and mapping. Save states are kept."))
+    fe_confirm(FE_CONFIRM_RESET_SETTINGS, 0,
+               "Reset all settings and controls to defaults? Save states are kept.");
   ui_footer();
   ui_page_back(FE_SCREEN_EXTRAS);
 }

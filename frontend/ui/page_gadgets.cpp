@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int offset_step = 8, offset_x_max = 400, offset_y_max = 300;
+constexpr int OFFSET_STEP = 8, OFFSET_X_MAX = 400, OFFSET_Y_MAX = 300;
 
 const char* gadget_help(int g) {
   if (g == UI_GADGET_INPUT_DISPLAY) return "Shows the inputs sent to the board each frame.";
@@ -20,7 +20,7 @@ const char* gadget_help(int g) {
 
 // An offset moved by a step of 8 and kept within +-limit (a stored value may lie anywhere).
 std::int32_t next_offset(std::int32_t v, int step, int limit) {
-  long long next = static_cast<long long>(v) + static_cast<long long>(offset_step) * step;
+  long long next = static_cast<long long>(v) + static_cast<long long>(OFFSET_STEP) * step;
   return next < -limit ? -limit : next > limit ? limit : static_cast<std::int32_t>(next);
 }
 
@@ -72,8 +72,8 @@ void fe_menu_gadget_edit() {
   }
   d = ui_step_item("Size", ui_gadget_size_name(c.size), 1, nullptr);
   if (d) c.size = ui_wrap(ui_gadget_size(c.size), d, UI_GADGET_SIZES);
-  offset_row("Offset X", &c.offset_x, offset_x_max, "Fine horizontal adjustment in UI pixels.");
-  offset_row("Offset Y", &c.offset_y, offset_y_max, nullptr);
+  offset_row("Offset X", &c.offset_x, OFFSET_X_MAX, "Fine horizontal adjustment in UI pixels.");
+  offset_row("Offset Y", &c.offset_y, OFFSET_Y_MAX, nullptr);
   ui_footer();
   ui_page_back(FE_SCREEN_GADGET_EDIT);
 }

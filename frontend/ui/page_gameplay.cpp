@@ -12,7 +12,9 @@ std::uint16_t* dip_word(const adapter_dip& dip) {
   return &g_app.settings.dsw[dip.bank];
 }
 
-int option_count(const adapter_dip& dip) { return ui_clamp(dip.option_count, 0, ADAPTER_DIP_MAX_OPTIONS); }
+int option_count(const adapter_dip& dip) {
+  return ui_clamp(dip.option_count, 0, ADAPTER_DIP_MAX_OPTIONS);
+}
 
 // The last option whose value equals the bits under the mask; option 0 when none does.
 int current_option(const adapter_dip& dip, std::uint16_t word) {
@@ -31,7 +33,8 @@ void set_bits(std::uint16_t* word, std::uint16_t mask, std::uint16_t value) {
 
 void fe_menu_gameplay() {
   const adapter* desc = g_app.desc;
-  ui_header("Gameplay", "Cabinet DIP switches - applied when the game is next started or restarted");
+  ui_header("Gameplay",
+            "Cabinet DIP switches - applied when the game is next started or restarted");
   for (int i = 0; i < desc->dip_count; ++i) {
     const adapter_dip& dip = desc->dips[i];
     std::uint16_t* word = dip_word(dip);
@@ -47,7 +50,8 @@ void fe_menu_gameplay() {
         set_bits(word, desc->dips[i].mask, desc->dips[i].default_value & desc->dips[i].mask);
   }
   if (g_app.running && ui_item("Restart Now to Apply", nullptr, 1, nullptr, nullptr))
-    fe_confirm(FE_CONFIRM_RESTART, 0, "Restart the game with the new switch settings? Unsaved progress will be lost.");
+    fe_confirm(FE_CONFIRM_RESTART, 0,
+               "Restart the game with the new switch settings? Unsaved progress will be lost.");
   ui_footer();
   ui_page_back(FE_SCREEN_GAMEPLAY);
 }

@@ -42,7 +42,8 @@ void main_menu_panel() {
     w = static_cast<int>(ph * aspect);
   }
   int x = half + (pw - w) / 2, y = ui_pct(140) + (ph - h) / 2;
-  ui_round_rect(r, x - ui_pct(6), y - ui_pct(6), w + ui_pct(12), h + ui_pct(12), u / 10, 0xFF2E221E);
+  ui_round_rect(r, x - ui_pct(6), y - ui_pct(6), w + ui_pct(12), h + ui_pct(12), u / 10,
+                0xFF2E221E);
   if (g_app.running) {
     SDL_Rect rect = {x, y, w, h};
     if (g_app.game_texture) {
@@ -53,8 +54,8 @@ void main_menu_panel() {
   }
   ui_fill_rect(r, x, y, w, h, 0xFF120C0A);
   ui_draw_text(r, "Ready", x + w / 2, y + h / 2 - u / 5, ui_pct(30), 0xFFD6CCC8, UI_ALIGN_CENTRE);
-  ui_draw_text(r, fe_path_basename(g_app.rom_path), x + w / 2, y + h / 2 + u / 5, ui_pct(18), 0xFF968882,
-               UI_ALIGN_CENTRE);
+  ui_draw_text(r, fe_path_basename(g_app.rom_path), x + w / 2, y + h / 2 + u / 5, ui_pct(18),
+               0xFF968882, UI_ALIGN_CENTRE);
 }
 
 }  // namespace
@@ -66,11 +67,14 @@ void fe_menu_main() {
   ui_header("Main Menu", g_app.desc->subtitle);
   if (g_app.slots_dirty) fe_slots_scan();
 
-  if (running && ui_item("Resume", nullptr, 1, nullptr, "Return to the game in progress.")) fe_menu_close();
-  if (ui_item(running ? "Start New Game" : "Start Game", nullptr, rom, nullptr,
-              rom ? "Power on the board and start from the beginning." : "Select a ROM set first.")) {
+  if (running && ui_item("Resume", nullptr, 1, nullptr, "Return to the game in progress."))
+    fe_menu_close();
+  if (ui_item(
+          running ? "Start New Game" : "Start Game", nullptr, rom, nullptr,
+          rom ? "Power on the board and start from the beginning." : "Select a ROM set first.")) {
     if (running) {
-      fe_confirm(FE_CONFIRM_NEW_GAME, 0, "Start a new game? Unsaved progress in the current game will be lost.");
+      fe_confirm(FE_CONFIRM_NEW_GAME, 0,
+                 "Start a new game? Unsaved progress in the current game will be lost.");
     } else {
       fe_game_start();
       fe_menu_close();
@@ -81,7 +85,8 @@ void fe_menu_main() {
     if (ui_item("Continue", autosave ? "Autosave" : "none", autosave && rom, nullptr,
                 "Resume from the automatic save made when you last left a game.")) {
       if (running)
-        fe_confirm(FE_CONFIRM_LOAD_SLOT, 0, "Continue from the autosave? Unsaved progress will be lost.");
+        fe_confirm(FE_CONFIRM_LOAD_SLOT, 0,
+                   "Continue from the autosave? Unsaved progress will be lost.");
       else if (fe_state_load_slot(0))
         fe_menu_close();
     }
@@ -94,10 +99,13 @@ void fe_menu_main() {
               rom ? g_app.rom_path : "Choose the ROM archive to play."))
     ui_push(FE_SCREEN_ROM_SELECTION);
   static const screen_link links[] = {
-      {"Display Settings", "Scaling, filtering, CRT effects, colour and borders.", FE_SCREEN_DISPLAY},
+      {"Display Settings", "Scaling, filtering, CRT effects, colour and borders.",
+       FE_SCREEN_DISPLAY},
       {"Audio Settings", "Volume, output device and latency.", FE_SCREEN_AUDIO},
-      {"Controller Settings", "Keyboard and controller mappings for both players.", FE_SCREEN_CONTROLS},
-      {"Gameplay Settings", "Cabinet DIP switches: difficulty, lives, coinage.", FE_SCREEN_GAMEPLAY},
+      {"Controller Settings", "Keyboard and controller mappings for both players.",
+       FE_SCREEN_CONTROLS},
+      {"Gameplay Settings", "Cabinet DIP switches: difficulty, lives, coinage.",
+       FE_SCREEN_GAMEPLAY},
       {"Gadgets", "On-screen panels: score, FPS, frame time, input display.", FE_SCREEN_GADGETS},
       {"Extras", "Rewind, input movies, screenshots and folders.", FE_SCREEN_EXTRAS},
       {"About", "Version, credits and licences.", FE_SCREEN_ABOUT},
@@ -137,8 +145,10 @@ void fe_menu_paused() {
   if (ui_item("Restart Game", nullptr, 1, nullptr, "Reset the board. Unsaved progress is lost."))
     fe_confirm(FE_CONFIRM_RESTART, 0, "Restart the game? Unsaved progress will be lost.");
   if (save_states_on()) {
-    if (ui_item("Save State", slot, 1, nullptr, "Choose a slot to save to.")) ui_push(FE_SCREEN_SAVE_STATE);
-    if (ui_item("Load State", slot, 1, nullptr, "Choose a slot to load.")) ui_push(FE_SCREEN_LOAD_STATE);
+    if (ui_item("Save State", slot, 1, nullptr, "Choose a slot to save to."))
+      ui_push(FE_SCREEN_SAVE_STATE);
+    if (ui_item("Load State", slot, 1, nullptr, "Choose a slot to load."))
+      ui_push(FE_SCREEN_LOAD_STATE);
   }
   static const screen_link links[] = {
       {"Display Settings", nullptr, FE_SCREEN_DISPLAY},
@@ -149,11 +159,13 @@ void fe_menu_paused() {
   };
   link_rows(links);
   if (ui_item("Return to Main Menu", nullptr, 1, nullptr,
-              s.autosave_menu ? "Leaves the game; it is autosaved first." : "Leaves the game without saving.")) {
+              s.autosave_menu ? "Leaves the game; it is autosaved first."
+                              : "Leaves the game without saving.")) {
     if (s.autosave_menu)
       fe_confirm(FE_CONFIRM_MAIN_MENU, 0, "Return to the main menu? The game will be autosaved.");
     else
-      fe_confirm(FE_CONFIRM_MAIN_MENU, 0, "Return to the main menu? Unsaved progress will be lost.");
+      fe_confirm(FE_CONFIRM_MAIN_MENU, 0,
+                 "Return to the main menu? Unsaved progress will be lost.");
   }
   if (ui_item("Exit", nullptr, 1, nullptr, nullptr)) {
     if (s.autosave_exit)

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int automatic = -1, last_choice = FE_MAX_PADS - 1;
+constexpr int AUTOMATIC = -1, LAST_CHOICE = FE_MAX_PADS - 1;
 
 const char* pad_name(int j) {
   const char* name = SDL_GameControllerName(g_app.pads[j]);
@@ -28,10 +28,12 @@ void choice_text(std::int32_t c, char* out, std::size_t size) {
 }
 
 // One step from a stored choice, which settings.ini gives unchecked: every value below -1 is
-// shown (and used) as automatic, so a step starts from there; the result lies in -1 .. 7.
+// shown (and used) as AUTOMATIC, so a step starts from there; the result lies in -1 .. 7.
 std::int32_t next_choice(std::int32_t c, int step) {
-  long long next = static_cast<long long>(c < automatic ? automatic : c) + step;
-  return next < automatic ? automatic : next > last_choice ? last_choice : static_cast<std::int32_t>(next);
+  long long next = static_cast<long long>(c < AUTOMATIC ? AUTOMATIC : c) + step;
+  return next < AUTOMATIC     ? AUTOMATIC
+         : next > LAST_CHOICE ? LAST_CHOICE
+                              : static_cast<std::int32_t>(next);
 }
 
 }  // namespace
@@ -52,7 +54,8 @@ void fe_menu_player_controllers() {
     ui_item(label, pad_name(j), 1, nullptr, nullptr);
   }
   if (g_app.pad_count == 0)
-    ui_item("No controllers connected", nullptr, 1, nullptr, "Plug one in at any time; it is detected automatically.");
+    ui_item("No controllers connected", nullptr, 1, nullptr,
+            "Plug one in at any time; it is detected automatically.");
   ui_footer();
   ui_page_back(FE_SCREEN_PLAYER_CONTROLLERS);
 }

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int label_size = 560;
+constexpr int LABEL_SIZE = 560;
 
 void reset_rows() {
   g_app.screens.selected[FE_SCREEN_ROM_SELECTION] = 0;
@@ -65,7 +65,9 @@ void open_folder(const char* folder_in) {
   char fallback[FE_PATH_SIZE];
   fe_path_parent(folder, fallback, sizeof fallback);
   if (fallback[0] && std::strcmp(fallback, folder) != 0 && try_folder(fallback)) return;
-  if (fe_home_dir(fallback, sizeof fallback) && std::strcmp(fallback, folder) != 0 && try_folder(fallback)) return;
+  if (fe_home_dir(fallback, sizeof fallback) && std::strcmp(fallback, folder) != 0 &&
+      try_folder(fallback))
+    return;
   std::snprintf(g_app.browse_dir, sizeof g_app.browse_dir, "%s", folder);
   show_locations();
 }
@@ -102,7 +104,8 @@ void fe_menu_rom_browser() {
   const bool locations = g_app.browse_locations != 0;
   ui_header("ROM Selection", locations ? "Drives and locations" : g_app.browse_dir);
 
-  if (ui_item(locations ? "(locations)" : ".. (parent folder)", nullptr, 1, nullptr, "Go up one level.")) {
+  if (ui_item(locations ? "(locations)" : ".. (parent folder)", nullptr, 1, nullptr,
+              "Go up one level.")) {
     if (!locations) go_up();
     ui_footer();
     return;
@@ -110,8 +113,8 @@ void fe_menu_rom_browser() {
 
   const char* expected = g_app.desc->rom_archive ? g_app.desc->rom_archive : "";
   char path[FE_PATH_SIZE];
-  if (!locations && expected[0] && fe_path_join(path, sizeof path, g_app.browse_dir, expected) && fe_is_file(path) &&
-      ui_item("Use this folder's ROM", expected, 1, nullptr, path)) {
+  if (!locations && expected[0] && fe_path_join(path, sizeof path, g_app.browse_dir, expected) &&
+      fe_is_file(path) && ui_item("Use this folder's ROM", expected, 1, nullptr, path)) {
     fe_rom_switch(path);
     ui_footer();
     return;
@@ -124,7 +127,7 @@ void fe_menu_rom_browser() {
   bool acted = false;
   for (int i = 0; i < g_app.browse_count && !acted; ++i) {
     const fe_dir_entry& e = g_app.browse_entries[i];
-    char label[label_size];
+    char label[LABEL_SIZE];
     const char* value = "folder";
     if (e.is_dir) {
       std::snprintf(label, sizeof label, "%s/", e.name);

@@ -47,7 +47,8 @@ void activate(int mode, int slot, const char* label, const char* value) {
     fe_slots_scan();
     ui_pop();
     // From the in-game menu a save goes straight back to the game.
-    if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED) fe_menu_close();
+    if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED)
+      fe_menu_close();
   } else if (g_app.running) {
     fe_confirm(FE_CONFIRM_LOAD_SLOT, slot, "Load %s? Unsaved progress will be lost.", label);
   } else if (fe_state_load_slot(slot)) {
@@ -79,14 +80,15 @@ void preview(const fe_slot_info& info, const char* value) {
     h = ph;
     w = static_cast<int>(ph * aspect);
   }
-  ui_round_rect(r, px - ui_pct(8), py - ui_pct(8), w + ui_pct(16), h + ui_pct(16), u / 10, 0xFF2E221E);
+  ui_round_rect(r, px - ui_pct(8), py - ui_pct(8), w + ui_pct(16), h + ui_pct(16), u / 10,
+                0xFF2E221E);
   if (info.valid && info.thumbnail) {
     SDL_Rect rect = {px, py, w, h};
     SDL_RenderCopy(r, info.thumbnail, nullptr, &rect);
   } else {
     ui_fill_rect(r, px, py, w, h, 0xFF120C0A);
-    ui_draw_text(r, info.exists ? "Unusable" : "Empty", px + w / 2, py + h / 2 - ui_pct(16), ui_pct(28), 0xFF8C7E78,
-                 UI_ALIGN_CENTRE);
+    ui_draw_text(r, info.exists ? "Unusable" : "Empty", px + w / 2, py + h / 2 - ui_pct(16),
+                 ui_pct(28), 0xFF8C7E78, UI_ALIGN_CENTRE);
   }
   int below = py + h + u / 5;
   if (info.valid) {
@@ -104,7 +106,8 @@ void fe_menu_slots(int mode) {
   const fe_menu_input& in = g_app.menu_input;
   if (g_app.slots_dirty) fe_slots_scan();
   int screen = mode == MODE_SAVE ? FE_SCREEN_SAVE_STATE : FE_SCREEN_LOAD_STATE;
-  ui_header(mode == MODE_SAVE ? "Save State" : "Load State", "Thumbnails show the moment each slot was saved");
+  ui_header(mode == MODE_SAVE ? "Save State" : "Load State",
+            "Thumbnails show the moment each slot was saved");
 
   // Save State lists slots 1-10, Load State the autosave first and then 1-10.
   int first_slot = mode == MODE_SAVE ? 1 : 0;
@@ -116,10 +119,12 @@ void fe_menu_slots(int mode) {
     slot_label(slot, label, sizeof label);
     slot_value(info, value, sizeof value);
     const char* help = info.exists && !info.valid ? info.error : nullptr;
-    if (ui_item(label, value, mode == MODE_SAVE || info.valid, nullptr, help)) activate(mode, slot, label, value);
+    if (ui_item(label, value, mode == MODE_SAVE || info.valid, nullptr, help))
+      activate(mode, slot, label, value);
     if (slot - first_slot != selected) continue;
     // (A row that acted has used this pass's input, Delete included.)
-    if (in.special == 2 && slot != 0 && info.exists) fe_confirm(FE_CONFIRM_DELETE_SLOT, slot, "Delete slot %d?", slot);
+    if (in.special == 2 && slot != 0 && info.exists)
+      fe_confirm(FE_CONFIRM_DELETE_SLOT, slot, "Delete slot %d?", slot);
     if (still_shown(screen)) preview(info, value);
   }
   ui_footer();

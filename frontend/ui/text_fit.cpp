@@ -40,7 +40,8 @@ std::size_t ui_text_piece(const char* text, std::size_t n, std::size_t max_bytes
   return piece;
 }
 
-void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out, std::size_t out_size) {
+void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out,
+                std::size_t out_size) {
   if (out_size == 0) return;
   std::snprintf(out, out_size, "%s", text);
   std::size_t n = std::strlen(text);

@@ -16,12 +16,14 @@ ui_trace_entry* next_entry() {
   return e;
 }
 
-void copy(char* dst, std::size_t size, const char* src) { std::snprintf(dst, size, "%s", src ? src : ""); }
+void copy(char* dst, std::size_t size, const char* src) {
+  std::snprintf(dst, size, "%s", src ? src : "");
+}
 
 }  // namespace
 
-void ui_trace_text(const char* text, std::int32_t x, std::int32_t y, std::int32_t size, std::uint32_t colour,
-                   int align) {
+void ui_trace_text(const char* text, std::int32_t x, std::int32_t y, std::int32_t size,
+                   std::uint32_t colour, int align) {
   ui_trace_entry* e = next_entry();
   if (!e) return;
   e->kind = ui_trace_entry::TEXT;
@@ -33,8 +35,8 @@ void ui_trace_text(const char* text, std::int32_t x, std::int32_t y, std::int32_
   e->align = align;
 }
 
-void ui_trace_item(const char* label, const char* value, const char* help, std::int32_t x, std::int32_t y,
-                   int enabled, bool has_delta) {
+void ui_trace_item(const char* label, const char* value, const char* help, std::int32_t x,
+                   std::int32_t y, int enabled, bool has_delta) {
   ui_trace_entry* e = next_entry();
   if (!e) return;
   e->kind = ui_trace_entry::ITEM;

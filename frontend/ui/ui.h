@@ -39,14 +39,17 @@ std::size_t ui_text_piece(const char* text, std::size_t n, std::size_t max_bytes
                           std::int32_t limit);
 // The text, or when it is wider than `limit` at `size`, "..." followed by as much of its end as
 // fits.
-void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out, std::size_t out_size);
+void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out,
+                std::size_t out_size);
 
 // ---------------------------------------------------------------------------------------------
 // Filled shapes (colours 0xAABBGGRR: alpha 255 replaces, lower alpha blends)
 
 void ui_fill_rect(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t colour);
-void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radius, std::uint32_t colour);
-void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t top, std::uint32_t bottom);
+void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radius,
+                   std::uint32_t colour);
+void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t top,
+                 std::uint32_t bottom);
 
 // ---------------------------------------------------------------------------------------------
 // Window composition, sizes and colours
@@ -70,7 +73,8 @@ std::uint32_t ui_accent_alpha(std::uint32_t alpha);
 void ui_header(const char* title, const char* subtitle);
 // One row. Returns 1 when activated this pass; *delta (when given) receives -1, +1 or 0. At
 // most one row activates per pass.
-std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta, const char* help);
+std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta,
+                     const char* help);
 // Applies this pass's movement to the selection, scrolls, draws the scroll bar, help and legend.
 void ui_footer();
 
@@ -119,14 +123,14 @@ void ui_draw_gadgets();
 
 struct ui_trace_entry {
   enum kind_t : int { TEXT, ITEM } kind;
-  char text[320];   // TEXT: the text; ITEM: the label
-  char value[320];  // ITEM: the value as given (empty when null)
-  char help[256];   // ITEM: the help (empty when null)
+  char text[320];           // TEXT: the text; ITEM: the label
+  char value[320];          // ITEM: the value as given (empty when null)
+  char help[256];           // ITEM: the help (empty when null)
   std::int32_t x, y, size;  // ITEM: the list's x and the row's top (-1 when scrolled out), no size
   std::uint32_t colour;
   std::int32_t align;
-  std::int32_t enabled;   // ITEM
-  std::int32_t has_delta; // ITEM
+  std::int32_t enabled;    // ITEM
+  std::int32_t has_delta;  // ITEM
 };
 
 // Tests point this at a buffer; every ui_draw_text and ui_item call appends while count < capacity

@@ -8,32 +8,38 @@
 
 namespace {
 
-constexpr std::uint32_t accents[] = {0xffff9c40, 0xff2eb0ff, 0xff5848ec, 0xff84ce40, 0xffff70a8, 0xffece6e6};
-constexpr int accent_count = sizeof accents / sizeof accents[0];
+constexpr std::uint32_t accents[] = {0xffff9c40, 0xff2eb0ff, 0xff5848ec,
+                                     0xff84ce40, 0xffff70a8, 0xffece6e6};
+constexpr int ACCENT_COUNT = sizeof accents / sizeof accents[0];
 
-constexpr std::uint32_t header_game_title = 0x00ac9c96, header_title = 0x00faf6f4, header_subtitle = 0x00ac9c96;
-constexpr std::uint32_t label_disabled = 0xff706460, label_selected = 0xffffffff, label_enabled = 0xffdcd2ce;
-constexpr std::uint32_t value_enabled = 0xffb6a6a0, value_disabled = 0xff706460;
-constexpr std::uint32_t rule_colour = 0xff382c28, help_colour = 0xffbeb0aa, legend_colour = 0xff82746e;
-constexpr double header_fade_ms = 160;
-constexpr float glide = 0.35f;
+constexpr std::uint32_t HEADER_GAME_TITLE = 0x00ac9c96, HEADER_TITLE = 0x00faf6f4,
+                        HEADER_SUBTITLE = 0x00ac9c96;
+constexpr std::uint32_t LABEL_DISABLED = 0xff706460, LABEL_SELECTED = 0xffffffff,
+                        LABEL_ENABLED = 0xffdcd2ce;
+constexpr std::uint32_t VALUE_ENABLED = 0xffb6a6a0, VALUE_DISABLED = 0xff706460;
+constexpr std::uint32_t RULE_COLOUR = 0xff382c28, HELP_COLOUR = 0xffbeb0aa,
+                        LEGEND_COLOUR = 0xff82746e;
+constexpr double HEADER_FADE_MS = 160;
+constexpr float GLIDE = 0.35f;
 constexpr const char* legend = "Enter/A  Select     Esc/B  Back     Left/Right  Change";
-constexpr const char* value_arrows = "<    >";  // what a changeable selected row adds around its value
+constexpr const char* value_arrows =
+    "<    >";  // what a changeable selected row adds around its value
 
 std::int32_t unit() { return g_app.ui_unit; }
 
 // Fade of the header since the top screen last changed, 0-255.
 std::uint32_t header_alpha() {
   if (!g_app.perf_freq) return 255;
-  double t = static_cast<double>(fe_now() - g_app.screens.opened) * 1000.0 / static_cast<double>(g_app.perf_freq) /
-             header_fade_ms;
+  double t = static_cast<double>(fe_now() - g_app.screens.opened) * 1000.0 /
+             static_cast<double>(g_app.perf_freq) / HEADER_FADE_MS;
   return static_cast<std::uint32_t>((t < 1.0 ? t : 1.0) * 255);
 }
 
 // The accent's dark tint behind the selected row.
 std::uint32_t highlight_colour() {
   std::uint32_t a = ui_accent();
-  std::uint32_t r = (a & 0xFF) / 5 + 20, g = (a >> 8 & 0xFF) / 5 + 22, b = (a >> 16 & 0xFF) / 5 + 30;
+  std::uint32_t r = (a & 0xFF) / 5 + 20, g = (a >> 8 & 0xFF) / 5 + 22,
+                b = (a >> 16 & 0xFF) / 5 + 30;
   return 235u << 24 | b << 16 | g << 8 | r;
 }
 
@@ -52,11 +58,13 @@ std::int32_t ui_unit_for(int output_w, int output_h) {
 std::int32_t ui_pct(std::int32_t p) { return unit() * p / 100; }
 
 std::uint32_t ui_accent() {
-  int i = g_app.settings.accent % accent_count;
-  return accents[i < 0 ? i + accent_count : i];
+  int i = g_app.settings.accent % ACCENT_COUNT;
+  return accents[i < 0 ? i + ACCENT_COUNT : i];
 }
 
-std::uint32_t ui_accent_alpha(std::uint32_t alpha) { return (ui_accent() & 0x00FFFFFFu) | alpha << 24; }
+std::uint32_t ui_accent_alpha(std::uint32_t alpha) {
+  return (ui_accent() & 0x00FFFFFFu) | alpha << 24;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Screen stack
@@ -122,14 +130,15 @@ void ui_header(const char* title, const char* subtitle) {
   std::uint32_t a = header_alpha() << 24;
   std::int32_t x0 = ui_pct(40), y0 = ui_pct(36);
   const char* game = g_app.desc && g_app.desc->title ? g_app.desc->title : "";
-  ui_draw_text(r, game, x0, y0, ui_pct(22), header_game_title | a, UI_ALIGN_LEFT);
-  ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), header_title | a, UI_ALIGN_LEFT);
+  ui_draw_text(r, game, x0, y0, ui_pct(22), HEADER_GAME_TITLE | a, UI_ALIGN_LEFT);
+  ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), HEADER_TITLE | a, UI_ALIGN_LEFT);
   ui_fill_rect(r, x0, y0 + ui_pct(86), ui_pct(64), unit() / 25, (ui_accent() & 0x00FFFFFFu) | a);
   if (subtitle && subtitle[0]) {
     // A long subtitle (a folder's path) keeps its end in sight within the window's right margin.
     char fitted[300];
     ui_fit_end(subtitle, ui_pct(18), W - x0 - ui_pct(80) - x0, fitted, sizeof fitted);
-    ui_draw_text(r, fitted, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18), header_subtitle | a, UI_ALIGN_LEFT);
+    ui_draw_text(r, fitted, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18), HEADER_SUBTITLE | a,
+                 UI_ALIGN_LEFT);
   }
 
   ui_layout& l = g_app.layout;
@@ -148,7 +157,8 @@ void ui_header(const char* title, const char* subtitle) {
   g_app.help_line[0] = '\0';
 }
 
-std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta, const char* help) {
+std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta,
+                     const char* help) {
   SDL_Renderer* r = g_app.renderer;
   ui_layout& l = g_app.layout;
   fe_screen_stack& st = g_app.screens;
@@ -168,26 +178,31 @@ std::int32_t ui_item(const char* label, const char* value, int enabled, std::int
   bool selected = index == st.selected[s];
   if (selected) {
     float p = st.highlight >= 0 ? st.highlight : static_cast<float>(y);
-    p = p + (static_cast<float>(y) - p) * glide;
+    p = p + (static_cast<float>(y) - p) * GLIDE;
     st.highlight = p;
     std::int32_t dy = static_cast<std::int32_t>(p + 0.5f);
     ui_round_rect(r, l.x - ui_pct(12), dy, l.width + ui_pct(12), bh, ui_pct(8), highlight_colour());
     ui_fill_rect(r, l.x - ui_pct(12), dy + ui_pct(8), unit() / 25, bh - ui_pct(16), ui_accent());
     if (help) std::snprintf(g_app.help_line, sizeof g_app.help_line, "%s", help);
   }
-  std::uint32_t label_colour = !enabled ? label_disabled : selected ? label_selected : label_enabled;
+  std::uint32_t label_colour = !enabled   ? LABEL_DISABLED
+                               : selected ? LABEL_SELECTED
+                                          : LABEL_ENABLED;
   std::int32_t ty = y + (bh - ui_line_height(ui_pct(24))) / 2;
   ui_draw_text(r, label, l.x + ui_pct(8), ty, ui_pct(24), label_colour, UI_ALIGN_LEFT);
   if (value) {
     // A value wider than the room beside the label (a path, a file or device name) keeps its end.
     std::int32_t size = ui_pct(22), value_right = l.x + l.width - ui_pct(16);
-    std::int32_t room = value_right - (l.x + ui_pct(8) + ui_text_width(label, ui_pct(24))) - ui_pct(16);
+    std::int32_t room =
+        value_right - (l.x + ui_pct(8) + ui_text_width(label, ui_pct(24))) - ui_pct(16);
     bool arrows = enabled && selected && delta;
     if (arrows) room -= ui_text_width(value_arrows, size);
     char fitted[300], text[300];
     ui_fit_end(value, size, room, fitted, sizeof fitted);
     std::snprintf(text, sizeof text, arrows ? "<  %s  >" : "%s", fitted);
-    std::uint32_t colour = enabled && selected ? ui_accent() : enabled ? value_enabled : value_disabled;
+    std::uint32_t colour = enabled && selected ? ui_accent()
+                           : enabled           ? VALUE_ENABLED
+                                               : VALUE_DISABLED;
     ui_draw_text(r, text, value_right, ty, size, colour, UI_ALIGN_RIGHT);
   }
   if (!enabled || !selected) return 0;
@@ -231,21 +246,22 @@ void ui_footer() {
 
   if (n > visible) {
     std::int32_t bx = l.x + l.width + ui_pct(8), span = l.bottom - l.top;
-    ui_fill_rect(r, bx, l.top, ui_pct(3), span, rule_colour);
+    ui_fill_rect(r, bx, l.top, ui_pct(3), span, RULE_COLOUR);
     ui_fill_rect(r, bx, l.top + f * span / n, ui_pct(3), visible * span / n, ui_accent());
   }
   std::int32_t ly = H - ui_pct(52);
-  ui_fill_rect(r, 0, ly - unit() / 10, W, 1, rule_colour);
+  ui_fill_rect(r, 0, ly - unit() / 10, W, 1, RULE_COLOUR);
   // The help comes first: the legend gives way when they would meet, and a help longer than the
   // whole line is drawn smaller until it fits.
   std::int32_t left = ui_pct(40), right = W - ui_pct(40), legend_size = ui_pct(18);
   bool legend_shown = true;
   if (g_app.help_line[0]) {
     std::int32_t size = ui_pct(19), width = ui_text_width(g_app.help_line, size);
-    if (left + width + ui_pct(24) > right - ui_text_width(legend, legend_size)) legend_shown = false;
+    if (left + width + ui_pct(24) > right - ui_text_width(legend, legend_size))
+      legend_shown = false;
     if (width > right - left && width > 0) size = size * (right - left) / width;
     while (size > 1 && ui_text_width(g_app.help_line, size) > right - left) --size;
-    ui_draw_text(r, g_app.help_line, left, ly, size, help_colour, UI_ALIGN_LEFT);
+    ui_draw_text(r, g_app.help_line, left, ly, size, HELP_COLOUR, UI_ALIGN_LEFT);
   }
-  if (legend_shown) ui_draw_text(r, legend, right, ly, legend_size, legend_colour, UI_ALIGN_RIGHT);
+  if (legend_shown) ui_draw_text(r, legend, right, ly, legend_size, LEGEND_COLOUR, UI_ALIGN_RIGHT);
 }

@@ -13,11 +13,13 @@ enum : int { BORDER_BLACK = 0, BORDER_GRADIENT = 1 };
 enum : int { GLOW_W = 24, GLOW_H = 18 };
 constexpr Uint8 glow_red = 70, glow_green = 70, glow_blue = 80;
 
-constexpr std::uint32_t wallpaper_top = 0xff211714, wallpaper_bottom = 0xff0c0807, wallpaper_bar_alpha = 0xc8;
-constexpr std::uint32_t panel_top = 0xeb100a08, panel_bottom = 0xc8100a08;
-constexpr std::uint32_t border_top = 0xff1e1512, border_bottom = 0xff0b0706, border_line_alpha = 0x0a;
-constexpr std::uint32_t paused_colour = 0xe6ffffff, status_colour = 0xdc5a5aff;
-constexpr std::uint32_t toast_box = 0xe61a1210, toast_text = 0xfff6f2f0;
+constexpr std::uint32_t WALLPAPER_TOP = 0xff211714, WALLPAPER_BOTTOM = 0xff0c0807,
+                        WALLPAPER_BAR_ALPHA = 0xc8;
+constexpr std::uint32_t PANEL_TOP = 0xeb100a08, PANEL_BOTTOM = 0xc8100a08;
+constexpr std::uint32_t BORDER_TOP = 0xff1e1512, BORDER_BOTTOM = 0xff0b0706,
+                        BORDER_LINE_ALPHA = 0x0a;
+constexpr std::uint32_t PAUSED_COLOUR = 0xe6ffffff, STATUS_COLOUR = 0xdc5a5aff;
+constexpr std::uint32_t TOAST_BOX = 0xe61a1210, TOAST_TEXT = 0xfff6f2f0;
 
 // The screens over which the game stays visible (dimmed, behind the panel).
 bool shows_game(int screen) {
@@ -32,7 +34,8 @@ bool shows_game(int screen) {
 }
 
 bool is_overlay(int screen) {
-  return screen == FE_SCREEN_CONFIRM || screen == FE_SCREEN_MESSAGE || screen == FE_SCREEN_KEY_CAPTURE;
+  return screen == FE_SCREEN_CONFIRM || screen == FE_SCREEN_MESSAGE ||
+         screen == FE_SCREEN_KEY_CAPTURE;
 }
 
 // The pages an overlay is drawn over; beneath any other screen nothing is drawn.
@@ -57,8 +60,9 @@ void draw_border(int W, int H) {
   SDL_Renderer* r = g_app.renderer;
   int border = g_app.settings.border;
   if (border == BORDER_GRADIENT) {
-    ui_gradient(r, 0, 0, W, H, border_top, border_bottom);
-    for (int k = 1; k <= 6; ++k) ui_fill_rect(r, 0, H * k / 7, W, 1, ui_accent_alpha(border_line_alpha));
+    ui_gradient(r, 0, 0, W, H, BORDER_TOP, BORDER_BOTTOM);
+    for (int k = 1; k <= 6; ++k)
+      ui_fill_rect(r, 0, H * k / 7, W, 1, ui_accent_alpha(BORDER_LINE_ALPHA));
     return;
   }
   if (border != BORDER_BLACK) {
@@ -78,7 +82,8 @@ void draw_border(int W, int H) {
       SDL_SetTextureColorMod(game, 255, 255, 255);
       SDL_SetTextureScaleMode(game, SDL_ScaleModeLinear);
       SDL_RenderCopy(r, game, nullptr, nullptr);
-      SDL_SetTextureScaleMode(game, g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetTextureScaleMode(game,
+                              g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
       SDL_SetRenderTarget(r, nullptr);
       SDL_SetTextureColorMod(g_app.glow_texture, glow_red, glow_green, glow_blue);
       SDL_RenderCopy(r, g_app.glow_texture, nullptr, nullptr);
@@ -114,19 +119,21 @@ void run_top_screen() {
 void draw_banners(int W, int H) {
   SDL_Renderer* r = g_app.renderer;
   if (g_app.paused && !g_app.menu_open)
-    ui_draw_text(r, "PAUSED", W / 2, ui_pct(30), ui_pct(40), paused_colour, UI_ALIGN_CENTRE);
+    ui_draw_text(r, "PAUSED", W / 2, ui_pct(30), ui_pct(40), PAUSED_COLOUR, UI_ALIGN_CENTRE);
   if (g_app.rewind_ring.rewinding)
     ui_draw_text(r, "<< REWIND", ui_pct(30), ui_pct(30), ui_pct(30), ui_accent(), UI_ALIGN_LEFT);
   if (g_app.status_line[0] && !g_app.menu_open)
-    ui_draw_text(r, g_app.status_line, W - ui_pct(24), H - ui_pct(40), ui_pct(18), status_colour, UI_ALIGN_RIGHT);
+    ui_draw_text(r, g_app.status_line, W - ui_pct(24), H - ui_pct(40), ui_pct(18), STATUS_COLOUR,
+                 UI_ALIGN_RIGHT);
   const fe_toast_state& t = g_app.toast;
   if (t.text[0] && fe_now() <= t.expires) {
     std::int32_t size = ui_pct(22);
-    std::int32_t bw = ui_text_width(t.text, size) + ui_pct(40), bh = ui_line_height(size) + ui_pct(18);
+    std::int32_t bw = ui_text_width(t.text, size) + ui_pct(40),
+                 bh = ui_line_height(size) + ui_pct(18);
     std::int32_t bx = (W - bw) / 2, bottom = H - ui_pct(40), by = bottom - bh;
-    ui_round_rect(r, bx, by, bw, bh, ui_pct(10), toast_box);
+    ui_round_rect(r, bx, by, bw, bh, ui_pct(10), TOAST_BOX);
     ui_fill_rect(r, bx, bottom - ui_pct(3), bw, ui_pct(3), ui_accent());
-    ui_draw_text(r, t.text, W / 2, by + ui_pct(8), size, toast_text, UI_ALIGN_CENTRE);
+    ui_draw_text(r, t.text, W / 2, by + ui_pct(8), size, TOAST_TEXT, UI_ALIGN_CENTRE);
   }
 }
 
@@ -135,8 +142,10 @@ void draw_banners(int W, int H) {
 void ui_scale_mouse(int output_w, int output_h, int window_w, int window_h) {
   if (window_w <= 0 || window_h <= 0 || (window_w == output_w && window_h == output_h)) return;
   fe_menu_input& in = g_app.menu_input;
-  if (in.mouse_x >= 0) in.mouse_x = static_cast<int>(static_cast<long long>(in.mouse_x) * output_w / window_w);
-  if (in.mouse_y >= 0) in.mouse_y = static_cast<int>(static_cast<long long>(in.mouse_y) * output_h / window_h);
+  if (in.mouse_x >= 0)
+    in.mouse_x = static_cast<int>(static_cast<long long>(in.mouse_x) * output_w / window_w);
+  if (in.mouse_y >= 0)
+    in.mouse_y = static_cast<int>(static_cast<long long>(in.mouse_y) * output_h / window_h);
 }
 
 void fe_draw_window() {
@@ -157,11 +166,11 @@ void fe_draw_window() {
     draw_border(W, H);
     fe_draw_picture(W, H, g_app.menu_open != 0);
   } else if (g_app.menu_open) {
-    ui_gradient(r, 0, 0, W, H, wallpaper_top, wallpaper_bottom);
-    ui_fill_rect(r, 0, 0, W, ui_pct(3), ui_accent_alpha(wallpaper_bar_alpha));
+    ui_gradient(r, 0, 0, W, H, WALLPAPER_TOP, WALLPAPER_BOTTOM);
+    ui_fill_rect(r, 0, 0, W, ui_pct(3), ui_accent_alpha(WALLPAPER_BAR_ALPHA));
   }
   if (game_shown && g_app.menu_open)
-    ui_gradient(r, 0, 0, W * 55 / 100, H, panel_top, panel_bottom);
+    ui_gradient(r, 0, 0, W * 55 / 100, H, PANEL_TOP, PANEL_BOTTOM);
   else if (game_shown)
     ui_draw_gadgets();
   if (g_app.menu_open) run_top_screen();

@@ -41,12 +41,14 @@ TEST(Archive, OpensOnlyReadableZipFiles) {
 
 TEST(Archive, LocatesWholeNamesIgnoringCase) {
   temp_file file("names.zip");
-  write_archive(file, {{"ROMS/inner.bin", bytes("x"), false, 0}, {"Top.BIN", bytes("yy"), false, 0}});
+  write_archive(file,
+                {{"ROMS/inner.bin", bytes("x"), false, 0}, {"Top.BIN", bytes("yy"), false, 0}});
   archive ar{};
   ASSERT_EQ(archive_open(&ar, file.path()), 1);
   EXPECT_EQ(archive_locate(&ar, "top.bin"), 1);
   EXPECT_EQ(archive_locate(&ar, "TOP.BIN"), 1);
-  EXPECT_EQ(archive_locate(&ar, "inner.bin"), -1);  // a member inside a folder never matches its bare name
+  EXPECT_EQ(archive_locate(&ar, "inner.bin"),
+            -1);  // a member inside a folder never matches its bare name
   EXPECT_EQ(archive_locate(&ar, "roms/INNER.bin"), 0);
   EXPECT_EQ(archive_locate(&ar, "top"), -1);
   EXPECT_EQ(archive_locate(&ar, ""), -1);
@@ -59,7 +61,8 @@ TEST(Archive, StatsAndExtractsStoredAndDeflatedMembers) {
   for (int level : {0, 6}) {
     temp_file file("members.zip");
     std::string error;
-    ASSERT_TRUE(testrom_write_zip(file.path(), {{"big.bin", big, false, 0}, {"empty.bin", {}, false, 0}}, level, &error));
+    ASSERT_TRUE(testrom_write_zip(
+        file.path(), {{"big.bin", big, false, 0}, {"empty.bin", {}, false, 0}}, level, &error));
     archive ar{};
     ASSERT_EQ(archive_open(&ar, file.path()), 1);
     std::uint64_t size = 0;
@@ -152,7 +155,8 @@ TEST(Archive, CompressesAndUncompressesZlibStreams) {
   out_size = raw.size() - 1;  // no room for the last byte
   EXPECT_EQ(archive_uncompress(out.data(), &out_size, packed.data(), packed_size), 0);
   out_size = out.size();
-  EXPECT_EQ(archive_uncompress(out.data(), &out_size, packed.data(), packed_size / 2), 0);  // cut short
+  EXPECT_EQ(archive_uncompress(out.data(), &out_size, packed.data(), packed_size / 2),
+            0);  // cut short
   packed[packed_size / 2] ^= 0xFF;
   out_size = out.size();
   EXPECT_EQ(archive_uncompress(out.data(), &out_size, packed.data(), packed_size), 0);  // damaged

@@ -42,14 +42,15 @@ TEST(AdapterDescriptor, IdentityPictureAndSound) {
   EXPECT_EQ(a.dsw_count, 1);
   EXPECT_EQ(a.player_count, 3);
   EXPECT_EQ(a.render16, nullptr);
-  for (auto* entry : {reinterpret_cast<const void*>(a.check_rom), reinterpret_cast<const void*>(a.load_rom),
-                      reinterpret_cast<const void*>(a.unload), reinterpret_cast<const void*>(a.reset),
-                      reinterpret_cast<const void*>(a.set_dips), reinterpret_cast<const void*>(a.set_inputs),
-                      reinterpret_cast<const void*>(a.run_frame), reinterpret_cast<const void*>(a.render),
-                      reinterpret_cast<const void*>(a.save_state), reinterpret_cast<const void*>(a.check_state),
-                      reinterpret_cast<const void*>(a.load_state), reinterpret_cast<const void*>(a.fingerprint),
-                      reinterpret_cast<const void*>(a.nvram_get), reinterpret_cast<const void*>(a.nvram_set),
-                      reinterpret_cast<const void*>(a.nvram_dirty)})
+  for (auto* entry :
+       {reinterpret_cast<const void*>(a.check_rom), reinterpret_cast<const void*>(a.load_rom),
+        reinterpret_cast<const void*>(a.unload), reinterpret_cast<const void*>(a.reset),
+        reinterpret_cast<const void*>(a.set_dips), reinterpret_cast<const void*>(a.set_inputs),
+        reinterpret_cast<const void*>(a.run_frame), reinterpret_cast<const void*>(a.render),
+        reinterpret_cast<const void*>(a.save_state), reinterpret_cast<const void*>(a.check_state),
+        reinterpret_cast<const void*>(a.load_state), reinterpret_cast<const void*>(a.fingerprint),
+        reinterpret_cast<const void*>(a.nvram_get), reinterpret_cast<const void*>(a.nvram_set),
+        reinterpret_cast<const void*>(a.nvram_dirty)})
     EXPECT_NE(entry, nullptr);
 }
 
@@ -181,7 +182,10 @@ TEST_F(Adapter, NoPathNamesNoArchive) {
 }
 
 TEST_F(Adapter, DipWordKeepsBitsFourToSeven) {
-  const struct { std::uint16_t word; std::uint8_t dips; } rows[] = {{0x00FF, 0xF0}, {0xFF0F, 0x00}, {0x00A5, 0xA0}, {0x1234, 0x30}};
+  const struct {
+    std::uint16_t word;
+    std::uint8_t dips;
+  } rows[] = {{0x00FF, 0xF0}, {0xFF0F, 0x00}, {0x00A5, 0xA0}, {0x1234, 0x30}};
   for (const auto& r : rows) {
     std::uint16_t words[2] = {r.word, 0xFFFF};  // a second word is never read
     adapter_set_dips(words);
@@ -268,7 +272,10 @@ TEST_F(Adapter, NvramCapacityLengthAndDirty) {
 
 TEST_F(Adapter, ScoresReadDecimalDigitsFromMainRam) {
   load();
-  const struct { std::uint8_t bytes[4]; const char* p1; } rows[] = {
+  const struct {
+    std::uint8_t bytes[4];
+    const char* p1;
+  } rows[] = {
       {{0x00, 0x12, 0x34, 0x50}, "1P   123450"},
       {{0x00, 0x00, 0x00, 0x0A}, "1P       10"},  // a nibble above 9 counts with its value
       {{0x99, 0x99, 0x99, 0x99}, "1P 99999999"},
@@ -294,9 +301,10 @@ TEST_F(Adapter, RunFrameReportsAnUntranslatedAddress) {
   char err[256] = "";
   EXPECT_EQ(adapter_run_frame(audio, &frames, err, sizeof err), 1);
   char expected[256];
-  std::snprintf(expected, sizeof expected,
-                "The 68000 program reached address %06X, which has no translated code in this build.",
-                adapter_machine->m68k.pc & 0xFFFFFF);
+  std::snprintf(
+      expected, sizeof expected,
+      "The 68000 program reached address %06X, which has no translated code in this build.",
+      adapter_machine->m68k.pc & 0xFFFFFF);
   EXPECT_STREQ(err, expected);
 }
 

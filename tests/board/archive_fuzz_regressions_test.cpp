@@ -19,7 +19,8 @@ TEST(ArchiveFuzzRegressions, ReplayWithoutHarm) {
   std::error_code missing;
   for (const auto& entry : std::filesystem::directory_iterator(folder, missing)) {
     std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> input((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     EXPECT_EQ(archive_fuzz_one(file, input.data(), input.size()), "") << entry.path();
     ++replayed;
   }

@@ -26,7 +26,8 @@ inline const std::vector<testrom_zip_entry>& translated_set_members() {
     if (!archive_open(&ar, translated_set_path())) return std::vector<testrom_zip_entry>{};
     for (int row = 0; row < ROMSET_FILE_COUNT; ++row) {
       std::size_t size = 0;
-      std::uint8_t* data = archive_extract(&ar, archive_locate(&ar, romset_members[row].name), &size);
+      std::uint8_t* data =
+          archive_extract(&ar, archive_locate(&ar, romset_members[row].name), &size);
       out[row].name = romset_members[row].name;
       if (data) out[row].data.assign(data, data + size);
       std::free(data);

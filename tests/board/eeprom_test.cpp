@@ -34,9 +34,13 @@ struct eeprom_driver {
         case 'S': write(0, 1, 0); break;
         case 'D': write(0, 0, 0); break;
         case 'X': write(1, 1, 1); break;
-        case '0': case 'x': clock(0); break;
+        case '0':
+        case 'x': clock(0); break;
         case '1': clock(1); break;
-        case 'c': clock(0); seen += char('0' + eeprom_data_out(&e)); break;
+        case 'c':
+          clock(0);
+          seen += char('0' + eeprom_data_out(&e));
+          break;
         case 'o': seen += char('0' + eeprom_data_out(&e)); break;
         case 's': seen += char('0' + e.state); break;
         case 'w': t += 30000; break;
@@ -59,33 +63,70 @@ struct protocol_case {
   const char* label;
   const char* script;
   const char* seen;
-  int data;   // expected byte at ADDR; -1: every byte 0xFF
+  int data;  // expected byte at ADDR; -1: every byte 0xFF
   int lock;
   int dirty;
 };
 
 const protocol_case cases[] = {
-    {"read: data-out 0 after the command, then bit 7 first; the shift register runs on below the byte",
-     "S 1 10 000000101 o cccccccc cc s", "0" "00111100" "00" "3", BYTE, 1, 0},
+    {"read: data-out 0 after the command, then bit 7 first; the shift register runs on below the "
+     "byte",
+     "S 1 10 000000101 o cccccccc cc s",
+     "0"
+     "00111100"
+     "00"
+     "3",
+     BYTE, 1, 0},
     {"read ignores address bits 8-7", "S 1 10 110000101 cccccccc", "00111100", BYTE, 1, 0},
-    {"deselecting ends a read", "S 1 10 000000101 cc D s o", "00" "0" "1", BYTE, 1, 0},
-    {"select and clock in one write take no start bit", "X s 1 10 000000101 cccccccc", "1" "00111100", BYTE, 1, 0},
-    {"zeros while waiting for the start bit do nothing", "S 000 s 1 10 000000101 cccccccc", "1" "00111100", BYTE, 1,
-     0},
-    {"write while locked: bits taken in and dropped", WRITE_A5 "s o D", "0" "1", BYTE, 1, 0},
-    {"write after write enable commits the byte", EWEN WRITE_A5 "s o c s", "5" "1" "1" "5", 0xA5, 0, 1},
-    {"write with operation bits 11 writes like 01", EWEN "S 1 11 000000101 10100101 s", "5", 0xA5, 0, 1},
+    {"deselecting ends a read", "S 1 10 000000101 cc D s o",
+     "00"
+     "0"
+     "1",
+     BYTE, 1, 0},
+    {"select and clock in one write take no start bit", "X s 1 10 000000101 cccccccc",
+     "1"
+     "00111100",
+     BYTE, 1, 0},
+    {"zeros while waiting for the start bit do nothing", "S 000 s 1 10 000000101 cccccccc",
+     "1"
+     "00111100",
+     BYTE, 1, 0},
+    {"write while locked: bits taken in and dropped", WRITE_A5 "s o D",
+     "0"
+     "1",
+     BYTE, 1, 0},
+    {"write after write enable commits the byte", EWEN WRITE_A5 "s o c s",
+     "5"
+     "1"
+     "1"
+     "5",
+     0xA5, 0, 1},
+    {"write with operation bits 11 writes like 01", EWEN "S 1 11 000000101 10100101 s", "5", 0xA5,
+     0, 1},
     {"write lands at the low 7 address bits", EWEN "S 1 01 110000101 10100101 s", "5", 0xA5, 0, 1},
-    {"read back a written byte", EWEN WRITE_A5 "D w S 1 10 000000101 cccccccc", "10100101", 0xA5, 0, 1},
-    {"select during the busy time: no start bit until it has passed", EWEN WRITE_A5 "D S s 1 s w 1 s",
-     "1" "1" "2", 0xA5, 0, 1},
-    {"a command during the busy time is ignored", EWEN WRITE_A5 "D S 1 01 000000101 11111111 s", "1", 0xA5, 0, 1},
+    {"read back a written byte", EWEN WRITE_A5 "D w S 1 10 000000101 cccccccc", "10100101", 0xA5, 0,
+     1},
+    {"select during the busy time: no start bit until it has passed",
+     EWEN WRITE_A5 "D S s 1 s w 1 s",
+     "1"
+     "1"
+     "2",
+     0xA5, 0, 1},
+    {"a command during the busy time is ignored", EWEN WRITE_A5 "D S 1 01 000000101 11111111 s",
+     "1", 0xA5, 0, 1},
     {"write disable locks again", EWEN EWDS WRITE_A5 "s", "0", BYTE, 1, 0},
     {"erase all while unlocked", EWEN "S 1 00 10xxxxxxx s D", "5", -1, 0, 1},
     {"erase all while locked changes nothing", "S 1 00 10xxxxxxx s D", "0", BYTE, 1, 0},
-    {"erase all makes the device busy for 128,000 cycles", EWEN "S 1 00 10xxxxxxx D S 1 s w w w 1 s W 1 s",
-     "1" "1" "2", -1, 0, 1},
-    {"command 00-01 changes nothing and ends the command", "S 1 00 01xxxxxxx s 1 s D", "0" "0", BYTE, 1, 0},
+    {"erase all makes the device busy for 128,000 cycles",
+     EWEN "S 1 00 10xxxxxxx D S 1 s w w w 1 s W 1 s",
+     "1"
+     "1"
+     "2",
+     -1, 0, 1},
+    {"command 00-01 changes nothing and ends the command", "S 1 00 01xxxxxxx s 1 s D",
+     "0"
+     "0",
+     BYTE, 1, 0},
 };
 
 class EepromProtocol : public testing::TestWithParam<protocol_case> {};
@@ -116,7 +157,11 @@ TEST_P(EepromProtocol, FollowsThePinSequence) {
 INSTANTIATE_TEST_SUITE_P(Sequences, EepromProtocol, testing::ValuesIn(cases));
 
 TEST(Eeprom, DecodesCommandsIntoLastCommandAndAddress) {
-  struct { const char* script; std::uint8_t last_cmd; std::uint16_t addr; } rows[] = {
+  struct {
+    const char* script;
+    std::uint8_t last_cmd;
+    std::uint16_t addr;
+  } rows[] = {
       {"S 1 10 110000101", EEPROM_CMD_READ, 0x185},
       {"S 1 01 000000111", EEPROM_CMD_WRITE, 0x007},
       {"S 1 00 00xxxxxxx", EEPROM_CMD_WRITE_DISABLE, 0},

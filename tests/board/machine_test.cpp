@@ -65,7 +65,9 @@ TEST_F(machine_test, ResetClearsRamLatchesAndCounters) {
   for (std::uint8_t b : m->tickel_regs) ASSERT_EQ(b, 0);
   for (std::uint8_t b : m->z80_ram) ASSERT_EQ(b, 0);
   EXPECT_EQ(m->z80_ram_e630[0x1CF], 0);
-  EXPECT_EQ(m->sound_latch1 | m->sound_latch2 | m->sound_reply | m->z80_control | m->master_volume | m->sound_control, 0);
+  EXPECT_EQ(m->sound_latch1 | m->sound_latch2 | m->sound_reply | m->z80_control | m->master_volume |
+                m->sound_control,
+            0);
   EXPECT_EQ(m->irq_bits, 0);
   EXPECT_EQ(m->frame_count, 0u);
   EXPECT_EQ(m->line_count, 0u);
@@ -90,7 +92,7 @@ TEST_F(machine_test, ResetKeepsInputsDipsAndEepromContents) {
   EXPECT_EQ(m->input_word, 0xFFFFFFFFu);
   EXPECT_EQ(m->dip_byte, 0x50);
   EXPECT_EQ(m->eeprom.data[3], 0xAB);
-  EXPECT_EQ(m->eeprom.lock, 1);   // writes locked until the game enables them
+  EXPECT_EQ(m->eeprom.lock, 1);    // writes locked until the game enables them
   EXPECT_EQ(m->eeprom.dirty, 1u);  // a change not yet saved is still saved
   EXPECT_EQ(m->eeprom.state, EEPROM_IDLE);
   EXPECT_EQ(m->default_eeprom[0], 0xCD);
@@ -98,7 +100,9 @@ TEST_F(machine_test, ResetKeepsInputsDipsAndEepromContents) {
 }
 
 TEST_F(machine_test, EndLineIsSetOnlyWhenOutOfRange) {
-  const struct { std::uint16_t before, after; } rows[] = {{0, 240}, {256, 240}, {1000, 240}, {1, 1}, {255, 255}, {240, 240}};
+  const struct {
+    std::uint16_t before, after;
+  } rows[] = {{0, 240}, {256, 240}, {1000, 240}, {1, 1}, {255, 255}, {240, 240}};
   for (const auto& r : rows) {
     m->end_line = r.before;
     machine_reset(m);

@@ -17,11 +17,14 @@ struct machine_deleter {
 };
 using machine_ptr = std::unique_ptr<machine, machine_deleter>;
 
-machine_ptr new_machine() { return machine_ptr(static_cast<machine*>(std::calloc(1, sizeof(machine)))); }
+machine_ptr new_machine() {
+  return machine_ptr(static_cast<machine*>(std::calloc(1, sizeof(machine))));
+}
 
 std::vector<testrom_zip_entry> set_members() {
   const auto& members = translated_set_members();
-  EXPECT_EQ(members.size(), static_cast<std::size_t>(ROMSET_FILE_COUNT)) << "cannot read " << translated_set_path();
+  EXPECT_EQ(members.size(), static_cast<std::size_t>(ROMSET_FILE_COUNT))
+      << "cannot read " << translated_set_path();
   return members;
 }
 
@@ -37,14 +40,16 @@ std::string check(const char* path) {
 }
 
 std::string missing_message(const std::string& list) {
-  return "The archive is missing: " + list + ". Use the complete 'gorlundz' set (12 files, including gorlundz.nv).";
+  return "The archive is missing: " + list +
+         ". Use the complete 'gorlundz' set (12 files, including gorlundz.nv).";
 }
 
 const char* name(int row) { return romset_file[row].name; }
 
 TEST(RomsetTable, MembersMatchTheSupportedLayout) {
-  const std::uint32_t sizes[ROMSET_FILE_COUNT] = {524288,  524288,  131072,  2097152, 2097152, 2097152,
-                                                  2097152, 2097152, 2097152, 2097152, 2097152, 128};
+  const std::uint32_t sizes[ROMSET_FILE_COUNT] = {524288,  524288,  131072,  2097152,
+                                                  2097152, 2097152, 2097152, 2097152,
+                                                  2097152, 2097152, 2097152, 128};
   for (int row = 0; row < ROMSET_FILE_COUNT; ++row) {
     EXPECT_EQ(romset_file[row].size, sizes[row]) << row;
     EXPECT_STREQ(romset_file[row].name, romset_members[row].name);
@@ -88,7 +93,8 @@ const verify_case verify_cases[] = {
      },
      [] {
        return std::string("This archive is ") + romset_variant[2].description +
-              ". Only Gorlund (ver ZK4), set 'gorlundz', is supported because the translated program is specific "
+              ". Only Gorlund (ver ZK4), set 'gorlundz', is supported because the translated "
+              "program is specific "
               "to that revision.";
      }},
     {"another revision with further members missing",
@@ -99,7 +105,8 @@ const verify_case verify_cases[] = {
      },
      [] {
        return std::string("This archive is ") + romset_variant[5].description +
-              ". Only Gorlund (ver ZK4), set 'gorlundz', is supported because the translated program is specific "
+              ". Only Gorlund (ver ZK4), set 'gorlundz', is supported because the translated "
+              "program is specific "
               "to that revision.";
      }},
     {"members in a folder",
@@ -109,7 +116,8 @@ const verify_case verify_cases[] = {
      },
      [] {
        std::string list;
-       for (int row = 0; row < ROMSET_FILE_COUNT; ++row) list += (row ? ", " : "") + std::string(name(row));
+       for (int row = 0; row < ROMSET_FILE_COUNT; ++row)
+         list += (row ? ", " : "") + std::string(name(row));
        return missing_message(list);
      }},
     {"two rows missing, listed in table order",
@@ -127,7 +135,8 @@ const verify_case verify_cases[] = {
      },
      [] {
        return std::string(name(ROMSET_TILE1)) +
-              " has the wrong size (2097151 bytes, expected 2097152). The 'gorlundz' set is required.";
+              " has the wrong size (2097151 bytes, expected 2097152). The 'gorlundz' set is "
+              "required.";
      }},
     {"a wrong size ends the check before earlier missing rows are reported",
      [](std::vector<testrom_zip_entry> m) {
@@ -136,7 +145,9 @@ const verify_case verify_cases[] = {
        return m;
      },
      [] {
-       return std::string("gorlundz.nv has the wrong size (4096 bytes, expected 128). The 'gorlundz' set is required.");
+       return std::string(
+           "gorlundz.nv has the wrong size (4096 bytes, expected 128). The 'gorlundz' set is "
+           "required.");
      }},
     {"wrong CRC",
      [](std::vector<testrom_zip_entry> m) {
@@ -148,7 +159,8 @@ const verify_case verify_cases[] = {
        std::vector<std::uint8_t> changed = d;
        changed[12345] ^= 0x40;
        char text[256];
-       std::snprintf(text, sizeof text, "%s has CRC32 %08x, expected %08x: damaged or from another revision.",
+       std::snprintf(text, sizeof text,
+                     "%s has CRC32 %08x, expected %08x: damaged or from another revision.",
                      name(ROMSET_SPRITE0), archive_crc32(0, changed.data(), changed.size()),
                      romset_file[ROMSET_SPRITE0].crc);
        return std::string(text);
@@ -199,7 +211,8 @@ void expect_placed(const machine* m, const std::vector<testrom_zip_entry>& membe
   const auto& t1 = members[ROMSET_TILE1].data;
   for (std::size_t k = 0; k < 1048576; ++k) {
     const std::uint8_t* g = m->tile_rom + 5 * k;
-    ASSERT_TRUE(g[0] == t0[2 * k + 1] && g[1] == t0[2 * k] && g[2] == t1[2 * k + 1] && g[3] == t1[2 * k] && g[4] == 0)
+    ASSERT_TRUE(g[0] == t0[2 * k + 1] && g[1] == t0[2 * k] && g[2] == t1[2 * k + 1] &&
+                g[3] == t1[2 * k] && g[4] == 0)
         << "tile group " << k;
   }
   for (std::size_t i = 5 * 1048576; i < VIDEO_TILE_ROM_SIZE; ++i) ASSERT_EQ(m->tile_rom[i], 0) << i;
@@ -207,7 +220,8 @@ void expect_placed(const machine* m, const std::vector<testrom_zip_entry>& membe
   for (std::size_t g = 0; g < 1048576; ++g)
     for (int j = 0; j < 4; ++j) {
       const auto& s = members[ROMSET_SPRITE0 + j].data;
-      ASSERT_TRUE(m->sprite_rom[8 * g + 2 * j] == s[2 * g] && m->sprite_rom[8 * g + 2 * j + 1] == s[2 * g + 1])
+      ASSERT_TRUE(m->sprite_rom[8 * g + 2 * j] == s[2 * g] &&
+                  m->sprite_rom[8 * g + 2 * j + 1] == s[2 * g + 1])
           << "sprite group " << g << " member " << j;
     }
 
@@ -233,7 +247,8 @@ TEST(RomsetPlace, EveryMemberLandsInItsInterleave) {
   m->tile_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_TILE_ROM_SIZE, 1));
   m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_SPRITE_ROM_SIZE, 1));
   m->sound_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SOUND_ROM_SIZE, 1));
-  for (int row = 0; row < ROMSET_FILE_COUNT; ++row) romset_place(m.get(), row, members[row].data.data(), members[row].data.size());
+  for (int row = 0; row < ROMSET_FILE_COUNT; ++row)
+    romset_place(m.get(), row, members[row].data.data(), members[row].data.size());
   expect_placed(m.get(), members);
 
   // Placement never writes past a region: an oversized member is cut to its row's size.
@@ -256,7 +271,8 @@ TEST(RomsetLoad, LoadsTheTranslatedSet) {
   EXPECT_NE(m->sprites, nullptr);
   // The reset read its vectors from the loaded program.
   const std::uint8_t* v = m->prog_rom;
-  EXPECT_EQ(m->m68k.regs[15], static_cast<std::uint32_t>(v[0] << 24 | v[1] << 16 | v[2] << 8 | v[3]));
+  EXPECT_EQ(m->m68k.regs[15],
+            static_cast<std::uint32_t>(v[0] << 24 | v[1] << 16 | v[2] << 8 | v[3]));
   EXPECT_EQ(m->m68k.pc, static_cast<std::uint32_t>(v[5] << 16 | v[6] << 8 | v[7]));
   EXPECT_EQ(m->m68k.sr, 0x2700);
   // The EEPROM starts from the set's default image, locked and clean.
@@ -289,8 +305,9 @@ TEST(RomsetLoad, DamagedDataWithAnIntactDirectoryFailsTheLoad) {
     EXPECT_EQ(check(file.path()), "ok") << "the directory alone looks right";
     machine_ptr m = new_machine();
     EXPECT_EQ(romset_load(m.get(), file.path()), 0);
-    EXPECT_EQ(std::string(m->error_text),
-              std::string(name(row)) + " is damaged: its data does not match the archive's directory.");
+    EXPECT_EQ(
+        std::string(m->error_text),
+        std::string(name(row)) + " is damaged: its data does not match the archive's directory.");
     expect_no_buffers(m.get());
   }
 }
@@ -301,7 +318,8 @@ TEST(RomsetLoad, FailuresLeaveNoBuffers) {
   temp_file file("not_a.zip");
   write_text(file, "nothing");
   EXPECT_EQ(romset_load(m.get(), file.path()), 0);
-  EXPECT_EQ(std::string(m->error_text), std::string("Cannot open '") + file.path() + "' as a ZIP archive.");
+  EXPECT_EQ(std::string(m->error_text),
+            std::string("Cannot open '") + file.path() + "' as a ZIP archive.");
   expect_no_buffers(m.get());
   EXPECT_EQ(machine_current, nullptr);
 

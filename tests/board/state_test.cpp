@@ -15,7 +15,8 @@ namespace {
 using blob = std::vector<std::uint8_t>;
 
 std::uint32_t le32(const blob& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) | static_cast<std::uint32_t>(b[at + 3]) << 24;
+  return static_cast<std::uint32_t>(b[at] | b[at + 1] << 8 | b[at + 2] << 16) |
+         static_cast<std::uint32_t>(b[at + 3]) << 24;
 }
 
 void set_le32(blob& b, std::size_t at, std::uint32_t v) {
@@ -113,9 +114,12 @@ TEST_F(State, BlobLayout) {
   EXPECT_EQ(le32(b, 12), romset_fingerprint(m));
   EXPECT_EQ(le32(b, b.size() - 4), archive_crc32(0, b.data(), b.size() - 4));
 
-  const struct { const char* tag; std::uint32_t length; } chunks[] = {
-      {"M68K", 102},   {"Z80 ", 52},    {"RAM ", 126976}, {"SCNX", 16400}, {"TKLX", 16},
-      {"VID ", 152128}, {"EEP ", 168}, {"SND ", 9127},    {"SNTX", 34310}, {"MISC", 32},
+  const struct {
+    const char* tag;
+    std::uint32_t length;
+  } chunks[] = {
+      {"M68K", 102},    {"Z80 ", 52},  {"RAM ", 126976}, {"SCNX", 16400}, {"TKLX", 16},
+      {"VID ", 152128}, {"EEP ", 168}, {"SND ", 9127},   {"SNTX", 34310}, {"MISC", 32},
   };
   std::size_t at = STATE_HEADER_SIZE;
   for (const auto& c : chunks) {
@@ -164,7 +168,7 @@ TEST_F(State, TwoSavesAreIdenticalAndARoundTripKeepsEveryField) {
   char err[128] = "";
   ASSERT_EQ(state_load(m, first.data(), first.size(), err, sizeof err), 1) << err;
   EXPECT_EQ(m->input_word, 0u);
-  EXPECT_EQ(m->end_line, 200);  // not carried: the live value stays
+  EXPECT_EQ(m->end_line, 200);   // not carried: the live value stays
   EXPECT_EQ(m->dip_byte, 0x30);  // the state's, not the one set before
   EXPECT_EQ(m->prog_rom, saved.prog_rom);
   EXPECT_EQ(machine_current, m);
@@ -198,18 +202,46 @@ TEST_F(State, RefusesDamagedAndForeignBlobs) {
   const char* layout = "state has an unexpected layout or is truncated";
   const std::vector<refusal> cases = {
       {"23 bytes", [](blob& b) { b.resize(23); }, "state file is truncated"},
-      {"magic", [](blob& b) { b[3] = 'X'; fix_crc(b); }, "not a Gorlund save state"},
-      {"one byte in the version field", [](blob& b) { b[8] ^= 1; }, "state is damaged (checksum mismatch)"},
+      {"magic",
+       [](blob& b) {
+         b[3] = 'X';
+         fix_crc(b);
+       },
+       "not a Gorlund save state"},
+      {"one byte in the version field", [](blob& b) { b[8] ^= 1; },
+       "state is damaged (checksum mismatch)"},
       {"one byte of RAM", [](blob& b) { b[5000] ^= 0x80; }, "state is damaged (checksum mismatch)"},
-      {"version 2", [](blob& b) { set_le32(b, 8, 2); fix_crc(b); },
+      {"version 2",
+       [](blob& b) {
+         set_le32(b, 8, 2);
+         fix_crc(b);
+       },
        "state format version 2 is not supported (expected 1)"},
-      {"another set", [](blob& b) { set_le32(b, 12, le32(b, 12) ^ 1); fix_crc(b); },
+      {"another set",
+       [](blob& b) {
+         set_le32(b, 12, le32(b, 12) ^ 1);
+         fix_crc(b);
+       },
        "state was made with a different ROM set"},
-      {"header alone", [](blob& b) { b.resize(24); fix_crc(b); }, layout},
+      {"header alone",
+       [](blob& b) {
+         b.resize(24);
+         fix_crc(b);
+       },
+       layout},
       {"cut after the header and one chunk",
-       [](blob& b) { b.erase(b.begin() + STATE_HEADER_SIZE + 110, b.end() - 4); fix_crc(b); }, layout},
+       [](blob& b) {
+         b.erase(b.begin() + STATE_HEADER_SIZE + 110, b.end() - 4);
+         fix_crc(b);
+       },
+       layout},
       {"MISC body of 33 bytes",
-       [misc](blob& b) { set_le32(b, misc - 4, 33); b.insert(b.end() - 4, 0); fix_crc(b); }, layout},
+       [misc](blob& b) {
+         set_le32(b, misc - 4, 33);
+         b.insert(b.end() - 4, 0);
+         fix_crc(b);
+       },
+       layout},
       {"two chunks swapped",
        [](blob& b) {
          std::size_t tk = chunk_at(b, "TKLX");
@@ -221,19 +253,59 @@ TEST_F(State, RefusesDamagedAndForeignBlobs) {
          fix_crc(b);
        },
        layout},
-      {"interrupt level 8", [m68k](blob& b) { b[m68k + 72] = 8; fix_crc(b); }, layout},
-      {"scanline 256", [misc](blob& b) { b[misc + 22] = 0; b[misc + 23] = 1; fix_crc(b); }, layout},
-      {"sample phase 1000", [misc](blob& b) { set_le32(b, misc + 24, 1000); fix_crc(b); }, layout},
-      {"EEPROM state 6", [eep](blob& b) { b[eep + 128] = 6; fix_crc(b); }, layout},
-      {"master volume 65", [snd](blob& b) { b[snd + 9125] = 65; fix_crc(b); }, layout},
-      {"68000 far behind its scanlines", [m68k](blob& b) { set_le32(b, m68k + 90, 0); set_le32(b, m68k + 94, 0); fix_crc(b); },
+      {"interrupt level 8",
+       [m68k](blob& b) {
+         b[m68k + 72] = 8;
+         fix_crc(b);
+       },
        layout},
-      {"Z80 far ahead of its scanlines", [z80](blob& b) { b[z80 + 43] = 0x10; fix_crc(b); }, layout},
+      {"scanline 256",
+       [misc](blob& b) {
+         b[misc + 22] = 0;
+         b[misc + 23] = 1;
+         fix_crc(b);
+       },
+       layout},
+      {"sample phase 1000",
+       [misc](blob& b) {
+         set_le32(b, misc + 24, 1000);
+         fix_crc(b);
+       },
+       layout},
+      {"EEPROM state 6",
+       [eep](blob& b) {
+         b[eep + 128] = 6;
+         fix_crc(b);
+       },
+       layout},
+      {"master volume 65",
+       [snd](blob& b) {
+         b[snd + 9125] = 65;
+         fix_crc(b);
+       },
+       layout},
+      {"68000 far behind its scanlines",
+       [m68k](blob& b) {
+         set_le32(b, m68k + 90, 0);
+         set_le32(b, m68k + 94, 0);
+         fix_crc(b);
+       },
+       layout},
+      {"Z80 far ahead of its scanlines",
+       [z80](blob& b) {
+         b[z80 + 43] = 0x10;
+         fix_crc(b);
+       },
+       layout},
       {"68000 resumes without translated code",
-       [m68k](blob& b) { b[m68k + 70] = 0; fix_crc(b); }, "state resumes at 68000 code this build has not translated"},
+       [m68k](blob& b) {
+         b[m68k + 70] = 0;
+         fix_crc(b);
+       },
+       "state resumes at 68000 code this build has not translated"},
       {"Z80 resumes without translated code",
        [z80](blob& b) {
-         b[z80 + 21] = 0;  // not halted
+         b[z80 + 21] = 0;                   // not halted
          b[z80 + 32] = b[z80 + 33] = 0xFF;  // pc 0xFFFF: past the sound program
          fix_crc(b);
        },

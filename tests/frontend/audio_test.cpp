@@ -23,7 +23,7 @@ bool log_starts(const std::string& log_path, const std::string& prefix) {
 TEST(AudioRules, BufferSizeFromLatency) {
   struct row {
     int latency, frames;
-  } rows[] = {{16, 256}, {23, 256}, {24, 512}, {43, 512}, {44, 1024}, {64, 1024},
+  } rows[] = {{16, 256},  {23, 256},  {24, 512},   {43, 512},   {44, 1024}, {64, 1024},
               {87, 1024}, {88, 2048}, {171, 2048}, {172, 4096}, {250, 4096}};
   for (const row& r : rows) EXPECT_EQ(fe_audio_buffer_frames(r.latency), r.frames) << r.latency;
 }
@@ -164,7 +164,8 @@ TEST(AudioRules, StretchCopiesAtOneAndResamplesLinearly) {
   EXPECT_EQ(out[2 * 1], 8);
   EXPECT_EQ(out[2 * 123], 984);
   std::vector<std::int16_t> next(200);
-  for (int i = 0; i < 100; ++i) next[2 * i] = next[2 * i + 1] = static_cast<std::int16_t>(1000 + 10 * i);
+  for (int i = 0; i < 100; ++i)
+    next[2 * i] = next[2 * i + 1] = static_cast<std::int16_t>(1000 + 10 * i);
   EXPECT_EQ(fe_audio_stretch(&t, next.data(), 100, 1.25, out.data(), 200), 125);
   EXPECT_EQ(out[0], 992);  // between the last frame of the first call and the first of this one
   // Faster: fewer frames; and never more than the room.
@@ -181,15 +182,18 @@ TEST(AudioRules, RateControlFollowsThePaceAndTheFill) {
   fe_audio_rate r;
   fe_audio_rate_reset(&r);
   EXPECT_EQ(fe_audio_rate_update(&r, 1000, 1000, 0, 800), 1.0);  // nothing measured yet: as it is
-  for (int i = 0; i < 2000; ++i) fe_audio_rate_update(&r, 3000, 1000, 800, 800);  // same pace, far too full
+  for (int i = 0; i < 2000; ++i)
+    fe_audio_rate_update(&r, 3000, 1000, 800, 800);  // same pace, far too full
   EXPECT_DOUBLE_EQ(r.measured, 1.0);
   EXPECT_DOUBLE_EQ(r.nudge, -FE_AUDIO_MAX_NUDGE);
   fe_audio_rate_reset(&r);
-  for (int i = 0; i < 2000; ++i) fe_audio_rate_update(&r, 1000, 1000, 784, 800);  // the device takes 2% less
+  for (int i = 0; i < 2000; ++i)
+    fe_audio_rate_update(&r, 1000, 1000, 784, 800);  // the device takes 2% less
   EXPECT_NEAR(r.measured, 0.98, 1e-4);
   EXPECT_NEAR(fe_audio_rate_update(&r, 1000, 1000, 784, 800), 0.98, 1e-4);
   fe_audio_rate_reset(&r);
-  for (int i = 0; i < 2000; ++i) fe_audio_rate_update(&r, 0, 1000, 1600, 800);  // empty, the device twice as fast
+  for (int i = 0; i < 2000; ++i)
+    fe_audio_rate_update(&r, 0, 1000, 1600, 800);  // empty, the device twice as fast
   EXPECT_DOUBLE_EQ(r.measured, 1 + FE_AUDIO_MAX_PACE);
   EXPECT_DOUBLE_EQ(r.nudge, FE_AUDIO_MAX_NUDGE);
   EXPECT_EQ(fe_audio_rate_update(&r, 1000, 0, 800, 800), 1.0);  // no target: nothing to follow
@@ -203,7 +207,8 @@ TEST(AudioRules, RateControlHoldsTheQueueAgainstDifferentClocks) {
     double game_fps;   // frames run a second (59.19: exact pacing; 60: display sync)
     double device_hz;  // frames the device plays a second
   };
-  const row rows[] = {{59.1856, 48000}, {60, 48000}, {61, 48000}, {59, 48000}, {59.1856, 47100}, {60, 47100}};
+  const row rows[] = {{59.1856, 48000}, {60, 48000},      {61, 48000},
+                      {59, 48000},      {59.1856, 47100}, {60, 47100}};
   for (const row& r : rows) {
     fe_audio_rate rate;
     fe_audio_rate_reset(&rate);
@@ -215,7 +220,8 @@ TEST(AudioRules, RateControlHoldsTheQueueAgainstDifferentClocks) {
     const int frames = static_cast<int>(300 * r.game_fps);
     for (int f = 0; f < frames; ++f) {
       double now = f / r.game_fps;
-      for (; device_clock <= now; device_clock += 1024 / r.device_hz) queued = queued > 1024 ? queued - 1024 : 0;
+      for (; device_clock <= now; device_clock += 1024 / r.device_hz)
+        queued = queued > 1024 ? queued - 1024 : 0;
       if (queued == 0) ++underruns;
       // 3.168 samples a line, 256 lines: 811 frames of sound, 812 every 125th frame.
       int n = static_cast<int>(std::floor((f + 1) * 811.008) - std::floor(f * 811.008));
@@ -265,6 +271,7 @@ TEST_F(AudioTest, DiskDriverPlaysTheScaledSamples) {
   for (int i = 0; i < 1600; ++i) expected[i] = static_cast<std::int16_t>(i + 1);
   bool found = false;
   for (std::size_t i = 0; i + expected.size() <= played.size() && !found; ++i)
-    found = played[i] == 1 && std::equal(expected.begin(), expected.end(), played.begin() + static_cast<long>(i));
+    found = played[i] == 1 &&
+            std::equal(expected.begin(), expected.end(), played.begin() + static_cast<long>(i));
   EXPECT_TRUE(found) << bytes.size() << " bytes played";
 }

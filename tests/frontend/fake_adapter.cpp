@@ -14,7 +14,7 @@ namespace {
 
 const char rom_magic[] = "FAKEROM";
 const char state_magic[4] = {'F', 'K', 'S', 'T'};
-constexpr std::size_t state_size = 16;
+constexpr std::size_t STATE_SIZE = 16;
 
 bool read_rom(const char* path, std::uint32_t* fingerprint, char* err, std::size_t err_size) {
   std::ifstream in(path, std::ios::binary);
@@ -24,8 +24,8 @@ bool read_rom(const char* path, std::uint32_t* fingerprint, char* err, std::size
     std::snprintf(err, err_size, "%s is not a fake ROM set.", path);
     return false;
   }
-  *fingerprint = static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()),
-                                                  static_cast<uInt>(data.size())));
+  *fingerprint = static_cast<std::uint32_t>(
+      crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
   return true;
 }
 
@@ -65,7 +65,8 @@ int run_frame(std::int16_t* audio, std::int32_t* frames, char* err, std::size_t 
     fake.fail_frame = 0;
     std::snprintf(err, err_size, "The fake program reached address %06X.", 0x123456);
     // The details go to the error stream, as the board's report does.
-    std::fprintf(stderr, "fake: no code at 123456\nlast PCs: 000100 000102\nregisters: D0=00000001\n");
+    std::fprintf(stderr,
+                 "fake: no code at 123456\nlast PCs: 000100 000102\nregisters: D0=00000001\n");
     return 1;
   }
   ++fake.counter;
@@ -75,20 +76,21 @@ int run_frame(std::int16_t* audio, std::int32_t* frames, char* err, std::size_t 
 }
 
 void render(std::uint32_t* pixels) {
-  for (int i = 0; i < 64 * 48; ++i) pixels[i] = (fake.counter * 0x010203u + static_cast<std::uint32_t>(i)) & 0xFFFFFF;
+  for (int i = 0; i < 64 * 48; ++i)
+    pixels[i] = (fake.counter * 0x010203u + static_cast<std::uint32_t>(i)) & 0xFFFFFF;
 }
 
 std::uint8_t* save_state(std::size_t* size_out) {
-  auto* blob = static_cast<std::uint8_t*>(std::calloc(1, state_size));
+  auto* blob = static_cast<std::uint8_t*>(std::calloc(1, STATE_SIZE));
   std::memcpy(blob, state_magic, 4);
   std::memcpy(blob + 4, &fake.counter, 4);
   std::memcpy(blob + 8, &fake.fingerprint, 4);
-  *size_out = state_size;
+  *size_out = STATE_SIZE;
   return blob;
 }
 
 int check_state(const std::uint8_t* blob, std::size_t length, char* err, std::size_t err_size) {
-  if (length != state_size || std::memcmp(blob, state_magic, 4) != 0) {
+  if (length != STATE_SIZE || std::memcmp(blob, state_magic, 4) != 0) {
     std::snprintf(err, err_size, "not a fake state");
     return 0;
   }
@@ -142,11 +144,42 @@ const adapter_gadget gadgets[] = {{"score", "Score", score}};
 }  // namespace
 
 const adapter fake_adapter = {
-    "fakegame", "Fake Game", "test adapter", "A fake game.", "fakegame.zip",
-    64, 48, 4.0 / 3.0, 60.0, 48000.0, 800, 1, 2,
-    inputs, 4, dips, 2, gadgets, 1,
-    check_rom, load_rom, unload, reset, set_dips, set_inputs, run_frame, nullptr, render,
-    save_state, check_state, load_state, fingerprint, "9.9.9", nvram_get, nvram_set, nvram_dirty,
+    "fakegame",
+    "Fake Game",
+    "test adapter",
+    "A fake game.",
+    "fakegame.zip",
+    64,
+    48,
+    4.0 / 3.0,
+    60.0,
+    48000.0,
+    800,
+    1,
+    2,
+    inputs,
+    4,
+    dips,
+    2,
+    gadgets,
+    1,
+    check_rom,
+    load_rom,
+    unload,
+    reset,
+    set_dips,
+    set_inputs,
+    run_frame,
+    nullptr,
+    render,
+    save_state,
+    check_state,
+    load_state,
+    fingerprint,
+    "9.9.9",
+    nvram_get,
+    nvram_set,
+    nvram_dirty,
     "fakegame",
 };
 

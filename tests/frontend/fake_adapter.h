@@ -15,7 +15,7 @@ struct fake_game {
   std::uint16_t dips;
   std::uint8_t nvram[128];
   int nvram_dirty;
-  int fail_frame;        // the next run_frame fails
+  int fail_frame;  // the next run_frame fails
   int resets, loads, unloads;
 };
 

@@ -39,8 +39,9 @@ TEST(PathParent, TableOfCases) {
     const char* path;
     const char* want;
   };
-  const row rows[] = {{"/", "/"}, {"/a", "/"}, {"a", ""}, {"D:\\a", "D:\\"}, {"ab/c", "ab"},
-                      {"/a/b/", "/a/b"}, {"/a/b", "/a"}, {"", ""}, {"a\\b", "a"}};
+  const row rows[] = {{"/", "/"},        {"/a", "/"},    {"a", ""},
+                      {"D:\\a", "D:\\"}, {"ab/c", "ab"}, {"/a/b/", "/a/b"},
+                      {"/a/b", "/a"},    {"", ""},       {"a\\b", "a"}};
   for (const row& r : rows) {
     char out[64];
     fe_path_parent(r.path, out, sizeof out);
@@ -186,7 +187,8 @@ TEST_F(FilesTest, ConcurrentWritersEachReplaceTheFileWhole) {
   for (pid_t child : children) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a writer saw a mixed or failed file";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "a writer saw a mixed or failed file";
   }
   std::string last = read_text(target);
   EXPECT_TRUE(last == std::string(size, 'a') || last == std::string(size, 'b'));

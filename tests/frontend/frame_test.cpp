@@ -22,7 +22,9 @@ class FrameTest : public PlayTest {
     fe_rewind_reset();
   }
   // A history entry of `size` counted bytes (only its header is really allocated).
-  static fe_rewind_entry* entry() { return static_cast<fe_rewind_entry*>(std::calloc(1, sizeof(fe_rewind_entry))); }
+  static fe_rewind_entry* entry() {
+    return static_cast<fe_rewind_entry*>(std::calloc(1, sizeof(fe_rewind_entry)));
+  }
 };
 
 // run_frame entries with other behaviour than the fake game's.
@@ -88,11 +90,13 @@ TEST_F(FrameTest, FatalFrameStopsTheGameAndSkipsTheRest) {
   EXPECT_FALSE(exists(nv));               // nor the EEPROM save
   EXPECT_STREQ(g_app.message.title, "The game stopped");
   std::string text = g_app.message.text;
-  EXPECT_EQ(text.rfind("The fake program reached address 123456.\n\nThe native translation does not interpret "
-                       "instructions, so it stops instead of guessing. Your autosave and slots are unaffected. "
-                       "The log has details:\n",
-                       0),
-            0u);
+  EXPECT_EQ(
+      text.rfind(
+          "The fake program reached address 123456.\n\nThe native translation does not interpret "
+          "instructions, so it stops instead of guessing. Your autosave and slots are unaffected. "
+          "The log has details:\n",
+          0),
+      0u);
 }
 
 TEST_F(FrameTest, EepromFileIsSavedEvery120Frames) {
@@ -175,7 +179,8 @@ TEST_F(FrameTest, AStepBackRemovesASnapshotThatDoesNotLoad) {
   fe_rewind_ring& r = g_app.rewind_ring;
   ASSERT_EQ(r.count, 2);
   fe_rewind_entry* newest = r.entries[(r.head + 1) % r.capacity];
-  std::memset(reinterpret_cast<std::uint8_t*>(newest) + sizeof *newest, 0xFF, newest->packed_length);
+  std::memset(reinterpret_cast<std::uint8_t*>(newest) + sizeof *newest, 0xFF,
+              newest->packed_length);
   EXPECT_FALSE(fe_rewind_step_back());
   EXPECT_EQ(r.count, 1);
   EXPECT_EQ(fake.counter, 8u);  // the game continues where it was

@@ -22,7 +22,7 @@ class FrontendTest : public ::testing::Test {
 
   std::string path(const std::string& name) const { return dir + "/" + name; }
 
-  std::string dir;   // the temporary folder
+  std::string dir;        // the temporary folder
   std::string data_home;  // dir + "/data": the data folder of use_fake_app
   std::string old_cwd;
 };

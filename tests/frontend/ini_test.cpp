@@ -27,20 +27,21 @@ class IniTest : public FrontendTest {
 }  // namespace
 
 TEST_F(IniTest, SyntaxTable) {
-  ASSERT_TRUE(load("top = 1\r\n"
-                   "# comment\r\n"
-                   "  ; another\r\n"
-                   "\r\n"
-                   "[display]  trailing\r\n"
-                   "  \t window_scale \t=  4  \r\n"
-                   "eq = a=b=c\r\n"
-                   "semi = 3 ; note\r\n"
-                   "hash = x # y\r\n"
-                   "noequals\r\n"
-                   "[broken\r\n"
-                   "= empty key\r\n"
-                   "[ spaced ]\n"
-                   "k=v"));
+  ASSERT_TRUE(
+      load("top = 1\r\n"
+           "# comment\r\n"
+           "  ; another\r\n"
+           "\r\n"
+           "[display]  trailing\r\n"
+           "  \t window_scale \t=  4  \r\n"
+           "eq = a=b=c\r\n"
+           "semi = 3 ; note\r\n"
+           "hash = x # y\r\n"
+           "noequals\r\n"
+           "[broken\r\n"
+           "= empty key\r\n"
+           "[ spaced ]\n"
+           "k=v"));
   EXPECT_EQ(get("", "top"), "1");
   EXPECT_EQ(get("display", "window_scale"), "4");
   EXPECT_EQ(get("display", "eq"), "a=b=c");
@@ -68,8 +69,9 @@ TEST_F(IniTest, WindowsLineEndsLoadLikeUnixOnes) {
 }
 
 TEST_F(IniTest, GetIntTable) {
-  ASSERT_TRUE(load("[n]\nhex = 0x10\noct = 010\nneg = -3\nabc = abc\nempty =\nsemi = 12 ;x\nbig = 4294967297\n"
-                   "space =   7\n"));
+  ASSERT_TRUE(load(
+      "[n]\nhex = 0x10\noct = 010\nneg = -3\nabc = abc\nempty =\nsemi = 12 ;x\nbig = 4294967297\n"
+      "space =   7\n"));
   EXPECT_EQ(fe_ini_get_int(&ini, "n", "hex", 99), 16);
   EXPECT_EQ(fe_ini_get_int(&ini, "n", "oct", 99), 8);
   EXPECT_EQ(fe_ini_get_int(&ini, "n", "neg", 99), -3);
@@ -123,7 +125,8 @@ TEST_F(IniTest, LongTextsAreCut) {
 TEST_F(IniTest, GrowsPastItsFirstCapacityAndSavesLongValues) {
   for (int i = 0; i < 200; ++i) {
     std::string key = "k" + std::to_string(i);
-    ASSERT_EQ(fe_ini_set(&ini, i % 2 ? "odd" : "even", key.c_str(), std::string(2000, 'x').c_str()), 1);
+    ASSERT_EQ(fe_ini_set(&ini, i % 2 ? "odd" : "even", key.c_str(), std::string(2000, 'x').c_str()),
+              1);
   }
   EXPECT_EQ(ini.count, 200);
   EXPECT_EQ(ini.capacity, 256);
@@ -162,8 +165,9 @@ TEST_F(IniTest, AFileEndingEarlyAtANulIsKeptBeforeItIsRewritten) {
   ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
   EXPECT_EQ(read_text(path("s.ini.orig")), original);
   EXPECT_EQ(read_text(path("s.ini")).find('\0'), std::string::npos);
-  EXPECT_TRUE(log_has(path("log.txt"), path("s.ini") + " ended early at a NUL byte; its original is kept as " +
-                                          path("s.ini.orig")));
+  EXPECT_TRUE(log_has(
+      path("log.txt"),
+      path("s.ini") + " ended early at a NUL byte; its original is kept as " + path("s.ini.orig")));
   // Kept once: the next save has nothing more to keep, and an earlier copy is never replaced.
   ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
   EXPECT_FALSE(exists(path("s.ini.orig2")));
@@ -178,7 +182,9 @@ TEST_F(IniTest, AFileEndingEarlyAtANulIsKeptBeforeItIsRewritten) {
 
 TEST_F(IniTest, SixtyThousandKeysInInterleavedSections) {
   std::string text;
-  for (int i = 0; i < 60000; ++i) text += "[s" + std::to_string(i % 3) + "]\nk" + std::to_string(i) + " = " + std::to_string(i) + "\n";
+  for (int i = 0; i < 60000; ++i)
+    text += "[s" + std::to_string(i % 3) + "]\nk" + std::to_string(i) + " = " + std::to_string(i) +
+            "\n";
   text += "[s1]\nk1 = again\n";
   ASSERT_TRUE(load(text));
   EXPECT_EQ(ini.count, 60000);

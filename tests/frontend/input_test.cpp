@@ -50,9 +50,21 @@ TEST(InputRules, ControllerBindingNames) {
     int controller;
     const char* name;
   } rows[] = {
-      {-1, "-"},          {-7, "-"},           {0, "A"},          {4, "Back"},        {8, "R3"},
-      {14, "D-Right"},    {20, "Touchpad"},    {21, "Button 21"}, {99, "Button 99"},  {100, "leftx-"},
-      {103, "lefty+"},    {105, "rightx+"},    {108, "lefttrigger-"}, {111, "righttrigger+"}, {113, "axis+"},
+      {-1, "-"},
+      {-7, "-"},
+      {0, "A"},
+      {4, "Back"},
+      {8, "R3"},
+      {14, "D-Right"},
+      {20, "Touchpad"},
+      {21, "Button 21"},
+      {99, "Button 99"},
+      {100, "leftx-"},
+      {103, "lefty+"},
+      {105, "rightx+"},
+      {108, "lefttrigger-"},
+      {111, "righttrigger+"},
+      {113, "axis+"},
   };
   for (const row& r : rows) {
     char out[FE_BINDING_NAME_SIZE];

@@ -14,16 +14,16 @@
 
 namespace {
 
-constexpr double game_period = 1000.0 / 59.18560606060606;
+constexpr double GAME_PERIOD = 1000.0 / 59.18560606060606;
 
 using LoopTest = PlayTest;
 
 }  // namespace
 
 TEST(LoopRules, ExactPacingOwesAtMostFourPeriods) {
-  EXPECT_NEAR(fe_pacing_owed(0, 100, game_period), 67.584, 1e-9);
-  EXPECT_NEAR(fe_pacing_owed(3, 5, game_period), 8, 1e-12);
-  EXPECT_NEAR(fe_pacing_owed(60, 60, game_period), 4 * game_period, 1e-12);
+  EXPECT_NEAR(fe_pacing_owed(0, 100, GAME_PERIOD), 67.584, 1e-9);
+  EXPECT_NEAR(fe_pacing_owed(3, 5, GAME_PERIOD), 8, 1e-12);
+  EXPECT_NEAR(fe_pacing_owed(60, 60, GAME_PERIOD), 4 * GAME_PERIOD, 1e-12);
 }
 
 TEST(LoopRules, DisplaySyncNeedsAWaitingPresentAtAbout60Hz) {
@@ -33,12 +33,13 @@ TEST(LoopRules, DisplaySyncNeedsAWaitingPresentAtAbout60Hz) {
     int hz;
     bool applies;
   } rows[] = {
-      {1, true, 60, true},  {1, true, 59, true},  {1, true, 61, true},   {1, true, 75, false},
-      {1, true, 58, false}, {1, true, 0, false},  {1, false, 60, false}, {0, true, 60, false},
-      {7, true, 60, false},
+      {1, true, 60, true},   {1, true, 59, true},  {1, true, 61, true},
+      {1, true, 75, false},  {1, true, 58, false}, {1, true, 0, false},
+      {1, false, 60, false}, {0, true, 60, false}, {7, true, 60, false},
   };
   for (const row& r : rows)
-    EXPECT_EQ(fe_display_sync_applies(r.pacing, r.waits, r.hz), r.applies) << r.pacing << " " << r.waits << " " << r.hz;
+    EXPECT_EQ(fe_display_sync_applies(r.pacing, r.waits, r.hz), r.applies)
+        << r.pacing << " " << r.waits << " " << r.hz;
 }
 
 TEST(LoopRules, SleepAfterAPass) {
@@ -47,16 +48,16 @@ TEST(LoopRules, SleepAfterAPass) {
     double owed;
     int ms;
   } rows[] = {
-      {true, false, true, 0, 0},      // the present paces the loop
-      {true, true, true, 0, 8},       // a menu is open
-      {false, false, true, 0, 8},     // no game
+      {true, false, true, 0, 0},   // the present paces the loop
+      {true, true, true, 0, 8},    // a menu is open
+      {false, false, true, 0, 8},  // no game
       {false, false, false, 0, 8},
       {true, false, false, 0, 15},    // the rest of the period less 1 ms, truncated
       {true, false, false, 14, 1},    // 1.896 ms
       {true, false, false, 15.5, 0},  // 0.396 ms: no sleep
   };
   for (const row& r : rows)
-    EXPECT_EQ(fe_sleep_ms(r.running, r.menu, r.waits, game_period, r.owed), r.ms)
+    EXPECT_EQ(fe_sleep_ms(r.running, r.menu, r.waits, GAME_PERIOD, r.owed), r.ms)
         << r.running << r.menu << r.waits << " " << r.owed;
 }
 
@@ -450,7 +451,9 @@ TEST_F(LoopTest, FpsOverAWindowOfOneSecond) {
 
 namespace {
 std::uint16_t sixteen_bit_pixels[64 * 48];
-void render16(std::uint16_t* pixels) { std::memcpy(pixels, sixteen_bit_pixels, sizeof sixteen_bit_pixels); }
+void render16(std::uint16_t* pixels) {
+  std::memcpy(pixels, sixteen_bit_pixels, sizeof sixteen_bit_pixels);
+}
 }  // namespace
 
 TEST_F(LoopTest, PictureFromTheSixteenBitEntryIsExpanded) {
@@ -458,7 +461,8 @@ TEST_F(LoopTest, PictureFromTheSixteenBitEntryIsExpanded) {
   g_app.desc_copy.render = nullptr;
   g_app.desc_copy.render16 = render16;
   const std::uint16_t in[] = {0x7FFF, 0xFFFF, 0x0000, 0x0421, 0x7C00, 0x03E0, 0x001F, 0x4210};
-  const std::uint32_t out[] = {0xFFFFFF, 0xFFFFFF, 0x000000, 0x080808, 0xFF0000, 0x00FF00, 0x0000FF, 0x848484};
+  const std::uint32_t out[] = {0xFFFFFF, 0xFFFFFF, 0x000000, 0x080808,
+                               0xFF0000, 0x00FF00, 0x0000FF, 0x848484};
   for (int i = 0; i < 8; ++i) sixteen_bit_pixels[i] = in[i];
   fe_picture_fetch();
   for (int i = 0; i < 8; ++i) EXPECT_EQ(g_app.frame32[i], out[i]) << i;
@@ -469,5 +473,6 @@ TEST_F(LoopTest, TimingSumsClearEvery120PresentsWithoutALine) {
   for (int i = 0; i < 120; ++i) fe_loop_pass();
   EXPECT_EQ(g_app.prof_passes, 0);
   EXPECT_EQ(g_app.prof_interval_ms, 0);
-  for (const std::string& l : log_lines(log())) EXPECT_EQ(l.rfind("profile: loop ", 0), std::string::npos) << l;
+  for (const std::string& l : log_lines(log()))
+    EXPECT_EQ(l.rfind("profile: loop ", 0), std::string::npos) << l;
 }

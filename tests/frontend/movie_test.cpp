@@ -74,7 +74,8 @@ TEST_F(MovieTest, RecordingHoldsTheStartAndEveryWord) {
   EXPECT_EQ(b.size(), 12u + n + 2400);
   std::uint64_t blob_length = 0;
   char reason[200] = "";
-  const std::uint8_t* blob = fe_state_read(b.data() + 12, n, nullptr, &blob_length, reason, sizeof reason);
+  const std::uint8_t* blob =
+      fe_state_read(b.data() + 12, n, nullptr, &blob_length, reason, sizeof reason);
   ASSERT_NE(blob, nullptr) << reason;
   std::uint32_t counter;
   std::memcpy(&counter, blob + 4, 4);

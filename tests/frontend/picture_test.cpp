@@ -31,11 +31,15 @@ class PictureTest : public PlayTest {
     SDL_RenderClear(g_app.renderer);
     fe_draw_picture(w, h, dimmed);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(w) * h);
-    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4), 0)
+    EXPECT_EQ(
+        SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4),
+        0)
         << SDL_GetError();
     return pixels;
   }
-  std::uint32_t at(const std::vector<std::uint32_t>& p, int x, int y) { return p[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF; }
+  std::uint32_t at(const std::vector<std::uint32_t>& p, int x, int y) {
+    return p[static_cast<std::size_t>(y) * w + x] & 0xFFFFFF;
+  }
   int w = 0, h = 0;
 };
 
@@ -70,8 +74,8 @@ TEST(PictureRules, Layout) {
     int W, H;
     SDL_Rect rect;
   } rows[] = {
-      {with(0, 1, 0), 1280, 800, {192, 64, 896, 672}},   // integer scaling: n = 3
-      {with(0, 1, 0), 300, 200, {0, -12, 299, 224}},     // n = 1 even when it does not fit
+      {with(0, 1, 0), 1280, 800, {192, 64, 896, 672}},  // integer scaling: n = 3
+      {with(0, 1, 0), 300, 200, {0, -12, 299, 224}},    // n = 1 even when it does not fit
       {with(0, 1, 0), 1280, 720, {192, 24, 896, 672}},
       {with(1, 1, 0), 1280, 720, {64, 24, 1152, 672}},   // square pixels: 3 x 384
       {with(1, 1, 0), 1100, 720, {166, 136, 768, 448}},  // 1152 too wide: n = 2
@@ -95,16 +99,17 @@ TEST(PictureRules, PhosphorMasks) {
     int type, strength, i, j;
     std::uint32_t pixel;
   } rows[] = {
-      {1, 30, 0, 0, 0xFFFFCDCD}, {1, 30, 5, 1, 0xFFCDFFCD}, {1, 30, 0, 5, 0xFFCDCDFF},
-      {1, 100, 0, 0, 0xFFFF5555}, {1, 0, 3, 4, 0xFFFFFFFF},  // strength 0 leaves the picture alone
-      {2, 30, 0, 0, 0xFFFFCDCD}, {2, 30, 2, 0, 0xFFCDCDFF},  // rows 2 and 3 shift the triad by two
-      {2, 30, 1, 0, 0xFFE5B8B8},                             // odd rows at nine tenths
-      {3, 30, 0, 3, 0xFFFFCDCD}, {3, 30, 1, 3, 0xFFCDCDCD},  // row 1: odd triads dark
-      {3, 30, 1, 0, 0xFFFFCDCD}, {3, 30, 3, 0, 0xFFCDCDCD},  // row 3: even triads dark
+      {1, 30, 0, 0, 0xFFFFCDCD},  {1, 30, 5, 1, 0xFFCDFFCD}, {1, 30, 0, 5, 0xFFCDCDFF},
+      {1, 100, 0, 0, 0xFFFF5555}, {1, 0, 3, 4, 0xFFFFFFFF},   // strength 0 leaves the picture alone
+      {2, 30, 0, 0, 0xFFFFCDCD},  {2, 30, 2, 0, 0xFFCDCDFF},  // rows 2 and 3 shift the triad by two
+      {2, 30, 1, 0, 0xFFE5B8B8},                              // odd rows at nine tenths
+      {3, 30, 0, 3, 0xFFFFCDCD},  {3, 30, 1, 3, 0xFFCDCDCD},  // row 1: odd triads dark
+      {3, 30, 1, 0, 0xFFFFCDCD},  {3, 30, 3, 0, 0xFFCDCDCD},  // row 3: even triads dark
       {3, 30, 3, 4, 0xFFCDFFCD},
   };
   for (const row& r : rows)
-    EXPECT_EQ(fe_mask_pixel(r.type, r.strength, r.i, r.j), r.pixel) << r.type << " " << r.strength << " " << r.i << "," << r.j;
+    EXPECT_EQ(fe_mask_pixel(r.type, r.strength, r.i, r.j), r.pixel)
+        << r.type << " " << r.strength << " " << r.i << "," << r.j;
 }
 
 TEST_F(PictureTest, UploadCorrectsIntoTheOutputFrame) {

@@ -87,12 +87,14 @@ int PlayTest::attach_pad() {
 }
 
 void PlayTest::pad_button(int pad, int button, bool down) {
-  SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(g_app.pads[pad]), button, down ? 1 : 0);
+  SDL_JoystickSetVirtualButton(SDL_GameControllerGetJoystick(g_app.pads[pad]), button,
+                               down ? 1 : 0);
   SDL_GameControllerUpdate();
 }
 
 void PlayTest::pad_axis(int pad, int axis, int value) {
-  SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(g_app.pads[pad]), axis, static_cast<Sint16>(value));
+  SDL_JoystickSetVirtualAxis(SDL_GameControllerGetJoystick(g_app.pads[pad]), axis,
+                             static_cast<Sint16>(value));
   SDL_GameControllerUpdate();
 }
 

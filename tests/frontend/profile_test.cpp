@@ -137,8 +137,10 @@ TEST(Profile, BadNumbersAreRefusedNotConverted) {
   EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"1:100\"}}"), "display.aspect is out of range");
   EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"1e308:1e-308\"}}"),
             "line 1: display.aspect must look like \"4:3\"");
-  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"4:inf\"}}"), "line 1: display.aspect must look like \"4:3\"");
-  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"inf:3\"}}"), "line 1: display.aspect must look like \"4:3\"");
+  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"4:inf\"}}"),
+            "line 1: display.aspect must look like \"4:3\"");
+  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"inf:3\"}}"),
+            "line 1: display.aspect must look like \"4:3\"");
   EXPECT_EQ(parse("{\"display\": {\"aspect\": 0.25}}").ok, 1);
   // The number at the very end of the text stops there, not at the '7' beyond it.
   EXPECT_EQ(error_of("{\"players\": 1"), "line 1: expected ',' or '}'");
@@ -150,8 +152,8 @@ TEST(Profile, BadNumbersAreRefusedNotConverted) {
 }
 
 TEST(Profile, FeatureNames) {
-  const char* names[] = {"save_states", "rewind", "nvram", "input_movies", "gadgets", "input_display", "screenshots",
-                         "widescreen"};
+  const char* names[] = {"save_states", "rewind",        "nvram",       "input_movies",
+                         "gadgets",     "input_display", "screenshots", "widescreen"};
   for (int i = 0; i < 8; ++i) EXPECT_STREQ(fe_feature_name(i), names[i]);
   EXPECT_STREQ(fe_feature_name(8), "?");
   EXPECT_STREQ(fe_feature_name(-1), "?");

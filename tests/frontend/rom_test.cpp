@@ -45,7 +45,8 @@ TEST_F(RomTest, LoadSetsStateAndLogs) {
   EXPECT_STREQ(g_app.rom_status, "");
   EXPECT_EQ(g_app.slots_dirty, 1);
   char line[128];
-  std::snprintf(line, sizeof line, "ROM loaded: %s (fingerprint %08X)", path("fakegame.zip").c_str(), fake.fingerprint);
+  std::snprintf(line, sizeof line, "ROM loaded: %s (fingerprint %08X)",
+                path("fakegame.zip").c_str(), fake.fingerprint);
   EXPECT_TRUE(log_has(g_app.log_path, line));
 }
 
@@ -63,7 +64,7 @@ TEST_F(RomTest, FailedSecondLoadLeavesNoSetLoaded) {
 }
 
 TEST_F(RomTest, ARefusedLoadIsLoggedAndNeverRemembered) {
-  ASSERT_EQ(fe_rom_load("fakegame.zip"), 1);  // relative to the working folder
+  ASSERT_EQ(fe_rom_load("fakegame.zip"), 1);                     // relative to the working folder
   EXPECT_EQ(std::string(g_app.rom_path), path("fakegame.zip"));  // remembered absolute
   write_text(path("junk.zip"), "junk");
   EXPECT_EQ(fe_rom_load("junk.zip"), 0);
@@ -80,7 +81,8 @@ TEST_F(RomTest, AnEepromFileLargerThanAnyImageIsNotRead) {
   std::string nv = nvram_file();
   ASSERT_EQ(truncate_to(nv, std::uint64_t{1} << 40), 0);  // 1 TB, sparse: more than memory holds
   ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
-  EXPECT_TRUE(log_has(g_app.log_path, "NVRAM file " + nv + " ignored (unexpected size 1099511627776)"));
+  EXPECT_TRUE(
+      log_has(g_app.log_path, "NVRAM file " + nv + " ignored (unexpected size 1099511627776)"));
   EXPECT_EQ(fake.nvram[0], 0xA0);  // the set's default image
   fake_write_nvram(3, 0x55);
   fe_nvram_save();  // replaced like a file of any other wrong size
@@ -147,7 +149,9 @@ TEST_F(RomTest, EepromFileThatCannotBeReadIsNeverOverwritten) {
   ASSERT_EQ(mkfifo(nv.c_str(), 0600), 0);  // exists, cannot be read as a file
   ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
   EXPECT_EQ(g_app.nvram_locked, 1);
-  EXPECT_TRUE(log_has(g_app.log_path, "NVRAM file " + nv + " cannot be read; it will not be written during this run"));
+  EXPECT_TRUE(
+      log_has(g_app.log_path,
+              "NVRAM file " + nv + " cannot be read; it will not be written during this run"));
   fake_write_nvram(0, 0x44);
   fe_nvram_save();
   struct stat st;
@@ -208,7 +212,8 @@ TEST_F(RomTest, SwitchWithoutAGameLoadsAndLeavesTheScreen) {
   EXPECT_EQ(g_app.rom_loaded, 1);
   EXPECT_STREQ(g_app.toast.text, "ROM ready: fakegame.zip");
   EXPECT_EQ(g_app.screens.depth, 1);
-  EXPECT_NE(read_text(g_app.settings_path).find("rom = " + path("fakegame.zip")), std::string::npos);
+  EXPECT_NE(read_text(g_app.settings_path).find("rom = " + path("fakegame.zip")),
+            std::string::npos);
 }
 
 TEST_F(RomTest, SwitchToAnUnusableFileShowsTheReasonWithoutEndingTheGame) {
@@ -219,8 +224,9 @@ TEST_F(RomTest, SwitchToAnUnusableFileShowsTheReasonWithoutEndingTheGame) {
   EXPECT_EQ(g_app.running, 1);
   EXPECT_EQ(g_app.rom_loaded, 1);
   EXPECT_STREQ(g_app.message.title, "ROM not usable");
-  EXPECT_EQ(std::string(g_app.message.text), "notes.txt\n\n" + path("notes.txt") +
-                                                  " is not a fake ROM set.\n\nExpected: fakegame.zip (complete set, unmodified).");
+  EXPECT_EQ(std::string(g_app.message.text),
+            "notes.txt\n\n" + path("notes.txt") +
+                " is not a fake ROM set.\n\nExpected: fakegame.zip (complete set, unmodified).");
 }
 
 TEST_F(RomTest, SwitchWhileRunningAsksAndKeepsTheWholePendingPath) {

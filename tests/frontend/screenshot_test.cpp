@@ -38,12 +38,14 @@ TEST(PngOutput, DecodesToTheSamePixelsWithFixedChunks) {
   EXPECT_EQ(std::string(bytes.begin() + 12, bytes.begin() + 16), "IHDR");
   EXPECT_EQ(be32(bytes, 16), 384u);
   EXPECT_EQ(be32(bytes, 20), 224u);
-  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 24, bytes.begin() + 29), (std::vector<std::uint8_t>{8, 2, 0, 0, 0}));
+  EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 24, bytes.begin() + 29),
+            (std::vector<std::uint8_t>{8, 2, 0, 0, 0}));
   std::uint32_t packed = be32(bytes, 33);
   EXPECT_EQ(std::string(bytes.begin() + 37, bytes.begin() + 41), "IDAT");
   EXPECT_EQ(bytes.size(), 57u + packed);  // one IDAT chunk
   std::vector<std::uint8_t> iend(bytes.end() - 12, bytes.end());
-  EXPECT_EQ(iend, (std::vector<std::uint8_t>{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}));
+  EXPECT_EQ(iend,
+            (std::vector<std::uint8_t>{0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82}));
   EXPECT_FALSE(std::filesystem::exists(file + ".tmp"));
   std::filesystem::remove_all(dir);
 }
@@ -104,7 +106,8 @@ TEST_F(ScreenshotTest, ExitShotShowsExactlyTheLastFrame) {
   std::vector<std::uint8_t> rgb = decode_png(path("out.png"), &w, &h);
   ASSERT_EQ(rgb.size(), 64u * 48 * 3);
   for (int i = 0; i < 64 * 48; ++i) {
-    std::uint32_t p = (7u * 0x010203u + static_cast<std::uint32_t>(i)) & 0xFFFFFF;  // the fake game's picture
+    std::uint32_t p =
+        (7u * 0x010203u + static_cast<std::uint32_t>(i)) & 0xFFFFFF;  // the fake game's picture
     ASSERT_EQ(rgb[i * 3], (p >> 16) & 0xFF) << i;
     ASSERT_EQ(rgb[i * 3 + 2], p & 0xFF) << i;
   }

@@ -182,19 +182,37 @@ TEST_F(SettingsTest, NewFileHasEverySectionInOrder) {
   g_app.current_slot = 4;
   ASSERT_EQ(fe_settings_save(), 1);
   std::string text = read_text(g_app.settings_path);
-  EXPECT_EQ(text.rfind("# Settings written by the frontend. Safe to edit while the game is closed.\n", 0), 0u);
+  EXPECT_EQ(
+      text.rfind("# Settings written by the frontend. Safe to edit while the game is closed.\n", 0),
+      0u);
   std::size_t at = 0;
-  for (const char* section : {"[paths]", "[display]", "[audio]", "[ui]", "[input]", "[hotkeys]", "[gameplay]", "[gadgets]"}) {
+  for (const char* section : {"[paths]", "[display]", "[audio]", "[ui]", "[input]", "[hotkeys]",
+                              "[gameplay]", "[gadgets]"}) {
     std::size_t found = text.find(std::string("\n") + section + "\n", at);
     ASSERT_NE(found, std::string::npos) << section;
     at = found + 1;
   }
   const char* expected_lines[] = {
-      "rom = \n",           "browse_dir = \n",        "fullscreen = 0\n",        "window_scale = 3\n",
-      "rotation = 0\n",     "latency_ms = 64\n",      "device = \n",             "rewind_mb = 64\n",
-      "slot = 4\n",         "deadzone = 30\n",        "menu_combo = 0\n",        "p4_controller = 3\n",
-      "p1_up = 82,26,11\n", "test = 59,-1,-1\n",      "pause = 72,19,-1\n",      "reset = 60,-1,-1\n",
-      "dsw1 = 0xFFEF\n",    "fps = 0,1,1,0,0\n",      "input_display = 0,3,1,0,0\n", "score = 0,0,1,0,0\n",
+      "rom = \n",
+      "browse_dir = \n",
+      "fullscreen = 0\n",
+      "window_scale = 3\n",
+      "rotation = 0\n",
+      "latency_ms = 64\n",
+      "device = \n",
+      "rewind_mb = 64\n",
+      "slot = 4\n",
+      "deadzone = 30\n",
+      "menu_combo = 0\n",
+      "p4_controller = 3\n",
+      "p1_up = 82,26,11\n",
+      "test = 59,-1,-1\n",
+      "pause = 72,19,-1\n",
+      "reset = 60,-1,-1\n",
+      "dsw1 = 0xFFEF\n",
+      "fps = 0,1,1,0,0\n",
+      "input_display = 0,3,1,0,0\n",
+      "score = 0,0,1,0,0\n",
   };
   for (const char* line : expected_lines) EXPECT_NE(text.find(line), std::string::npos) << line;
   // Key order inside [display] and [ui].
@@ -213,13 +231,15 @@ TEST_F(SettingsTest, ExistingFileKeepsItsOrderAndUnknownKeys) {
   EXPECT_LT(text.find("[ui]"), text.find("[display]"));
   EXPECT_LT(text.find("[display]"), text.find("[paths]"));
   EXPECT_NE(text.find("mine = keep me\n"), std::string::npos);
-  EXPECT_LT(text.find("mine = keep me"), text.find("autosave_exit = 1"));  // new keys at the end of their section
+  EXPECT_LT(text.find("mine = keep me"),
+            text.find("autosave_exit = 1"));  // new keys at the end of their section
 }
 
 TEST_F(SettingsTest, FailedSaveIsLogged) {
   std::snprintf(g_app.settings_path, FE_PATH_SIZE, "%s", path("nofolder/settings.ini").c_str());
   EXPECT_EQ(fe_settings_save(), 0);
-  EXPECT_TRUE(log_has(g_app.log_path, "could not write settings to " + path("nofolder/settings.ini")));
+  EXPECT_TRUE(
+      log_has(g_app.log_path, "could not write settings to " + path("nofolder/settings.ini")));
 }
 
 TEST_F(SettingsTest, LockedSettingsAreNeverWritten) {

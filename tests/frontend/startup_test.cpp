@@ -31,7 +31,8 @@ TEST(CommandLine, Table) {
   EXPECT_STREQ(parse({"--rom", "a.zip", "--rom", "b.zip"}).rom, "b.zip");  // later wins
   EXPECT_STREQ(parse({"--rom"}).rom, "");                                  // missing value: ignored
   EXPECT_STREQ(parse({"x.zip", "--rom"}).rom, "x.zip");
-  EXPECT_STREQ(parse({"--rom", "A", "bare.zip"}).rom, "A");  // a bare argument does not replace --rom
+  EXPECT_STREQ(parse({"--rom", "A", "bare.zip"}).rom,
+               "A");  // a bare argument does not replace --rom
   EXPECT_STREQ(parse({"bare.zip", "--rom", "B"}).rom, "B");
   EXPECT_STREQ(parse({"one.zip", "two.zip"}).rom, "one.zip");
   EXPECT_STREQ(parse({"--rom", "-odd.zip"}).rom, "-odd.zip");  // values may start with "-"
@@ -93,10 +94,10 @@ TEST(WindowSize, ScaleShrinksToTheDesktop) {
     int want_scale, want_w, want_h;
   };
   const row rows[] = {
-      {3, 0, 0, 0, 0, 3, 896, 672},           // no desktop known
-      {4, 1280, 800, 0, 0, 3, 896, 672},      // 1195 x 896 does not fit
+      {3, 0, 0, 0, 0, 3, 896, 672},       // no desktop known
+      {4, 1280, 800, 0, 0, 3, 896, 672},  // 1195 x 896 does not fit
       {3, 1920, 1080, 0, 0, 3, 896, 672},
-      {8, 640, 480, 0, 0, 1, 299, 224},       // stops at 1
+      {8, 640, 480, 0, 0, 1, 299, 224},  // stops at 1
       {3, 1280, 800, 1280, 800, 3, 1280, 800},
       {3, 1280, 800, 300, 200, 3, 896, 672},  // too small: ignored
       {3, 1280, 800, 320, 240, 3, 320, 240},
@@ -155,7 +156,8 @@ TEST_F(StartupTest, FeaturesWithoutAProfile) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(on[i], 1) << i;
   EXPECT_EQ(on[FE_FEATURE_WIDESCREEN], 0);
   EXPECT_STREQ(summary,
-               "save_states: on,  rewind: on,  nvram: on,  input_movies: on,  gadgets: on,  input_display: on,  "
+               "save_states: on,  rewind: on,  nvram: on,  input_movies: on,  gadgets: on,  "
+               "input_display: on,  "
                "screenshots: on,  widescreen: n/a");
   EXPECT_TRUE(log_has(g_app.log_path, "feature save_states    requested=- supported=yes -> on"));
   EXPECT_TRUE(log_has(g_app.log_path, "feature widescreen     requested=- supported=no -> n/a"));
@@ -181,8 +183,10 @@ TEST_F(StartupTest, FeaturesFromAProfileAndMissingEntries) {
   EXPECT_EQ(on[FE_FEATURE_GADGETS], 1);
   EXPECT_TRUE(log_has(g_app.log_path, "feature save_states    requested=- supported=no -> n/a"));
   EXPECT_TRUE(log_has(g_app.log_path, "feature rewind         requested=no supported=no -> n/a"));
-  EXPECT_TRUE(log_has(g_app.log_path, "feature nvram          requested=yes supported=no -> unsupported"));
-  EXPECT_TRUE(log_has(g_app.log_path, "feature widescreen     requested=yes supported=no -> unsupported"));
+  EXPECT_TRUE(
+      log_has(g_app.log_path, "feature nvram          requested=yes supported=no -> unsupported"));
+  EXPECT_TRUE(
+      log_has(g_app.log_path, "feature widescreen     requested=yes supported=no -> unsupported"));
 
   d = fake_adapter;
   fe_features_decide(&d, &p, on, summary, sizeof summary);
@@ -208,8 +212,9 @@ TEST_F(StartupTest, RomSearchOrder) {
   ASSERT_TRUE(fe_mkdir_p((dir + "/roms").c_str()));
   char out[FE_PATH_SIZE];
   EXPECT_FALSE(fe_rom_search(out, sizeof out, "g.zip", base.c_str(), data_dir.c_str()));
-  const std::string places[] = {dir + "/g.zip", dir + "/roms/g.zip", dir + "/Downloads/g.zip",
-                                data_dir + "/roms/g.zip", data_dir + "/g.zip", base + "g.zip"};
+  const std::string places[] = {dir + "/g.zip",           dir + "/roms/g.zip",
+                                dir + "/Downloads/g.zip", data_dir + "/roms/g.zip",
+                                data_dir + "/g.zip",      base + "g.zip"};
   for (const std::string& p : places) {
     write_text(p, "x");
     ASSERT_TRUE(fe_rom_search(out, sizeof out, "g.zip", base.c_str(), data_dir.c_str()));
@@ -273,7 +278,8 @@ TEST_F(RunTest, NoRomOpensTheMainMenu) {
   EXPECT_EQ(g_app.screens.screens[0], FE_SCREEN_MAIN_MENU);
   EXPECT_STREQ(g_app.rom_status, "No ROM selected. Choose ROM Selection and pick fakegame.zip.");
   EXPECT_EQ(std::string(g_app.data_dir), pref());
-  for (const char* sub : {"states", "nvram", "screenshots", "movies"}) EXPECT_TRUE(fe_is_dir((pref() + sub).c_str()));
+  for (const char* sub : {"states", "nvram", "screenshots", "movies"})
+    EXPECT_TRUE(fe_is_dir((pref() + sub).c_str()));
   fe_loop_pass();
   EXPECT_EQ(fe_shutdown(), 0);
   EXPECT_TRUE(log_has(log(), "Fake Game starting; data folder " + pref()));
@@ -291,8 +297,8 @@ TEST_F(RunTest, NoMenuFramesRunsAndSavesEverything) {
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "Fake Game starting; data folder " + pref());
   char loaded[256];
-  std::snprintf(loaded, sizeof loaded, "ROM loaded: %s (fingerprint %08X)", path("fakegame.zip").c_str(),
-                fake.fingerprint);
+  std::snprintf(loaded, sizeof loaded, "ROM loaded: %s (fingerprint %08X)",
+                path("fakegame.zip").c_str(), fake.fingerprint);
   EXPECT_TRUE(log_has(log(), loaded));
   // Underruns and drops depend on how fast the dummy audio device plays.
   EXPECT_TRUE(log_has_prefix(log(), "exit: 130 frames, "));
@@ -391,7 +397,8 @@ TEST_F(RunTest, StateRejectionsAreLoggedAndTheMenuOpens) {
 
 TEST_F(RunTest, SettingsCommandLineAndScaleReduction) {
   ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
-  write_text(pref() + "settings.ini", "[display]\nwindow_scale = 2\nfullscreen = 1\n[ui]\nslot = 7\n");
+  write_text(pref() + "settings.ini",
+             "[display]\nwindow_scale = 2\nfullscreen = 1\n[ui]\nslot = 7\n");
   int status = -1;
   ASSERT_TRUE(start({"--windowed", "--scale", "999"}, &status));
   EXPECT_EQ(g_app.settings.fullscreen, 0);
@@ -413,7 +420,8 @@ TEST_F(RunTest, FullscreenOptionOverridesTheSetting) {
   int status = -1;
   ASSERT_TRUE(start({"--windowed", "--fullscreen"}, &status));
   EXPECT_EQ(g_app.settings.fullscreen, 1);
-  EXPECT_EQ(SDL_GetWindowFlags(g_app.window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  EXPECT_EQ(SDL_GetWindowFlags(g_app.window) & SDL_WINDOW_FULLSCREEN_DESKTOP,
+            SDL_WINDOW_FULLSCREEN_DESKTOP);
   g_app.quit = 1;
   fe_shutdown();
   EXPECT_NE(read_text(pref() + "settings.ini").find("fullscreen = 1\n"), std::string::npos);
@@ -444,7 +452,8 @@ TEST_F(RunTest, UnreadableSettingsAreNotOverwritten) {
   struct stat st;
   ASSERT_EQ(lstat((pref() + "settings.ini").c_str(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
-  EXPECT_TRUE(log_has(log(), "settings not written: " + pref() + "settings.ini could not be read at start-up"));
+  EXPECT_TRUE(log_has(
+      log(), "settings not written: " + pref() + "settings.ini could not be read at start-up"));
 }
 
 TEST_F(RunTest, SettingsWithoutReadPermissionAreNotOverwritten) {
@@ -464,13 +473,16 @@ TEST_F(RunTest, SettingsWithoutReadPermissionAreNotOverwritten) {
 TEST_F(RunTest, ProfileSearchAndApplication) {
   ASSERT_TRUE(fe_mkdir_p((pref() + "profiles").c_str()));
   write_text(pref() + "profiles/fakegame.json",
-             "{\"id\": \"fakegame\", \"title\": \"Fake Deluxe\", \"rom_hint\": \"deluxe.zip\", \"players\": 4,"
-             " \"display\": {\"aspect\": \"16:9\", \"rotation\": 1}, \"features\": {\"widescreen\": true}}");
+             "{\"id\": \"fakegame\", \"title\": \"Fake Deluxe\", \"rom_hint\": \"deluxe.zip\", "
+             "\"players\": 4,"
+             " \"display\": {\"aspect\": \"16:9\", \"rotation\": 1}, \"features\": "
+             "{\"widescreen\": true}}");
   int status = -1;
   ASSERT_TRUE(start({}, &status));
   EXPECT_TRUE(log_has(log(), "profile: " + pref() + "profiles/fakegame.json"));
   EXPECT_TRUE(log_has(log(), "profile asks for 4 players; the adapter defines 2 (adapter wins)"));
-  EXPECT_TRUE(log_has(log(), "profile rotation 1 is not supported by this frontend build; ignored"));
+  EXPECT_TRUE(
+      log_has(log(), "profile rotation 1 is not supported by this frontend build; ignored"));
   EXPECT_TRUE(log_has(log(), "feature widescreen     requested=yes supported=no -> unsupported"));
   EXPECT_STREQ(g_app.desc->title, "Fake Deluxe");
   EXPECT_STREQ(g_app.desc->rom_archive, "deluxe.zip");
@@ -491,7 +503,8 @@ TEST_F(RunTest, ProfileSearchAndApplication) {
 
   write_text(path("bad.json"), "{\n\"players\": 12\n}");
   ASSERT_TRUE(start({"--profile", path("bad.json")}, &status));
-  EXPECT_TRUE(log_has(log(), "profile " + path("bad.json") + " rejected: players must be 1-8 (using adapter defaults)"));
+  EXPECT_TRUE(log_has(log(), "profile " + path("bad.json") +
+                                 " rejected: players must be 1-8 (using adapter defaults)"));
   g_app.quit = 1;
   fe_shutdown();
 }
@@ -513,7 +526,8 @@ TEST_F(RunTest, FailingFrameStopsTheGameWithAMessage) {
   ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
   fe_loop_pass();
   fake.fail_frame = 1;
-  for (int pass = 0; pass < 100 && g_app.running; ++pass) fe_loop_pass();  // until the paced frame runs
+  for (int pass = 0; pass < 100 && g_app.running; ++pass)
+    fe_loop_pass();  // until the paced frame runs
   EXPECT_EQ(g_app.running, 0);
   EXPECT_STREQ(g_app.message.title, "The game stopped");
   EXPECT_EQ(g_app.menu_open, 1);
@@ -549,7 +563,8 @@ TEST_F(RunTest, AStateFileTooLargeToBeOneIsRefusedUnread) {
   ASSERT_EQ(truncate_to(path("huge.fest"), std::uint64_t{2} << 30), 0);  // 2 GB, sparse
   int status = -1;
   ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("huge.fest")}, &status));
-  EXPECT_TRUE(log_has(log(), "--state " + path("huge.fest") + " rejected: file is too large to be a save state"));
+  EXPECT_TRUE(log_has(
+      log(), "--state " + path("huge.fest") + " rejected: file is too large to be a save state"));
   g_app.quit = 1;
   fe_shutdown();
 }
@@ -621,7 +636,10 @@ TEST(CommandLine, DroppedArgumentsAreWarnedAbout) {
   EXPECT_STREQ(parse({"a.zip", std::string(200, 'x')}).warnings[0],
                "ignoring '(a long argument)': a ROM archive was already named");
   // Options that are used say nothing.
-  EXPECT_EQ(parse({"--rom", "a.zip", "--scale", "2", "--frames", "9", "--window", "1280x800", "--no-menu"}).warning_count, 0);
+  EXPECT_EQ(parse({"--rom", "a.zip", "--scale", "2", "--frames", "9", "--window", "1280x800",
+                   "--no-menu"})
+                .warning_count,
+            0);
   std::vector<std::string> many(40, "--x");
   fe_options o = parse(many);
   EXPECT_EQ(o.warning_count, FE_MAX_WARNINGS);
@@ -651,8 +669,10 @@ TEST_F(RunTest, BoundedRunsEndAtOnceWhenNoGameCanRun) {
     std::string reason;
   };
   const row rows[] = {
-      {{"--rom", path("junk.zip"), "--no-menu", "--frames", "30"}, path("junk.zip") + " is not a fake ROM set."},
-      {{"--no-menu", "--frames", "30"}, "No ROM selected. Choose ROM Selection and pick fakegame.zip."},
+      {{"--rom", path("junk.zip"), "--no-menu", "--frames", "30"},
+       path("junk.zip") + " is not a fake ROM set."},
+      {{"--no-menu", "--frames", "30"},
+       "No ROM selected. Choose ROM Selection and pick fakegame.zip."},
       {{path("set.zip"), "--state", path("junk.fest"), "--no-menu", "--frames", "30"},
        "the --state file was refused"},
       {{path("set.zip"), "--frames", "30"}, "no game runs without --no-menu or --state"},
@@ -700,7 +720,9 @@ TEST_F(RunTest, FailuresThatWereAskedForEndWithStatusOne) {
   g_app.quit = 1;
   EXPECT_EQ(fe_shutdown(), 1);
   // An exit screenshot that cannot be written.
-  EXPECT_EQ(run({path("fakegame.zip"), "--no-menu", "--frames", "3", "--screenshot", path("nofolder/x.png")}), 1);
+  EXPECT_EQ(run({path("fakegame.zip"), "--no-menu", "--frames", "3", "--screenshot",
+                 path("nofolder/x.png")}),
+            1);
   // Closing the window after a refused ROM.
   ASSERT_TRUE(start({"--rom", path("junk.zip")}, &status));
   SDL_Event quit{};
@@ -713,5 +735,6 @@ TEST_F(RunTest, FailuresThatWereAskedForEndWithStatusOne) {
   ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);
   g_app.quit = 1;
   EXPECT_EQ(fe_shutdown(), 0);
-  EXPECT_EQ(run({path("fakegame.zip"), "--no-menu", "--frames", "3", "--screenshot", path("x.png")}), 0);
+  EXPECT_EQ(
+      run({path("fakegame.zip"), "--no-menu", "--frames", "3", "--screenshot", path("x.png")}), 0);
 }

@@ -22,7 +22,8 @@ void put_le32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
 
 // Recomputes the trailing CRC-32 after a test changed the container.
 void reseal(std::vector<std::uint8_t>& b) {
-  put_le32(b, b.size() - 4, static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4))));
+  put_le32(b, b.size() - 4,
+           static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4))));
 }
 
 class StateTest : public FrontendTest {
@@ -51,7 +52,8 @@ class StateTest : public FrontendTest {
   std::string check(const std::vector<std::uint8_t>& b, fe_slot_info* slot = nullptr) {
     char msg[200] = "";
     std::uint64_t blob_length = 0;
-    const std::uint8_t* blob = fe_state_read(b.data(), b.size(), slot, &blob_length, msg, sizeof msg);
+    const std::uint8_t* blob =
+        fe_state_read(b.data(), b.size(), slot, &blob_length, msg, sizeof msg);
     return blob ? "ok" : msg;
   }
 };
@@ -61,10 +63,10 @@ class StateTest : public FrontendTest {
 TEST_F(StateTest, ContainerByteLayout) {
   fake.counter = 77;
   g_app.total_frames = 0x100000005ull;
-  g_app.frame32[0] = 0xFF8040;          // row 0, column 0
-  g_app.frame32[2] = 0x123456;          // row 0, column 2 -> thumbnail column 1
+  g_app.frame32[0] = 0xFF8040;           // row 0, column 0
+  g_app.frame32[2] = 0x123456;           // row 0, column 2 -> thumbnail column 1
   g_app.frame32[64 * 2 + 0] = 0x00FF00;  // row 2 -> thumbnail row 1
-  g_app.frame32[1] = 0xFFFFFF;          // odd column: not sampled
+  g_app.frame32[1] = 0xFFFFFF;           // odd column: not sampled
   long long before = static_cast<long long>(time(nullptr));
   std::vector<std::uint8_t> b = build();
   const std::uint32_t tw = 32, th = 24, t = tw * th * 2;
@@ -75,20 +77,24 @@ TEST_F(StateTest, ContainerByteLayout) {
   for (int i = 12 + 8; i < 28; ++i) EXPECT_EQ(b[i], 0);
   EXPECT_STREQ(reinterpret_cast<const char*>(b.data() + 28), "9.9.9");
   EXPECT_EQ(le32(b, 60), fake.fingerprint);
-  long long saved = static_cast<long long>(le32(b, 64) | static_cast<std::uint64_t>(le32(b, 68)) << 32);
+  long long saved =
+      static_cast<long long>(le32(b, 64) | static_cast<std::uint64_t>(le32(b, 68)) << 32);
   EXPECT_GE(saved, before);
   EXPECT_LE(saved, before + 5);
   EXPECT_EQ(le32(b, 72), 5u);  // low 32 bits of the frame count
   EXPECT_EQ(b[76] | b[77] << 8, 32);
   EXPECT_EQ(b[78] | b[79] << 8, 24);
-  auto px = [&](int x, int y) { return b[80 + (y * tw + x) * 2] | b[80 + (y * tw + x) * 2 + 1] << 8; };
+  auto px = [&](int x, int y) {
+    return b[80 + (y * tw + x) * 2] | b[80 + (y * tw + x) * 2 + 1] << 8;
+  };
   EXPECT_EQ(px(0, 0), 0xFC08);  // 0xFF8040 in RGB565
   EXPECT_EQ(px(1, 0), 0x11AA);
   EXPECT_EQ(px(0, 1), 0x07E0);
   EXPECT_EQ(le32(b, 80 + t), 16u);
   EXPECT_EQ(std::memcmp(b.data() + 84 + t, "FKST", 4), 0);
   EXPECT_EQ(le32(b, 84 + t + 4), 77u);
-  EXPECT_EQ(le32(b, b.size() - 4), static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4))));
+  EXPECT_EQ(le32(b, b.size() - 4),
+            static_cast<std::uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size() - 4))));
   EXPECT_EQ(check(b), "ok");
 }
 
@@ -101,7 +107,8 @@ TEST_F(StateTest, ChecksInOrderWithTheirMessages) {
     std::string want;
   };
   std::vector<row> rows;
-  rows.push_back({"87 bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 87), "file is truncated"});
+  rows.push_back({"87 bytes", std::vector<std::uint8_t>(good.begin(), good.begin() + 87),
+                  "file is truncated"});
   {
     auto b = good;
     b[0] = 'X';
@@ -214,7 +221,8 @@ TEST_F(StateTest, SlotPathsAndScan) {
   EXPECT_STREQ(g_app.toast.text, "Saved to slot 3");
   EXPECT_EQ(g_app.slots_dirty, 1);
   fe_state_save_slot(0);
-  EXPECT_TRUE(log_has(g_app.log_path, "autosaved to " + data_home + "/states/" + folder + "/autosave.fest"));
+  EXPECT_TRUE(log_has(g_app.log_path,
+                      "autosaved to " + data_home + "/states/" + folder + "/autosave.fest"));
   fe_slot_path(5, p, sizeof p);
   write_text(p, "garbage");
   fe_slots_scan();
@@ -277,7 +285,8 @@ TEST_F(StateTest, LoadingEmptyOrDamagedSlots) {
   EXPECT_EQ(fake.counter, 10u);  // untouched
   EXPECT_STREQ(g_app.message.title, "Cannot load state");
   EXPECT_STREQ(g_app.message.text,
-               "Slot 4 could not be loaded:\nfile is damaged (checksum mismatch)\n\nThe running game was not changed.");
+               "Slot 4 could not be loaded:\nfile is damaged (checksum mismatch)\n\nThe running "
+               "game was not changed.");
   EXPECT_EQ(g_app.menu_open, 1);
   EXPECT_EQ(g_app.screens.screens[g_app.screens.depth - 1], FE_SCREEN_MESSAGE);
 }
@@ -288,7 +297,8 @@ TEST_F(StateTest, ASlotFileTooLargeToBeAContainerIsRefusedUnread) {
   ASSERT_EQ(truncate_to(p, FE_STATE_FILE_MAX + 1), 0);
   EXPECT_EQ(fe_state_load_slot(3), 0);
   EXPECT_STREQ(g_app.message.text,
-               "Slot 3 could not be loaded:\nfile is too large to be a save state\n\nThe running game was not changed.");
+               "Slot 3 could not be loaded:\nfile is too large to be a save state\n\nThe running "
+               "game was not changed.");
 }
 
 TEST_F(StateTest, SaveFailuresAreReported) {

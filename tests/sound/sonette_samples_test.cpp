@@ -172,13 +172,15 @@ TEST_F(SonetteSamplesTest, MusicWavesLoopAndOneShotsStop) {
   for (uint32_t wave : {TESTROM_SND_SQUARE64, TESTROM_SND_SAW64, TESTROM_SND_PULSE64}) {
     SCOPED_TRACE(wave);
     sonette_reset(chip_);
-    const std::vector<int32_t> v = play_out({.start = wave, .loop = true, .loop_address = wave + 1}, 3 * 64);
+    const std::vector<int32_t> v =
+        play_out({.start = wave, .loop = true, .loop_address = wave + 1}, 3 * 64);
     ASSERT_EQ(v.size(), 3u * 64);
     for (int k = 0; k < 2 * 64; k++) ASSERT_EQ(v[size_t(k)], v[size_t(k) + 64]) << k;
     EXPECT_NE(*std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
   }
-  for (const testrom_shot& shot : {TESTROM_SND_KICK, TESTROM_SND_SNARE, TESTROM_SND_HAT, TESTROM_SND_ZAP,
-                                   TESTROM_SND_BELL, TESTROM_SND_BOOM, TESTROM_SND_COIN, TESTROM_SND_START}) {
+  for (const testrom_shot& shot :
+       {TESTROM_SND_KICK, TESTROM_SND_SNARE, TESTROM_SND_HAT, TESTROM_SND_ZAP, TESTROM_SND_BELL,
+        TESTROM_SND_BOOM, TESTROM_SND_COIN, TESTROM_SND_START}) {
     SCOPED_TRACE(shot.start);
     sonette_reset(chip_);
     const std::vector<int32_t> v = play_out({.start = shot.start}, 48000);

@@ -15,7 +15,7 @@ TEST_F(Z80BusTest, RomAndBankedWindow) {
     std::uint16_t address;
     std::uint32_t rom;
   };
-  const Case cases[] = {{0x00, 0x0000, 0x0000}, {0x00, 0x7FFF, 0x7FFF}, {0x13, 0x8000, 0xC000},
+  const Case cases[] = {{0x00, 0x0000, 0x0000},  {0x00, 0x7FFF, 0x7FFF}, {0x13, 0x8000, 0xC000},
                         {0x0F, 0xBFFF, 0x3FFFF}, {0xF2, 0x8123, 0x8123}, {0x00, 0x8000, 0x0000}};
   for (const Case& c : cases) {
     m_->z80_control = c.control;
@@ -32,9 +32,9 @@ TEST_F(Z80BusTest, RamBlocks) {
     std::uint16_t address;
     std::uint8_t* cell;
   };
-  const Case cases[] = {{0xC000, &m_->z80_ram[0]},         {0xDFFF, &m_->z80_ram[0x1FFF]},
-                        {0xE230, &m_->z80_ram_e230[0]},    {0xE3FF, &m_->z80_ram_e230[0x1CF]},
-                        {0xE630, &m_->z80_ram_e630[0]},    {0xE7FF, &m_->z80_ram_e630[0x1CF]}};
+  const Case cases[] = {{0xC000, &m_->z80_ram[0]},      {0xDFFF, &m_->z80_ram[0x1FFF]},
+                        {0xE230, &m_->z80_ram_e230[0]}, {0xE3FF, &m_->z80_ram_e230[0x1CF]},
+                        {0xE630, &m_->z80_ram_e630[0]}, {0xE7FF, &m_->z80_ram_e630[0x1CF]}};
   std::uint8_t v = 0x11;
   for (const Case& c : cases) {
     z80_write8(c.address, v);

@@ -48,8 +48,8 @@ TEST_F(Z80RunTest, HaltBurnsTheSliceInFourStateSteps) {
     std::uint64_t burned;
     std::uint8_t r_before, r_after;
   };
-  const Case cases[] = {{5, 8, 0x00, 0x02}, {4, 4, 0x00, 0x01}, {1, 4, 0xFF, 0x80},
-                        {400, 400, 0x80, 0xE4}};
+  const Case cases[] = {
+      {5, 8, 0x00, 0x02}, {4, 4, 0x00, 0x01}, {1, 4, 0xFF, 0x80}, {400, 400, 0x80, 0xE4}};
   for (const Case& c : cases) {
     z().halted = 1;
     z().pc = 0x0200;

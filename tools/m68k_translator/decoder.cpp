@@ -9,16 +9,15 @@ namespace {
 
 // Sets of addressing forms, as bit masks over xlat_form.
 constexpr unsigned bit(xlat_form f) { return 1u << static_cast<unsigned>(f); }
-constexpr unsigned k_all = (1u << static_cast<unsigned>(xlat_form::count)) - 1;
-constexpr unsigned k_data = k_all & ~bit(xlat_form::areg);
-constexpr unsigned k_alterable =
-    k_all & ~(bit(xlat_form::pc_disp) | bit(xlat_form::pc_index) | bit(xlat_form::imm));
-constexpr unsigned k_data_alterable = k_alterable & ~bit(xlat_form::areg);
-constexpr unsigned k_memory_alterable = k_data_alterable & ~bit(xlat_form::dreg);
-constexpr unsigned k_control = bit(xlat_form::ind) | bit(xlat_form::disp) |
-                               bit(xlat_form::index) | bit(xlat_form::abs_w) |
-                               bit(xlat_form::abs_l) | bit(xlat_form::pc_disp) |
-                               bit(xlat_form::pc_index);
+constexpr unsigned EA_ALL = (1u << static_cast<unsigned>(xlat_form::count)) - 1;
+constexpr unsigned EA_DATA = EA_ALL & ~bit(xlat_form::areg);
+constexpr unsigned EA_ALTERABLE =
+    EA_ALL & ~(bit(xlat_form::pc_disp) | bit(xlat_form::pc_index) | bit(xlat_form::imm));
+constexpr unsigned EA_DATA_ALTERABLE = EA_ALTERABLE & ~bit(xlat_form::areg);
+constexpr unsigned EA_MEMORY_ALTERABLE = EA_DATA_ALTERABLE & ~bit(xlat_form::dreg);
+constexpr unsigned EA_CONTROL = bit(xlat_form::ind) | bit(xlat_form::disp) | bit(xlat_form::index) |
+                                bit(xlat_form::abs_w) | bit(xlat_form::abs_l) |
+                                bit(xlat_form::pc_disp) | bit(xlat_form::pc_index);
 
 struct ea_t {
   xlat_form form = xlat_form::dreg;
@@ -134,8 +133,7 @@ bool decode_ea(reader& r, unsigned mode, unsigned reg, unsigned size, unsigned a
       ext = size == 4 ? r.longword() : size == 2 ? r.word() : (r.word() & 0xFFu);
       snprintf(ea->text, sizeof ea->text, "#$%X", ext);
       break;
-    case xlat_form::count:
-      return false;
+    case xlat_form::count: return false;
   }
   ea->op = m68k_make_operand(xlat_form_info(ea->form).mode, static_cast<int>(an),
                              static_cast<int>(xn), xl, d, ext);
@@ -186,8 +184,7 @@ class builder {
   }
   // operand: the one the row's cycle rule reads; destination: MOVE's; count: the immediate
   // shift count, the count register, or the number of registers of a MOVEM mask.
-  int finish(const ea_t* operand = nullptr, const ea_t* destination = nullptr,
-             uint32_t count = 0) {
+  int finish(const ea_t* operand = nullptr, const ea_t* destination = nullptr, uint32_t count = 0) {
     if (!r.ok) return 0;
     p->length = static_cast<uint8_t>(r.pos - r.pc);
     const xlat_cycles& rule = p->row().cycles;
@@ -232,7 +229,7 @@ int decode_line0(builder& b, uint16_t op) {
     }
     // Bit operation with the bit number in Dn.
     unsigned kind = (op >> 6) & 3;
-    unsigned allowed = kind == M68K_BTST ? k_data : k_data_alterable;
+    unsigned allowed = kind == M68K_BTST ? EA_DATA : EA_DATA_ALTERABLE;
     ea_t dst;
     if (!decode_ea(b.r, mode, reg, 1, allowed, &dst)) return 0;
     b.insn(xlat_kind_row(xlat_insn::btst_reg, kind), 1);
@@ -249,7 +246,7 @@ int decode_line0(builder& b, uint16_t op) {
   if (group == 4) {  // static bit operation
     unsigned kind = ss;
     uint32_t bitno = b.r.word() & 0xFF;
-    unsigned allowed = kind == M68K_BTST ? (k_data & ~bit(xlat_form::imm)) : k_data_alterable;
+    unsigned allowed = kind == M68K_BTST ? (EA_DATA & ~bit(xlat_form::imm)) : EA_DATA_ALTERABLE;
     ea_t dst;
     if (!decode_ea(b.r, mode, reg, 1, allowed, &dst)) return 0;
     b.insn(xlat_kind_row(xlat_insn::btst_imm, kind), 1);
@@ -294,7 +291,7 @@ int decode_line0(builder& b, uint16_t op) {
   }
   uint32_t raw = size == 4 ? b.r.longword() : size == 2 ? b.r.word() : (b.r.word() & 0xFF);
   ea_t dst;
-  if (!decode_ea(b.r, mode, reg, size, k_data_alterable, &dst)) return 0;
+  if (!decode_ea(b.r, mode, reg, size, EA_DATA_ALTERABLE, &dst)) return 0;
   // ADDI, SUBI and CMPI pass a byte or word sign-extended, the logical ones zero-extended.
   bool sign_extend = group == 2 || group == 3 || group == 6;
   uint32_t imm = raw;
@@ -315,7 +312,7 @@ int decode_move(builder& b, uint16_t op) {
   unsigned size = line == 1 ? 1 : line == 3 ? 2 : 4;
   unsigned dmode = (op >> 6) & 7, dreg = (op >> 9) & 7;
   ea_t src, dst;
-  unsigned src_allowed = size == 1 ? k_data : k_all;
+  unsigned src_allowed = size == 1 ? EA_DATA : EA_ALL;
   if (!decode_ea(b.r, (op >> 3) & 7, op & 7, size, src_allowed, &src)) return 0;
   if (dmode == 1) {
     if (size == 1) return 0;
@@ -327,7 +324,7 @@ int decode_move(builder& b, uint16_t op) {
     b.show("A%u", dreg);
     return b.finish(&src);
   }
-  if (!decode_ea(b.r, dmode, dreg, size, k_data_alterable, &dst)) return 0;
+  if (!decode_ea(b.r, dmode, dreg, size, EA_DATA_ALTERABLE, &dst)) return 0;
   b.insn(xlat_insn::move, size);
   b.operand(src);
   b.operand(dst);
@@ -343,8 +340,8 @@ int decode_movem(builder& b, uint16_t op) {
   unsigned size = (op & 0x40) ? 4 : 2;
   uint32_t mask = b.r.word();
   unsigned mode = (op >> 3) & 7, reg = op & 7;
-  unsigned allowed = load ? bit(xlat_form::postinc)
-                          : (bit(xlat_form::predec) | bit(xlat_form::abs_l));
+  unsigned allowed =
+      load ? bit(xlat_form::postinc) : (bit(xlat_form::predec) | bit(xlat_form::abs_l));
   ea_t e;
   if (!decode_ea(b.r, mode, reg, size, allowed, &e)) return 0;
   if (e.form == xlat_form::predec) {  // the encoding holds the list in reverse order
@@ -353,9 +350,9 @@ int decode_movem(builder& b, uint16_t op) {
       if (mask & (1u << i)) m |= 1u << (15 - i);
     mask = m;
   }
-  b.insn(load                             ? xlat_insn::movem_load
+  b.insn(load                          ? xlat_insn::movem_load
          : e.form == xlat_form::predec ? xlat_insn::movem_store_predec
-                                          : xlat_insn::movem_store_abs_l,
+                                       : xlat_insn::movem_store_abs_l,
          size);
   b.constant(mask);
   b.operand(e);
@@ -404,7 +401,7 @@ int decode_line4(builder& b, uint16_t op) {
   if ((op & 0x1C0) == 0x1C0) {  // LEA
     unsigned an = (op >> 9) & 7;
     ea_t src;
-    if (!decode_ea(b.r, mode, reg, 4, k_control, &src)) return 0;
+    if (!decode_ea(b.r, mode, reg, 4, EA_CONTROL, &src)) return 0;
     b.insn(xlat_insn::lea);
     b.operand(src);
     b.constant(an);
@@ -430,7 +427,7 @@ int decode_line4(builder& b, uint16_t op) {
       }
       unsigned size = size_of_field(ss);
       ea_t dst;
-      if (!decode_ea(b.r, mode, reg, size, k_data_alterable, &dst)) return 0;
+      if (!decode_ea(b.r, mode, reg, size, EA_DATA_ALTERABLE, &dst)) return 0;
       static const xlat_insn insns[4] = {xlat_insn::negx, xlat_insn::clr, xlat_insn::neg,
                                          xlat_insn::not_};
       b.insn(insns[(op >> 9) & 3], size);
@@ -460,7 +457,7 @@ int decode_line4(builder& b, uint16_t op) {
       if (ss == 3) return 0;
       unsigned size = size_of_field(ss);
       ea_t src;
-      if (!decode_ea(b.r, mode, reg, size, k_data_alterable, &src)) return 0;
+      if (!decode_ea(b.r, mode, reg, size, EA_DATA_ALTERABLE, &src)) return 0;
       b.insn(xlat_insn::tst, size);
       b.operand(src);
       b.constant(size);
@@ -493,8 +490,7 @@ int decode_line4(builder& b, uint16_t op) {
         return b.finish();
       }
       return 0;  // TRAP, LINK, UNLK, MOVE USP,An, RESET, STOP, TRAPV, RTR
-    default:
-      return 0;
+    default: return 0;
   }
 }
 
@@ -519,7 +515,7 @@ int decode_line5(builder& b, uint16_t op) {
   unsigned q = (op >> 9) & 7;
   if (q == 0) q = 8;
   bool sub = (op & 0x100) != 0;
-  unsigned allowed = size == 1 ? k_data_alterable : k_alterable;
+  unsigned allowed = size == 1 ? EA_DATA_ALTERABLE : EA_ALTERABLE;
   ea_t dst;
   if (!decode_ea(b.r, mode, reg, size, allowed, &dst)) return 0;
   b.insn(sub ? xlat_insn::subq : xlat_insn::addq, size);
@@ -559,7 +555,7 @@ int decode_line6(builder& b, uint16_t op) {
 // EOR Dn,<data alterable>.
 int decode_eor(builder& b, unsigned rx, unsigned size, unsigned mode, unsigned reg) {
   ea_t dst;
-  if (!decode_ea(b.r, mode, reg, size, k_data_alterable, &dst)) return 0;
+  if (!decode_ea(b.r, mode, reg, size, EA_DATA_ALTERABLE, &dst)) return 0;
   b.insn(xlat_insn::eor, size);
   b.operand(register_operand(M68K_MODE_DREG, rx));
   b.operand(dst);
@@ -580,11 +576,8 @@ int decode_arith(builder& b, uint16_t op) {
     if (line == 0x9 || line == 0xD || line == 0xB) {  // SUBA, ADDA, CMPA
       unsigned size = opmode == 3 ? 2 : 4;
       ea_t src;
-      if (!decode_ea(b.r, mode, reg, size, k_all, &src)) return 0;
-      b.insn(line == 0xB   ? xlat_insn::cmpa
-             : line == 0x9 ? xlat_insn::suba
-                           : xlat_insn::adda,
-             size);
+      if (!decode_ea(b.r, mode, reg, size, EA_ALL, &src)) return 0;
+      b.insn(line == 0xB ? xlat_insn::cmpa : line == 0x9 ? xlat_insn::suba : xlat_insn::adda, size);
       b.operand(src);
       b.constant(rx);
       b.constant(size);
@@ -594,7 +587,7 @@ int decode_arith(builder& b, uint16_t op) {
     }
     // DIVU, DIVS (line 8), MULU, MULS (line C).
     ea_t src;
-    if (!decode_ea(b.r, mode, reg, 2, k_data, &src)) return 0;
+    if (!decode_ea(b.r, mode, reg, 2, EA_DATA, &src)) return 0;
     bool is_signed = opmode == 7;
     if (line == 0x8)
       b.insn(is_signed ? xlat_insn::divs : xlat_insn::divu, 2);
@@ -676,18 +669,30 @@ int decode_arith(builder& b, uint16_t op) {
 
   xlat_insn to_dn, to_mem;
   switch (line) {
-    case 0x8: to_dn = xlat_insn::or_to_dn; to_mem = xlat_insn::or_to_mem; break;
-    case 0x9: to_dn = xlat_insn::sub_to_dn; to_mem = xlat_insn::sub_to_mem; break;
+    case 0x8:
+      to_dn = xlat_insn::or_to_dn;
+      to_mem = xlat_insn::or_to_mem;
+      break;
+    case 0x9:
+      to_dn = xlat_insn::sub_to_dn;
+      to_mem = xlat_insn::sub_to_mem;
+      break;
     case 0xB: to_dn = to_mem = xlat_insn::cmp; break;
-    case 0xC: to_dn = xlat_insn::and_to_dn; to_mem = xlat_insn::and_to_mem; break;
-    default: to_dn = xlat_insn::add_to_dn; to_mem = xlat_insn::add_to_mem; break;
+    case 0xC:
+      to_dn = xlat_insn::and_to_dn;
+      to_mem = xlat_insn::and_to_mem;
+      break;
+    default:
+      to_dn = xlat_insn::add_to_dn;
+      to_mem = xlat_insn::add_to_mem;
+      break;
   }
   xlat_op o = xlat_row(to_dn).op;
   bool logical = o == xlat_op::or_ || o == xlat_op::and_;
   bool extend_arg = o == xlat_op::add || o == xlat_op::sub;  // the extend flag, clear
   m68k_operand dn = register_operand(M68K_MODE_DREG, rx);
   if (!to_memory) {  // <ea>,Dn
-    unsigned allowed = (logical || size == 1) ? k_data : k_all;
+    unsigned allowed = (logical || size == 1) ? EA_DATA : EA_ALL;
     ea_t src;
     if (!decode_ea(b.r, mode, reg, size, allowed, &src)) return 0;
     b.insn(to_dn, size);
@@ -701,7 +706,7 @@ int decode_arith(builder& b, uint16_t op) {
   }
   // Dn,<memory>
   ea_t dst;
-  if (!decode_ea(b.r, mode, reg, size, k_memory_alterable, &dst)) return 0;
+  if (!decode_ea(b.r, mode, reg, size, EA_MEMORY_ALTERABLE, &dst)) return 0;
   b.insn(to_mem, size);
   b.operand(dn);
   b.operand(dst);
@@ -728,7 +733,7 @@ int decode_shift(builder& b, uint16_t op) {
   if (ss == 3) {  // memory word, one bit
     if (op & 0x800) return 0;
     ea_t dst;
-    if (!decode_ea(b.r, (op >> 3) & 7, op & 7, 2, k_memory_alterable, &dst)) return 0;
+    if (!decode_ea(b.r, (op >> 3) & 7, op & 7, 2, EA_MEMORY_ALTERABLE, &dst)) return 0;
     b.insn(xlat_kind_row(xlat_insn::asl_mem, kind_of((op >> 9) & 3)), 2);
     b.kind();
     b.constant(1);

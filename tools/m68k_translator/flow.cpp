@@ -10,9 +10,9 @@
 
 namespace {
 
-constexpr uint32_t k_first_code = 0x400;  // the vector table below has no members
-constexpr uint32_t k_table_limit = 256;   // most entries taken from one jump table
-constexpr uint32_t k_look_back = 8;       // instructions searched before an indirect jump
+constexpr uint32_t FIRST_CODE = 0x400;  // the vector table below has no members
+constexpr uint32_t TABLE_LIMIT = 256;   // most entries taken from one jump table
+constexpr uint32_t LOOK_BACK = 8;       // instructions searched before an indirect jump
 
 void format(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void format(char* msg, size_t msg_size, const char* fmt, ...) {
@@ -36,16 +36,22 @@ enum : uint8_t { k_flow = 1, k_swept = 2 };
 class analyser {
  public:
   analyser(const uint8_t* image, uint32_t size, uint32_t end, const xlat_hints& hints, bool strict)
-      : image_(image), size_(size), end_(end), hints_(hints), strict_(strict),
-        at_(size / 2 + 8, -1), refused_(size / 2 + 8, 0), reached_(size / 2 + 8, 0),
-        covered_(size / 2 + 8, 0), ends_at_(size / 2 + 8, -1) {}
+      : image_(image),
+        size_(size),
+        end_(end),
+        hints_(hints),
+        strict_(strict),
+        at_(size / 2 + 8, -1),
+        refused_(size / 2 + 8, 0),
+        reached_(size / 2 + 8, 0),
+        covered_(size / 2 + 8, 0),
+        ends_at_(size / 2 + 8, -1) {}
 
   void run(xlat_stats* stats) {
     // The reset vector and every exception vector that points at code.
     for (uint32_t v = 1; v < 256; v++) {
       uint32_t a = read32(v * 4);
-      if (v == 1 || (a != 0 && !(a & 1) && a >= k_first_code && a < end_))
-        push(a, v * 4, k_flow);
+      if (v == 1 || (a != 0 && !(a & 1) && a >= FIRST_CODE && a < end_)) push(a, v * 4, k_flow);
     }
     for (uint32_t a : hints_.starts) push(a, a, k_flow);
     for (;;) {
@@ -60,9 +66,7 @@ class analyser {
   std::vector<xlat_plan> plans;
   std::vector<std::string> errors;
 
-  bool has_member(uint32_t a) const {
-    return !(a & 1) && a < size_ && at_[a / 2] >= 0;
-  }
+  bool has_member(uint32_t a) const { return !(a & 1) && a < size_ && at_[a / 2] >= 0; }
 
  private:
   struct item {
@@ -91,7 +95,7 @@ class analyser {
   bool is_miss(uint32_t a) const {
     return std::find(hints_.misses.begin(), hints_.misses.end(), a) != hints_.misses.end();
   }
-  bool in_region(uint32_t a) const { return !(a & 1) && a >= k_first_code && a < end_; }
+  bool in_region(uint32_t a) const { return !(a & 1) && a >= FIRST_CODE && a < end_; }
 
   void push(uint32_t a, uint32_t from, uint8_t origin) { queue_.push_back({a, from, origin}); }
 
@@ -135,9 +139,9 @@ class analyser {
     bool flow = it.origin == k_flow;
     if (!in_region(a) || is_miss(a) || (a / 2 < refused_.size() && refused_[a / 2])) {
       if (flow && strict_ && !is_miss(a)) {
-        fail((a & 1)                  ? "an odd address"
-             : !in_region(a)          ? "an address outside the program"
-                                      : "a word that does not decode",
+        fail((a & 1)         ? "an odd address"
+             : !in_region(a) ? "an address outside the program"
+                             : "a word that does not decode",
              a, it.from);
       }
       return;
@@ -155,11 +159,11 @@ class analyser {
     if (xlat_has_target(p)) push(p.target, a, it.origin);
   }
 
-  // Up to k_look_back instructions that run straight into the one at a, nearest first.
+  // Up to LOOK_BACK instructions that run straight into the one at a, nearest first.
   std::vector<const xlat_plan*> predecessors(uint32_t a) const {
     std::vector<const xlat_plan*> out;
     uint32_t cur = a;
-    while (out.size() < k_look_back && cur / 2 < ends_at_.size()) {
+    while (out.size() < LOOK_BACK && cur / 2 < ends_at_.size()) {
       int32_t j = ends_at_[cur / 2];
       if (j < 0) break;
       const xlat_plan* q = &plans[static_cast<size_t>(j)];
@@ -217,8 +221,7 @@ class analyser {
       case xlat_op::movem_load:
         if (q.args[0].value & (1u << (8 + an))) return true;
         break;
-      default:
-        break;
+      default: break;
     }
     for (int i = 0; i < q.argc; i++) {  // (An)+ and -(An) step An
       if (q.args[i].kind != xlat_arg_kind::operand) continue;
@@ -258,7 +261,7 @@ class analyser {
           operand_reg(dst) != xn)
         continue;
       uint32_t table = src.ext, limit = end_, n = 0;
-      for (uint32_t k = 0; k < k_table_limit; k++) {
+      for (uint32_t k = 0; k < TABLE_LIMIT; k++) {
         uint32_t e = table + 2 * k;
         if (e >= limit || flow_code(e)) break;
         uint32_t t = base + static_cast<uint32_t>(sext16(read16(e)));
@@ -270,7 +273,7 @@ class analyser {
       return n;
     }
     uint32_t n = 0;
-    for (uint32_t a = base; n < k_table_limit && (read16(a) >> 8) == 0x60; n++) {
+    for (uint32_t a = base; n < TABLE_LIMIT && (read16(a) >> 8) == 0x60; n++) {
       push(a, p.pc, origin);
       a += (read16(a) & 0xFF) == 0 ? 4 : 2;
     }
@@ -301,7 +304,7 @@ class analyser {
         return 0;
       }
       uint32_t n = 0;
-      for (uint32_t k = 0; k < k_table_limit; k++) {
+      for (uint32_t k = 0; k < TABLE_LIMIT; k++) {
         uint32_t e = table + 4 * k;
         if (flow_code(e)) break;
         uint32_t t = read32(e);
@@ -316,7 +319,7 @@ class analyser {
 
   // Decodes every gap of the program region, resuming after each word that does not decode.
   void sweep(xlat_stats* stats) {
-    for (uint32_t a = k_first_code; a < end_; a += 2) {
+    for (uint32_t a = FIRST_CODE; a < end_; a += 2) {
       if (covered_[a / 2] || refused_[a / 2] || is_miss(a)) continue;
       int32_t idx = decode_at(a);
       if (idx < 0) continue;
@@ -330,7 +333,7 @@ class analyser {
 // End of the program region: the end of the last word that is not padding (0x0000 or 0xFFFF).
 uint32_t region_end(const uint8_t* image, uint32_t size) {
   uint32_t end = size & ~1u;
-  while (end > k_first_code) {
+  while (end > FIRST_CODE) {
     uint32_t w = static_cast<uint32_t>((image[end - 2] << 8) | image[end - 1]);
     if (w != 0 && w != 0xFFFF) break;
     end -= 2;
@@ -358,8 +361,10 @@ int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_
     unsigned long v = n == 2 ? strtoul(number, &end, 16) : 0;
     bool ok = n == 2 && end && *end == 0 && v < 0x1000000;
     if (ok && !strcmp(word, "start")) {
-      if (v & 1 || v < k_first_code) ok = false;
-      else hints->starts.push_back(static_cast<uint32_t>(v));
+      if (v & 1 || v < FIRST_CODE)
+        ok = false;
+      else
+        hints->starts.push_back(static_cast<uint32_t>(v));
     } else if (ok && !strcmp(word, "miss")) {
       hints->misses.push_back(static_cast<uint32_t>(v));
     } else {
@@ -378,9 +383,9 @@ int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_
 int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, bool strict,
                  xlat_program* out, char* msg, size_t msg_size) {
   *out = xlat_program{};
-  if (size < k_first_code + 2) {
+  if (size < FIRST_CODE + 2) {
     format(msg, msg_size, "the program image (%u bytes) ends before address %06X", size,
-           k_first_code);
+           FIRST_CODE);
     return 0;
   }
   uint32_t end = region_end(image, size);
@@ -405,7 +410,7 @@ int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, b
   uint32_t max_end = 0;
   uint32_t last_block = 0xFFFFFFFF;
   for (const xlat_plan& p : out->members) {
-    if (p.pc < k_first_code) {
+    if (p.pc < FIRST_CODE) {
       format(msg, msg_size, "a member at %06X lies in the vector table", p.pc);
       return 0;
     }
@@ -456,7 +461,7 @@ std::string xlat_format_stats(const xlat_program& prog) {
   line("members: %u, from %06X to %06X, in %u units (blocks %s)", s.members, first, last, s.units,
        blocks.c_str());
   uint32_t operation = 0;
-  for (int i = 0; i < xlat_operation_stats; i++) operation += s.by_stat[i];
+  for (int i = 0; i < XLAT_OPERATION_STAT_COUNT; i++) operation += s.by_stat[i];
   auto n = [&s](xlat_stat k) { return s.count(k); };
   using k = xlat_stat;
   line("  operation: %u", operation);
@@ -475,7 +480,7 @@ std::string xlat_format_stats(const xlat_program& prog) {
   line("  DBcc: %u", n(k::dbcc));
   line("  RTE: %u", n(k::rte));
   out += "operations:";
-  for (int i = 0; i < xlat_operation_stats; i++) {
+  for (int i = 0; i < XLAT_OPERATION_STAT_COUNT; i++) {
     if (!s.by_stat[i]) continue;
     snprintf(buf, sizeof buf, " %s %u;", xlat_stat_name(static_cast<xlat_stat>(i)), s.by_stat[i]);
     out += buf;

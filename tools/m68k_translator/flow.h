@@ -22,16 +22,16 @@ int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_
 struct xlat_stats {
   uint32_t members = 0;
   uint32_t by_stat[static_cast<int>(xlat_stat::count)] = {};  // members by their row's category
-  uint32_t overlapping = 0;          // members that begin inside an earlier decoded instruction
-  uint32_t fall_through_missing = 0; // straight-line members whose next address has no member
-  uint32_t jump_target_missing = 0;  // jumps and calls to a constant target without a member
-  uint32_t branch_target_missing = 0;// conditional branches and DBcc with such a target
-  uint32_t odd_targets = 0;          // constant targets at odd addresses
-  uint32_t jump_tables = 0;          // indirect jumps whose table was recognised
-  uint32_t table_entries = 0;        // starts found in those tables
-  uint32_t lea_targets = 0;          // JSR (An) and JMP (An) targets an LEA put in An
-  uint32_t swept_starts = 0;         // starts found by the linear sweep
-  uint32_t units = 0;                // 8 KB blocks holding code
+  uint32_t overlapping = 0;            // members that begin inside an earlier decoded instruction
+  uint32_t fall_through_missing = 0;   // straight-line members whose next address has no member
+  uint32_t jump_target_missing = 0;    // jumps and calls to a constant target without a member
+  uint32_t branch_target_missing = 0;  // conditional branches and DBcc with such a target
+  uint32_t odd_targets = 0;            // constant targets at odd addresses
+  uint32_t jump_tables = 0;            // indirect jumps whose table was recognised
+  uint32_t table_entries = 0;          // starts found in those tables
+  uint32_t lea_targets = 0;            // JSR (An) and JMP (An) targets an LEA put in An
+  uint32_t swept_starts = 0;           // starts found by the linear sweep
+  uint32_t units = 0;                  // 8 KB blocks holding code
 
   uint32_t count(xlat_stat s) const { return by_stat[static_cast<int>(s)]; }
 };

@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr size_t k_image_size = 0x100000;  // the program ROM: two members of 512 KB
+constexpr size_t IMAGE_SIZE = 0x100000;  // the program ROM: two members of 512 KB
 
 bool read_file(const char* path, std::string* out) {
   FILE* f = fopen(path, "rb");
@@ -40,7 +40,7 @@ bool read_rom(const char* path, std::vector<uint8_t>* image) {
     fprintf(stderr, "m68k_translator: cannot open '%s' as a ZIP archive\n", path);
     return false;
   }
-  image->assign(k_image_size, 0);
+  image->assign(IMAGE_SIZE, 0);
   bool ok = true;
   for (int row : {ROMSET_PROG_EVEN, ROMSET_PROG_ODD}) {
     const char* name = romset_members[row].name;
@@ -52,7 +52,7 @@ bool read_rom(const char* path, std::vector<uint8_t>* image) {
       ok = false;
       continue;
     }
-    size_t lanes = size < k_image_size / 2 ? size : k_image_size / 2;
+    size_t lanes = size < IMAGE_SIZE / 2 ? size : IMAGE_SIZE / 2;
     for (size_t i = 0; i < lanes; i++) (*image)[2 * i + (row == ROMSET_PROG_ODD ? 1 : 0)] = data[i];
     free(data);
   }
@@ -68,12 +68,18 @@ int main(int argc, char** argv) {
   bool strict = false;
   for (int i = 1; i < argc; i++) {
     bool more = i + 1 < argc;
-    if (!strcmp(argv[i], "--strict")) strict = true;
-    else if (!strcmp(argv[i], "--rom") && more) rom = argv[++i];
-    else if (!strcmp(argv[i], "--image") && more) image_path = argv[++i];
-    else if (!strcmp(argv[i], "--out") && more) out = argv[++i];
-    else if (!strcmp(argv[i], "--hints") && more) hints_path = argv[++i];
-    else if (!strcmp(argv[i], "--stats") && more) stats_path = argv[++i];
+    if (!strcmp(argv[i], "--strict"))
+      strict = true;
+    else if (!strcmp(argv[i], "--rom") && more)
+      rom = argv[++i];
+    else if (!strcmp(argv[i], "--image") && more)
+      image_path = argv[++i];
+    else if (!strcmp(argv[i], "--out") && more)
+      out = argv[++i];
+    else if (!strcmp(argv[i], "--hints") && more)
+      hints_path = argv[++i];
+    else if (!strcmp(argv[i], "--stats") && more)
+      stats_path = argv[++i];
     else {
       out = nullptr;
       break;
@@ -95,7 +101,7 @@ int main(int argc, char** argv) {
       fprintf(stderr, "m68k_translator: cannot read %s\n", image_path);
       return 1;
     }
-    if (data.size() > k_image_size) data.resize(k_image_size);
+    if (data.size() > IMAGE_SIZE) data.resize(IMAGE_SIZE);
     image.assign(data.begin(), data.end());
   }
 
@@ -114,8 +120,8 @@ int main(int argc, char** argv) {
   }
 
   xlat_program program;
-  if (!xlat_analyse(image.data(), static_cast<uint32_t>(image.size()), hints, strict, &program,
-                    msg, sizeof msg)) {
+  if (!xlat_analyse(image.data(), static_cast<uint32_t>(image.size()), hints, strict, &program, msg,
+                    sizeof msg)) {
     fprintf(stderr, "m68k_translator: %s\n", msg);
     return 1;
   }

@@ -52,8 +52,7 @@ std::string xlat_render_table(const xlat_program& program) {
 namespace {
 
 // Writes text to path unless the file already holds exactly that text.
-int write_if_changed(const std::string& path, const std::string& text, char* msg,
-                     size_t msg_size) {
+int write_if_changed(const std::string& path, const std::string& text, char* msg, size_t msg_size) {
   if (FILE* f = fopen(path.c_str(), "rb")) {
     std::string old;
     char buf[65536];
@@ -78,7 +77,7 @@ int write_if_changed(const std::string& path, const std::string& text, char* msg
 
 int xlat_write_program(const xlat_program& program, const char* dir, char* msg, size_t msg_size) {
   std::string base = std::string(dir) + "/";
-  for (unsigned b = 0; b < xlat_unit_count; b++)
+  for (unsigned b = 0; b < XLAT_UNIT_COUNT; b++)
     if (!write_if_changed(base + xlat_unit_name(b), xlat_render_unit(program, b), msg, msg_size))
       return 0;
   return write_if_changed(base + "m68k_dispatch_table.cpp", xlat_render_table(program), msg,

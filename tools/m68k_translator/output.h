@@ -9,7 +9,7 @@
 // Number of unit files, as the build lists them: one per 8 KB block of the 1 MB program ROM.
 // Blocks without code get a unit without members, so that the build knows the file names
 // before the ROM exists.
-constexpr unsigned xlat_unit_count = GORLUND_M68K_UNITS;
+constexpr unsigned XLAT_UNIT_COUNT = GORLUND_M68K_UNITS;
 
 // Name of the unit file of a block: m68k_block_XX.cpp.
 std::string xlat_unit_name(unsigned block);

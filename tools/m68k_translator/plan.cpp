@@ -6,14 +6,12 @@ bool xlat_falls_through(const xlat_plan& plan) {
     case xlat_shape::bcc:
     case xlat_shape::nop:
     case xlat_shape::dbcc:
-    case xlat_shape::call:    // the callee returns here
-    case xlat_shape::jsr_ea:
-      return true;
+    case xlat_shape::call:  // the callee returns here
+    case xlat_shape::jsr_ea: return true;
     case xlat_shape::jump:
     case xlat_shape::jmp_ea:
     case xlat_shape::rts:
-    case xlat_shape::rte:
-      return false;
+    case xlat_shape::rte: return false;
   }
   return false;
 }

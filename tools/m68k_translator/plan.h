@@ -24,23 +24,23 @@ struct xlat_arg {
   m68k_operand operand;
 };
 
-constexpr int xlat_max_args = 6;
+constexpr int XLAT_MAX_ARGS = 6;
 
 struct xlat_plan {
   uint32_t pc = 0;
-  uint8_t length = 0;             // bytes, 2-10
-  xlat_insn insn = {};            // the instruction form: its row of the table
+  uint8_t length = 0;   // bytes, 2-10
+  xlat_insn insn = {};  // the instruction form: its row of the table
   uint8_t argc = 0;
-  xlat_arg args[xlat_max_args] = {};
-  uint32_t cycles = 0;            // constant cost; for bcc the taken cost
-  uint32_t cycles_alt = 0;        // bcc: the not-taken cost
-  int8_t cost_count_reg = -1;     // shift by register: 0-7, cost adds 2 x (Dn AND 63)
-  uint8_t cond = 0;               // bcc, dbcc
-  uint8_t dreg = 0;               // dbcc counter register
-  uint32_t target = 0;            // bcc, dbcc, jump, call
-  uint32_t ret = 0;               // call, jsr_ea: the pushed return address
-  m68k_operand target_ea = {};    // jsr_ea, jmp_ea
-  char text[64] = {};             // disassembly for comments and reports
+  xlat_arg args[XLAT_MAX_ARGS] = {};
+  uint32_t cycles = 0;          // constant cost; for bcc the taken cost
+  uint32_t cycles_alt = 0;      // bcc: the not-taken cost
+  int8_t cost_count_reg = -1;   // shift by register: 0-7, cost adds 2 x (Dn AND 63)
+  uint8_t cond = 0;             // bcc, dbcc
+  uint8_t dreg = 0;             // dbcc counter register
+  uint32_t target = 0;          // bcc, dbcc, jump, call
+  uint32_t ret = 0;             // call, jsr_ea: the pushed return address
+  m68k_operand target_ea = {};  // jsr_ea, jmp_ea
+  char text[64] = {};           // disassembly for comments and reports
 
   const xlat_insn_row& row() const { return xlat_row(insn); }
   xlat_shape shape() const { return row().shape; }

@@ -28,10 +28,9 @@ const char* const k_cond_names[16] = {"T",  "F",  "HI", "LS", "CC", "CS", "NE", 
 }  // namespace
 
 const char* xlat_op_name(xlat_op op) {
-  static const char* const names[] = {
-      "",
+  static const char* const names[] = {"",
 #define XLAT_OP_NAME(name, function) #function,
-      XLAT_OPERATIONS(XLAT_OP_NAME)
+                                      XLAT_OPERATIONS(XLAT_OP_NAME)
 #undef XLAT_OP_NAME
   };
   return names[static_cast<size_t>(op)];
@@ -43,9 +42,9 @@ const char* xlat_stat_name(xlat_stat stat) {
       XLAT_OPERATION_STATS(XLAT_STAT_LABEL)
 #undef XLAT_STAT_LABEL
   };
-  static_assert(sizeof names / sizeof names[0] == xlat_operation_stats);
+  static_assert(sizeof names / sizeof names[0] == XLAT_OPERATION_STAT_COUNT);
   int i = static_cast<int>(stat);
-  return i < xlat_operation_stats ? names[i] : "";
+  return i < XLAT_OPERATION_STAT_COUNT ? names[i] : "";
 }
 
 uint32_t xlat_cost(const xlat_cycles& rule, unsigned size, const xlat_form* operand,
@@ -66,8 +65,9 @@ uint32_t xlat_cost(const xlat_cycles& rule, unsigned size, const xlat_form* oper
     case xlat_term::count_reg: break;
     case xlat_term::write: c += xlat_form_info(destination).write[l]; break;
     case xlat_term::fast_long:
-      if (l && operand && (*operand == xlat_form::dreg || *operand == xlat_form::areg ||
-                           *operand == xlat_form::imm))
+      if (l && operand &&
+          (*operand == xlat_form::dreg || *operand == xlat_form::areg ||
+           *operand == xlat_form::imm))
         c += 2;
       break;
     case xlat_term::count: c += 2 * count; break;
@@ -76,8 +76,8 @@ uint32_t xlat_cost(const xlat_cycles& rule, unsigned size, const xlat_form* oper
   return c;
 }
 
-void xlat_insn_text(xlat_insn insn, unsigned size, unsigned cond, const char* operands,
-                    char* text, size_t text_size) {
+void xlat_insn_text(xlat_insn insn, unsigned size, unsigned cond, const char* operands, char* text,
+                    size_t text_size) {
   const char* m = xlat_row(insn).mnemonic;
   char name[16];
   size_t n = 0;

@@ -32,18 +32,21 @@ int main(int argc, char** argv) {
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
     if (index < 0 || !archive_stat(&ar, index, &size, &crc)) {
-      std::fprintf(stderr, "romset_crc: %s: member %s (%s) is missing\n", set, member.name, member.role);
+      std::fprintf(stderr, "romset_crc: %s: member %s (%s) is missing\n", set, member.name,
+                   member.role);
       failed = 1;
       continue;
     }
     if (size != member.size) {
-      std::fprintf(stderr, "romset_crc: %s: member %s has %" PRIu64 " bytes, expected %u\n", set, member.name,
-                   size, static_cast<unsigned>(member.size));
+      std::fprintf(stderr, "romset_crc: %s: member %s has %" PRIu64 " bytes, expected %u\n", set,
+                   member.name, size, static_cast<unsigned>(member.size));
       failed = 1;
       continue;
     }
     char line[160];
-    std::snprintf(line, sizeof line, "    {romset_members[%d].name, romset_members[%d].size, 0x%08" PRIx32 "},  // %s\n",
+    std::snprintf(line, sizeof line,
+                  "    {romset_members[%d].name, romset_members[%d].size, 0x%08" PRIx32
+                  "},  // %s\n",
                   row, row, crc, member.name);
     out += line;
   }

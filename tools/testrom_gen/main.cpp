@@ -38,17 +38,22 @@ int main(int argc, char** argv) {
   const char* z80_path = nullptr;
   const char* out_path = nullptr;
   for (int i = 1; i + 1 < argc; i += 2) {
-    if (!std::strcmp(argv[i], "--m68k")) m68k_path = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--z80")) z80_path = argv[i + 1];
-    else if (!std::strcmp(argv[i], "--out")) out_path = argv[i + 1];
+    if (!std::strcmp(argv[i], "--m68k"))
+      m68k_path = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--z80"))
+      z80_path = argv[i + 1];
+    else if (!std::strcmp(argv[i], "--out"))
+      out_path = argv[i + 1];
   }
   if (!m68k_path || !z80_path || !out_path) {
-    std::fprintf(stderr, "usage: testrom_gen --m68k PROGRAM.bin --z80 PROGRAM.bin --out ARCHIVE.zip\n");
+    std::fprintf(stderr,
+                 "usage: testrom_gen --m68k PROGRAM.bin --z80 PROGRAM.bin --out ARCHIVE.zip\n");
     return 2;
   }
 
   testrom_set set;
-  for (int row = 0; row < ROMSET_FILE_COUNT; ++row) set.member[row].assign(romset_members[row].size, 0);
+  for (int row = 0; row < ROMSET_FILE_COUNT; ++row)
+    set.member[row].assign(romset_members[row].size, 0);
 
   std::vector<std::uint8_t> program;
   if (!read_file(m68k_path, &program)) {
@@ -57,18 +62,20 @@ int main(int argc, char** argv) {
   }
   std::size_t half = romset_members[ROMSET_PROG_EVEN].size;
   if (program.size() > 2 * half) {
-    std::fprintf(stderr, "testrom_gen: the 68000 program (%zu bytes) exceeds %zu bytes\n", program.size(), 2 * half);
+    std::fprintf(stderr, "testrom_gen: the 68000 program (%zu bytes) exceeds %zu bytes\n",
+                 program.size(), 2 * half);
     return 1;
   }
-  for (std::size_t i = 0; i < program.size(); ++i) set.member[i % 2 ? ROMSET_PROG_ODD : ROMSET_PROG_EVEN][i / 2] = program[i];
+  for (std::size_t i = 0; i < program.size(); ++i)
+    set.member[i % 2 ? ROMSET_PROG_ODD : ROMSET_PROG_EVEN][i / 2] = program[i];
 
   if (!read_file(z80_path, &program)) {
     std::fprintf(stderr, "testrom_gen: cannot read %s\n", z80_path);
     return 1;
   }
   if (program.size() > set.member[ROMSET_Z80].size()) {
-    std::fprintf(stderr, "testrom_gen: the Z80 program (%zu bytes) exceeds %zu bytes\n", program.size(),
-                 set.member[ROMSET_Z80].size());
+    std::fprintf(stderr, "testrom_gen: the Z80 program (%zu bytes) exceeds %zu bytes\n",
+                 program.size(), set.member[ROMSET_Z80].size());
     return 1;
   }
   std::copy(program.begin(), program.end(), set.member[ROMSET_Z80].begin());
@@ -84,8 +91,10 @@ int main(int argc, char** argv) {
   }
   std::string error;
   std::string tmp = std::string(out_path) + ".tmp";
-  if (!testrom_write_zip(tmp.c_str(), entries, 6, &error) || std::rename(tmp.c_str(), out_path) != 0) {
-    std::fprintf(stderr, "testrom_gen: %s\n", error.empty() ? "cannot replace the archive" : error.c_str());
+  if (!testrom_write_zip(tmp.c_str(), entries, 6, &error) ||
+      std::rename(tmp.c_str(), out_path) != 0) {
+    std::fprintf(stderr, "testrom_gen: %s\n",
+                 error.empty() ? "cannot replace the archive" : error.c_str());
     std::remove(tmp.c_str());
     return 1;
   }

@@ -116,12 +116,14 @@ void write_dpcm(std::uint8_t* rom) {
 
 // The one-shots in address order, each from its start byte to its marker clear of the next and
 // of the bank patterns at both ends of its 128 KB bank.
-constexpr testrom_shot shots[] = {TESTROM_SND_KICK, TESTROM_SND_SNARE, TESTROM_SND_HAT,  TESTROM_SND_ZAP,
-                                  TESTROM_SND_BELL, TESTROM_SND_BOOM,  TESTROM_SND_COIN, TESTROM_SND_START};
+constexpr testrom_shot shots[] = {TESTROM_SND_KICK, TESTROM_SND_SNARE, TESTROM_SND_HAT,
+                                  TESTROM_SND_ZAP,  TESTROM_SND_BELL,  TESTROM_SND_BOOM,
+                                  TESTROM_SND_COIN, TESTROM_SND_START};
 constexpr bool shots_fit() {
   for (std::size_t k = 0; k < std::size(shots); ++k) {
     const std::uint32_t end = shots[k].start + 1 + shots[k].length;  // the marker
-    if (shots[k].start % TESTROM_SND_BANK_SIZE < 4 || end % TESTROM_SND_BANK_SIZE >= TESTROM_SND_BANK_SIZE - 4 ||
+    if (shots[k].start % TESTROM_SND_BANK_SIZE < 4 ||
+        end % TESTROM_SND_BANK_SIZE >= TESTROM_SND_BANK_SIZE - 4 ||
         shots[k].start / TESTROM_SND_BANK_SIZE != end / TESTROM_SND_BANK_SIZE)
       return false;
     if (k + 1 < std::size(shots) && end >= shots[k + 1].start) return false;
@@ -129,8 +131,10 @@ constexpr bool shots_fit() {
   return true;
 }
 static_assert(shots_fit());
-static_assert(TESTROM_SND_SQUARE64 > TESTROM_SND_SINE8_END && TESTROM_SND_SAW64 > TESTROM_SND_SQUARE64 + 65 &&
-              TESTROM_SND_PULSE64 > TESTROM_SND_SAW64 + 65 && TESTROM_SND_PULSE64 + 65 < TESTROM_SND_KICK.start);
+static_assert(TESTROM_SND_SQUARE64 > TESTROM_SND_SINE8_END &&
+              TESTROM_SND_SAW64 > TESTROM_SND_SQUARE64 + 65 &&
+              TESTROM_SND_PULSE64 > TESTROM_SND_SAW64 + 65 &&
+              TESTROM_SND_PULSE64 + 65 < TESTROM_SND_KICK.start);
 
 // One period of a music wave after its start byte, then the marker.
 void write_wave(std::uint8_t* rom, std::uint32_t start, int (*value)(int k)) {
@@ -176,7 +180,8 @@ void write_music(std::uint8_t* rom) {
   });
   noise hiss;
   write_shot(rom, TESTROM_SND_SNARE, [&](double t) {
-    return 90 * std::exp(-t / 0.04) * hiss.next() + 40 * std::exp(-t / 0.03) * std::sin(two_pi * 185 * t);
+    return 90 * std::exp(-t / 0.04) * hiss.next() +
+           40 * std::exp(-t / 0.03) * std::sin(two_pi * 185 * t);
   });
   double last = 0;
   write_shot(rom, TESTROM_SND_HAT, [&](double t) {
@@ -190,7 +195,8 @@ void write_music(std::uint8_t* rom) {
     return 90 * (1 - t / 0.25) * square(phase);
   });
   write_shot(rom, TESTROM_SND_BELL, [&](double t) {
-    return 110 * std::exp(-t / 0.15) * (0.6 * std::sin(two_pi * 880 * t) + 0.4 * std::sin(two_pi * 2376 * t));
+    return 110 * std::exp(-t / 0.15) *
+           (0.6 * std::sin(two_pi * 880 * t) + 0.4 * std::sin(two_pi * 2376 * t));
   });
   double dark = 0;
   write_shot(rom, TESTROM_SND_BOOM, [&](double t) {

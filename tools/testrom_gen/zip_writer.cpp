@@ -47,8 +47,10 @@ bool testrom_write_zip(const char* path, const std::vector<testrom_zip_entry>& e
       *error = "member too large for a plain ZIP archive: " + e.name;
       return false;
     }
-    std::uint32_t crc = e.crc_given ? e.crc
-                                    : static_cast<std::uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
+    std::uint32_t crc =
+        e.crc_given
+            ? e.crc
+            : static_cast<std::uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size())));
     bool deflated = level > 0 && deflate_raw(e.data, level, &packed);
     const std::vector<std::uint8_t>& body = deflated ? packed : e.data;
     auto offset = static_cast<std::uint32_t>(file.size());

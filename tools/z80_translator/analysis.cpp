@@ -35,14 +35,18 @@ int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::s
     bool ok = !extra.empty() ? false : parse_number(a, 0xFFFF, &first);
     if (directive == "table" || directive == "data") {
       ok = ok && parse_number(b, 0xFFFF, &second);
-      if (directive == "table" && ok) hints->tables.push_back({static_cast<std::uint16_t>(first),
-                                                               static_cast<std::uint16_t>(second)});
+      if (directive == "table" && ok)
+        hints->tables.push_back(
+            {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)});
       if (directive == "data" && ok && second >= first)
-        hints->data.push_back({static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)});
+        hints->data.push_back(
+            {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)});
       ok = ok && (directive == "table" || second >= first);
     } else if (directive == "entry" || directive == "miss") {
       ok = ok && b.empty();
-      if (ok) (directive == "entry" ? hints->entries : hints->misses).push_back(static_cast<std::uint16_t>(first));
+      if (ok)
+        (directive == "entry" ? hints->entries : hints->misses)
+            .push_back(static_cast<std::uint16_t>(first));
     } else {
       ok = false;
     }

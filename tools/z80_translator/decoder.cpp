@@ -57,11 +57,11 @@ int decoder::unprefixed() {
         case 0:
           if (y == 0) return make(1, s::nop);
           if (y == 1) return make(1, s::ex_af);
-          if (y == 2) return make(2, s::djnz, 0, 0, relative(1)) && flow(z80_flow::branch, relative(1));
+          if (y == 2)
+            return make(2, s::djnz, 0, 0, relative(1)) && flow(z80_flow::branch, relative(1));
           if (y == 3) return make(2, s::jr, 0, 0, relative(1)) && flow(z80_flow::jump, relative(1));
           return make(2, s::jr_cc, y - 4, 0, relative(1)) && flow(z80_flow::branch, relative(1));
-        case 1:
-          return q ? make(1, s::add_hl_rr, pp) : make(3, s::ld_rr_nn, pp, 0, word(1));
+        case 1: return q ? make(1, s::add_hl_rr, pp) : make(3, s::ld_rr_nn, pp, 0, word(1));
         case 2:
           if (pp < 2) return make(1, q ? s::ld_a_rr : s::ld_rr_a, pp);
           if (pp == 2) return make(3, q ? s::ld_rr_mem : s::ld_mem_rr, 2, 0, word(1));

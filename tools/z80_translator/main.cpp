@@ -70,14 +70,22 @@ int main(int argc, char** argv) {
       return true;
     };
     bool ok = true;
-    if (arg == "--zip") ok = value(&zip);
-    else if (arg == "--member") ok = value(&member);
-    else if (arg == "--rom") ok = value(&rom_path);
-    else if (arg == "--hints") ok = value(&hints_path);
-    else if (arg == "--out") ok = value(&out_dir);
-    else if (arg == "--strict") strict = true;
-    else if (arg == "--quiet") quiet = true;
-    else ok = false;
+    if (arg == "--zip")
+      ok = value(&zip);
+    else if (arg == "--member")
+      ok = value(&member);
+    else if (arg == "--rom")
+      ok = value(&rom_path);
+    else if (arg == "--hints")
+      ok = value(&hints_path);
+    else if (arg == "--out")
+      ok = value(&out_dir);
+    else if (arg == "--strict")
+      strict = true;
+    else if (arg == "--quiet")
+      quiet = true;
+    else
+      ok = false;
     if (!ok) return fail("unknown or incomplete argument " + arg);
   }
   if ((zip.empty() == rom_path.empty()) || hints_path.empty() || out_dir.empty())
@@ -122,7 +130,8 @@ int main(int argc, char** argv) {
     const std::string name = k < static_cast<size_t>(Z80_EMIT_CHUNKS)
                                  ? "z80_program_" + std::to_string(k) + ".cpp"
                                  : "z80_program_table.cpp";
-    if (!write_file(out_dir + "/" + name, files[k])) return fail("cannot write " + out_dir + "/" + name);
+    if (!write_file(out_dir + "/" + name, files[k]))
+      return fail("cannot write " + out_dir + "/" + name);
   }
   return 0;
 }

@@ -8,17 +8,17 @@
 #include <cstdint>
 
 struct test_program_log {
-    uint32_t m68k_cost = 8;  // cycles of one pass of the 68000 idle loop
-    uint32_t z80_cost = 4;   // T-states of one pass of the Z80 idle loop
-    int first_request_line = -1;  // scanline at which the idle loop first saw a request
-    int level5_taken = 0;
-    int level6_taken = 0;
-    int level5_line = -1;
-    int level6_line = -1;
-    int nmi_taken = 0;
-    bool nmi_lowers_line = false;  // the NMI handler lowers the line, so that every edge counts
-    static constexpr int nmi_log_size = 64;
-    uint64_t nmi_cycles[nmi_log_size] = {};  // the Z80's cycles as each of the first NMIs began
+  uint32_t m68k_cost = 8;       // cycles of one pass of the 68000 idle loop
+  uint32_t z80_cost = 4;        // T-states of one pass of the Z80 idle loop
+  int first_request_line = -1;  // scanline at which the idle loop first saw a request
+  int level5_taken = 0;
+  int level6_taken = 0;
+  int level5_line = -1;
+  int level6_line = -1;
+  int nmi_taken = 0;
+  bool nmi_lowers_line = false;  // the NMI handler lowers the line, so that every edge counts
+  static constexpr int nmi_log_size = 64;
+  uint64_t nmi_cycles[nmi_log_size] = {};  // the Z80's cycles as each of the first NMIs began
 };
 
 extern test_program_log program_log;

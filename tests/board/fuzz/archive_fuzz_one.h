@@ -13,10 +13,12 @@
 #include "tests/fuzz/memory_file.h"
 
 // An empty text, or what went wrong.
-inline std::string archive_fuzz_one(fuzz_memory_file& file, const std::uint8_t* data, std::size_t size) {
+inline std::string archive_fuzz_one(fuzz_memory_file& file, const std::uint8_t* data,
+                                    std::size_t size) {
   if (!file.put(data, size)) return "cannot stage the input";
   char err[512] = "";
-  if (!romset_check_archive(file.path, err, sizeof err)) return err[0] ? "" : "a refusal without a reason";
+  if (!romset_check_archive(file.path, err, sizeof err))
+    return err[0] ? "" : "a refusal without a reason";
   archive ar{};
   if (!archive_open(&ar, file.path)) return "an archive that passed the check does not open";
   std::string problem;

@@ -83,7 +83,8 @@ TEST(Replay, StateSavedMidTuneReplaysExactly) {
     ASSERT_EQ(adapter_run_frame(audio.data(), &frames, err, sizeof err), 0) << err;
   }
   ASSERT_EQ(adapter_machine->z80_ram[music_on], 1);
-  for (int n = 0; n < 100 || adapter_machine->z80_ram[music_tick] != 7; ++n) {  // halfway into a row
+  for (int n = 0; n < 100 || adapter_machine->z80_ram[music_tick] != 7;
+       ++n) {  // halfway into a row
     ASSERT_EQ(adapter_run_frame(audio.data(), &frames, err, sizeof err), 0) << err;
   }
   std::size_t size = 0;

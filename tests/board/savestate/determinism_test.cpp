@@ -36,13 +36,14 @@ class Determinism : public LoadedSet {
     for (std::uint16_t& w : v.vram) w = next();
     v.blendel_regs[15] = 1;
     v.priorel_regs[45] = 0x1F;
-    tessel_write_reg(&v, 8, 0x03, 0xFFFF);   // layer 0: the whole grid
+    tessel_write_reg(&v, 8, 0x03, 0xFFFF);  // layer 0: the whole grid
     tessel_write_reg(&v, 12, 0x03, 0xFFFF);
-    tessel_write_reg(&v, 5, 0x01, 0xFFFF);   // layer 0 scrolls whole, not line by line
+    tessel_write_reg(&v, 5, 0x01, 0xFFFF);  // layer 0 scrolls whole, not line by line
 
     sonette_state* chip = &m->sonette[0];
     auto write = [chip](std::uint32_t reg, std::uint32_t value, int bytes) {
-      for (int k = 0; k < bytes; ++k) sonette_write(chip, reg + k, static_cast<std::uint8_t>(value >> (8 * k)));
+      for (int k = 0; k < bytes; ++k)
+        sonette_write(chip, reg + k, static_cast<std::uint8_t>(value >> (8 * k)));
     };
     write(SONETTE_REG_CONTROL, SONETTE_CONTROL_ENABLE, 1);
     write(SONETTE_CH_PITCH, 0xB000, 3);
@@ -65,7 +66,8 @@ class Determinism : public LoadedSet {
   // What frame i changes besides the inputs, the same in every run: a scroll and a pitch.
   static void poke(int i) {
     tessel_write_reg(&m->video, 20, static_cast<std::uint16_t>(3 * i), 0xFFFF);
-    sonette_write(&m->sonette[0], SONETTE_CH_PITCH + 1, static_cast<std::uint8_t>(0x80 + (i & 0x3F)));
+    sonette_write(&m->sonette[0], SONETTE_CH_PITCH + 1,
+                  static_cast<std::uint8_t>(0x80 + (i & 0x3F)));
   }
 
   // The input word of frame i: buttons and coins moving, never the test switch (bit 29), which
@@ -78,7 +80,7 @@ class Determinism : public LoadedSet {
   static std::vector<frame_hashes> run(int first, int count) {
     std::vector<frame_hashes> out;
     std::vector<std::uint32_t> picture(VIDEO_WIDTH * VIDEO_HEIGHT);
-    std::int16_t audio[2 * machine_max_audio_frames];
+    std::int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
     for (int i = first; i < first + count; ++i) {
       machine_set_inputs(m, input(i));
       poke(i);
@@ -86,8 +88,10 @@ class Determinism : public LoadedSet {
       EXPECT_EQ(machine_run_frame(m, 0, audio, &frames), machine_frame_ok) << "frame " << i;
       video_render(m, picture.data());
       frame_hashes h{};
-      h.ram = fnv(fnv(0xCBF29CE484222325ull, m->main_ram, sizeof m->main_ram), m->work_ram, sizeof m->work_ram);
-      h.picture = fnv(0xCBF29CE484222325ull, picture.data(), picture.size() * sizeof(std::uint32_t));
+      h.ram = fnv(fnv(0xCBF29CE484222325ull, m->main_ram, sizeof m->main_ram), m->work_ram,
+                  sizeof m->work_ram);
+      h.picture =
+          fnv(0xCBF29CE484222325ull, picture.data(), picture.size() * sizeof(std::uint32_t));
       h.audio = fnv(0xCBF29CE484222325ull, audio, static_cast<std::size_t>(frames) * 4);
       out.push_back(h);
     }

@@ -26,7 +26,8 @@ void fill_carried(machine* m, std::uint32_t seed, bool inverted) {
   // Not carried: the ROM buffers, their counts and the default EEPROM image (one run of fields),
   // the inputs, the frame's end line, the path and the last error.
   const std::size_t roms = offsetof(machine, prog_rom);
-  std::memcpy(bytes + roms, reinterpret_cast<std::uint8_t*>(kept.get()) + roms, offsetof(machine, main_ram) - roms);
+  std::memcpy(bytes + roms, reinterpret_cast<std::uint8_t*>(kept.get()) + roms,
+              offsetof(machine, main_ram) - roms);
   m->input_word = kept->input_word;
   m->end_line = kept->end_line;
   std::memcpy(m->rom_path, kept->rom_path, sizeof m->rom_path);
@@ -36,7 +37,8 @@ void fill_carried(machine* m, std::uint32_t seed, bool inverted) {
   m->m68k.stopped = 1;
   m->m68k.irq_level &= 7;
   z80_context& z = m->z80;
-  for (std::uint8_t* flag : {&z.IFF1, &z.IFF2, &z.irq_request, &z.nmi_line, &z.nmi_pending, &z.ei_delay})
+  for (std::uint8_t* flag :
+       {&z.IFF1, &z.IFF2, &z.irq_request, &z.nmi_line, &z.nmi_pending, &z.ei_delay})
     *flag &= 1;
   z.IM %= 3;
   z.halted = 1;
@@ -51,13 +53,15 @@ void fill_carried(machine* m, std::uint32_t seed, bool inverted) {
   }
   v.active_layer &= 3;
   v.association &= 1;
-  for (std::int32_t& owner : v.page_layer) owner = static_cast<std::int32_t>(static_cast<std::uint32_t>(owner) % 5) - 1;
+  for (std::int32_t& owner : v.page_layer)
+    owner = static_cast<std::int32_t>(static_cast<std::uint32_t>(owner) % 5) - 1;
   v.tile_rom_bank %= VIDEO_TILE_BANKS;
 
   for (sonette_state& chip : m->sonette) {
     chip.reverb_pos &= SONETTE_RAM_WORDS - 1;
     chip.port_bank &= 0xFF;
-    chip.port_size = chip.port_bank == SONETTE_PORT_BANK_RAM ? SONETTE_RAM_BYTES : SONETTE_PORT_ROM_BANK_SIZE;
+    chip.port_size =
+        chip.port_bank == SONETTE_PORT_BANK_RAM ? SONETTE_RAM_BYTES : SONETTE_PORT_ROM_BANK_SIZE;
     chip.port_pos %= chip.port_size;
     for (float& g : chip.gain) {
       std::uint32_t bits;
@@ -94,9 +98,10 @@ TEST_F(Fields, ChunksStartWhereTheFormatPutsThem) {
     std::size_t offset;
     std::uint32_t length;
   } chunks[] = {
-      {"M68K", 20, 102},        {"Z80 ", 130, 52},        {"RAM ", 190, 126976},   {"SCNX", 127174, 16400},
-      {"TKLX", 143582, 16},     {"VID ", 143606, 152128}, {"EEP ", 295742, 168},   {"SND ", 295918, 9127},
-      {"SNTX", 305053, 34310},  {"MISC", 339371, 32},
+      {"M68K", 20, 102},       {"Z80 ", 130, 52},      {"RAM ", 190, 126976},
+      {"SCNX", 127174, 16400}, {"TKLX", 143582, 16},   {"VID ", 143606, 152128},
+      {"EEP ", 295742, 168},   {"SND ", 295918, 9127}, {"SNTX", 305053, 34310},
+      {"MISC", 339371, 32},
   };
   for (const auto& c : chunks) {
     EXPECT_EQ(std::string(b.begin() + c.offset, b.begin() + c.offset + 4), c.tag) << c.offset;
@@ -164,52 +169,95 @@ std::vector<field> format_fields() {
       {"Z80 ", 36, 8, [](const machine& r) { return r.z80.cycles; }},
       {"Z80 ", 44, 8, [](const machine& r) { return r.z80.instructions; }},
       {"RAM ", 0, 1, [](const machine& r) { return r.main_ram[0]; }},
-      {"RAM ", BLOB_RUN_OFFSET(main_ram, main_ram[1]), 1, [](const machine& r) { return r.main_ram[1]; }},
-      {"RAM ", BLOB_RUN_OFFSET(main_ram, main_ram[0xFFFF]), 1, [](const machine& r) { return r.main_ram[0xFFFF]; }},
-      {"RAM ", BLOB_RUN_OFFSET(main_ram, work_ram), 1, [](const machine& r) { return r.work_ram[0]; }},
-      {"RAM ", BLOB_RUN_OFFSET(main_ram, work_ram[0xEFFF]), 1, [](const machine& r) { return r.work_ram[0xEFFF]; }},
+      {"RAM ", BLOB_RUN_OFFSET(main_ram, main_ram[1]), 1,
+       [](const machine& r) { return r.main_ram[1]; }},
+      {"RAM ", BLOB_RUN_OFFSET(main_ram, main_ram[0xFFFF]), 1,
+       [](const machine& r) { return r.main_ram[0xFFFF]; }},
+      {"RAM ", BLOB_RUN_OFFSET(main_ram, work_ram), 1,
+       [](const machine& r) { return r.work_ram[0]; }},
+      {"RAM ", BLOB_RUN_OFFSET(main_ram, work_ram[0xEFFF]), 1,
+       [](const machine& r) { return r.work_ram[0xEFFF]; }},
       {"SCNX", 0, 1, [](const machine& r) { return r.scanlet_ram[0]; }},
-      {"SCNX", BLOB_RUN_OFFSET(scanlet_ram, scanlet_ram[0x3FFF]), 1, [](const machine& r) { return r.scanlet_ram[0x3FFF]; }},
-      {"SCNX", BLOB_RUN_OFFSET(scanlet_ram, scanlet_regs), 1, [](const machine& r) { return r.scanlet_regs[0]; }},
-      {"SCNX", BLOB_RUN_OFFSET(scanlet_ram, scanlet_regs[15]), 1, [](const machine& r) { return r.scanlet_regs[15]; }},
+      {"SCNX", BLOB_RUN_OFFSET(scanlet_ram, scanlet_ram[0x3FFF]), 1,
+       [](const machine& r) { return r.scanlet_ram[0x3FFF]; }},
+      {"SCNX", BLOB_RUN_OFFSET(scanlet_ram, scanlet_regs), 1,
+       [](const machine& r) { return r.scanlet_regs[0]; }},
+      {"SCNX", BLOB_RUN_OFFSET(scanlet_ram, scanlet_regs[15]), 1,
+       [](const machine& r) { return r.scanlet_regs[15]; }},
       {"TKLX", 0, 1, [](const machine& r) { return r.tickel_regs[0]; }},
-      {"TKLX", BLOB_RUN_OFFSET(tickel_regs, tickel_regs[15]), 1, [](const machine& r) { return r.tickel_regs[15]; }},
+      {"TKLX", BLOB_RUN_OFFSET(tickel_regs, tickel_regs[15]), 1,
+       [](const machine& r) { return r.tickel_regs[15]; }},
       {"VID ", 0, 2, [](const machine& r) { return r.video.vram[0]; }},
-      {"VID ", offsetof(video_state, vram[VIDEO_PAGES * VIDEO_PAGE_WORDS - 1]), 2, [](const machine& r) { return r.video.vram[VIDEO_PAGES * VIDEO_PAGE_WORDS - 1]; }},
-      {"VID ", offsetof(video_state, tessel_regs), 2, [](const machine& r) { return r.video.tessel_regs[0]; }},
-      {"VID ", offsetof(video_state, tessel_regs[31]), 2, [](const machine& r) { return r.video.tessel_regs[31]; }},
-      {"VID ", offsetof(video_state, tessel_regsb), 2, [](const machine& r) { return r.video.tessel_regsb[0]; }},
-      {"VID ", offsetof(video_state, tessel_regsb[3]), 2, [](const machine& r) { return r.video.tessel_regsb[3]; }},
-      {"VID ", offsetof(video_state, vram_page), 4, [](const machine& r) { return r.video.vram_page; }},
-      {"VID ", offsetof(video_state, layer_x), 4, [](const machine& r) { return r.video.layer_x[0]; }},
-      {"VID ", offsetof(video_state, layer_y), 4, [](const machine& r) { return r.video.layer_y[0]; }},
-      {"VID ", offsetof(video_state, layer_w), 4, [](const machine& r) { return r.video.layer_w[0]; }},
-      {"VID ", offsetof(video_state, layer_h), 4, [](const machine& r) { return r.video.layer_h[0]; }},
-      {"VID ", offsetof(video_state, layer_h[3]), 4, [](const machine& r) { return r.video.layer_h[3]; }},
-      {"VID ", offsetof(video_state, scroll_x), 4, [](const machine& r) { return r.video.scroll_x[0]; }},
-      {"VID ", offsetof(video_state, scroll_y), 4, [](const machine& r) { return r.video.scroll_y[0]; }},
-      {"VID ", offsetof(video_state, active_layer), 4, [](const machine& r) { return r.video.active_layer; }},
-      {"VID ", offsetof(video_state, association), 4, [](const machine& r) { return r.video.association; }},
-      {"VID ", offsetof(video_state, page_layer), 4, [](const machine& r) { return r.video.page_layer[0]; }},
-      {"VID ", offsetof(video_state, page_layer[15]), 4, [](const machine& r) { return r.video.page_layer[15]; }},
-      {"VID ", offsetof(video_state, layer_enable), 4, [](const machine& r) { return r.video.layer_enable[0]; }},
-      {"VID ", offsetof(video_state, page_enable), 4, [](const machine& r) { return r.video.page_enable[0]; }},
-      {"VID ", offsetof(video_state, page_enable[15]), 4, [](const machine& r) { return r.video.page_enable[15]; }},
-      {"VID ", offsetof(video_state, tile_rom_bank), 4, [](const machine& r) { return r.video.tile_rom_bank; }},
-      {"VID ", offsetof(video_state, sprigg_regs), 1, [](const machine& r) { return r.video.sprigg_regs[0]; }},
-      {"VID ", offsetof(video_state, sprigg_regs[7]), 1, [](const machine& r) { return r.video.sprigg_regs[7]; }},
-      {"VID ", offsetof(video_state, sprigg_wregs), 2, [](const machine& r) { return r.video.sprigg_wregs[0]; }},
-      {"VID ", offsetof(video_state, sprigg_wregs[7]), 2, [](const machine& r) { return r.video.sprigg_wregs[7]; }},
-      {"VID ", offsetof(video_state, sprite_ram), 2, [](const machine& r) { return r.video.sprite_ram[0]; }},
-      {"VID ", offsetof(video_state, sprite_ram[2047]), 2, [](const machine& r) { return r.video.sprite_ram[2047]; }},
-      {"VID ", offsetof(video_state, priorel_regs), 1, [](const machine& r) { return r.video.priorel_regs[0]; }},
-      {"VID ", offsetof(video_state, priorel_regs[127]), 1, [](const machine& r) { return r.video.priorel_regs[127]; }},
-      {"VID ", offsetof(video_state, blendel_regs), 2, [](const machine& r) { return r.video.blendel_regs[0]; }},
-      {"VID ", offsetof(video_state, blendel_regs[15]), 2, [](const machine& r) { return r.video.blendel_regs[15]; }},
-      {"VID ", offsetof(video_state, coproc_regs), 2, [](const machine& r) { return r.video.coproc_regs[0]; }},
-      {"VID ", offsetof(video_state, coproc_regs[31]), 2, [](const machine& r) { return r.video.coproc_regs[31]; }},
-      {"VID ", offsetof(video_state, palette), 2, [](const machine& r) { return r.video.palette[0]; }},
-      {"VID ", offsetof(video_state, palette[4095]), 2, [](const machine& r) { return r.video.palette[4095]; }},
+      {"VID ", offsetof(video_state, vram[VIDEO_PAGES * VIDEO_PAGE_WORDS - 1]), 2,
+       [](const machine& r) { return r.video.vram[VIDEO_PAGES * VIDEO_PAGE_WORDS - 1]; }},
+      {"VID ", offsetof(video_state, tessel_regs), 2,
+       [](const machine& r) { return r.video.tessel_regs[0]; }},
+      {"VID ", offsetof(video_state, tessel_regs[31]), 2,
+       [](const machine& r) { return r.video.tessel_regs[31]; }},
+      {"VID ", offsetof(video_state, tessel_regsb), 2,
+       [](const machine& r) { return r.video.tessel_regsb[0]; }},
+      {"VID ", offsetof(video_state, tessel_regsb[3]), 2,
+       [](const machine& r) { return r.video.tessel_regsb[3]; }},
+      {"VID ", offsetof(video_state, vram_page), 4,
+       [](const machine& r) { return r.video.vram_page; }},
+      {"VID ", offsetof(video_state, layer_x), 4,
+       [](const machine& r) { return r.video.layer_x[0]; }},
+      {"VID ", offsetof(video_state, layer_y), 4,
+       [](const machine& r) { return r.video.layer_y[0]; }},
+      {"VID ", offsetof(video_state, layer_w), 4,
+       [](const machine& r) { return r.video.layer_w[0]; }},
+      {"VID ", offsetof(video_state, layer_h), 4,
+       [](const machine& r) { return r.video.layer_h[0]; }},
+      {"VID ", offsetof(video_state, layer_h[3]), 4,
+       [](const machine& r) { return r.video.layer_h[3]; }},
+      {"VID ", offsetof(video_state, scroll_x), 4,
+       [](const machine& r) { return r.video.scroll_x[0]; }},
+      {"VID ", offsetof(video_state, scroll_y), 4,
+       [](const machine& r) { return r.video.scroll_y[0]; }},
+      {"VID ", offsetof(video_state, active_layer), 4,
+       [](const machine& r) { return r.video.active_layer; }},
+      {"VID ", offsetof(video_state, association), 4,
+       [](const machine& r) { return r.video.association; }},
+      {"VID ", offsetof(video_state, page_layer), 4,
+       [](const machine& r) { return r.video.page_layer[0]; }},
+      {"VID ", offsetof(video_state, page_layer[15]), 4,
+       [](const machine& r) { return r.video.page_layer[15]; }},
+      {"VID ", offsetof(video_state, layer_enable), 4,
+       [](const machine& r) { return r.video.layer_enable[0]; }},
+      {"VID ", offsetof(video_state, page_enable), 4,
+       [](const machine& r) { return r.video.page_enable[0]; }},
+      {"VID ", offsetof(video_state, page_enable[15]), 4,
+       [](const machine& r) { return r.video.page_enable[15]; }},
+      {"VID ", offsetof(video_state, tile_rom_bank), 4,
+       [](const machine& r) { return r.video.tile_rom_bank; }},
+      {"VID ", offsetof(video_state, sprigg_regs), 1,
+       [](const machine& r) { return r.video.sprigg_regs[0]; }},
+      {"VID ", offsetof(video_state, sprigg_regs[7]), 1,
+       [](const machine& r) { return r.video.sprigg_regs[7]; }},
+      {"VID ", offsetof(video_state, sprigg_wregs), 2,
+       [](const machine& r) { return r.video.sprigg_wregs[0]; }},
+      {"VID ", offsetof(video_state, sprigg_wregs[7]), 2,
+       [](const machine& r) { return r.video.sprigg_wregs[7]; }},
+      {"VID ", offsetof(video_state, sprite_ram), 2,
+       [](const machine& r) { return r.video.sprite_ram[0]; }},
+      {"VID ", offsetof(video_state, sprite_ram[2047]), 2,
+       [](const machine& r) { return r.video.sprite_ram[2047]; }},
+      {"VID ", offsetof(video_state, priorel_regs), 1,
+       [](const machine& r) { return r.video.priorel_regs[0]; }},
+      {"VID ", offsetof(video_state, priorel_regs[127]), 1,
+       [](const machine& r) { return r.video.priorel_regs[127]; }},
+      {"VID ", offsetof(video_state, blendel_regs), 2,
+       [](const machine& r) { return r.video.blendel_regs[0]; }},
+      {"VID ", offsetof(video_state, blendel_regs[15]), 2,
+       [](const machine& r) { return r.video.blendel_regs[15]; }},
+      {"VID ", offsetof(video_state, coproc_regs), 2,
+       [](const machine& r) { return r.video.coproc_regs[0]; }},
+      {"VID ", offsetof(video_state, coproc_regs[31]), 2,
+       [](const machine& r) { return r.video.coproc_regs[31]; }},
+      {"VID ", offsetof(video_state, palette), 2,
+       [](const machine& r) { return r.video.palette[0]; }},
+      {"VID ", offsetof(video_state, palette[4095]), 2,
+       [](const machine& r) { return r.video.palette[4095]; }},
       {"EEP ", 0, 1, [](const machine& r) { return r.eeprom.data[0]; }},
       {"EEP ", 127, 1, [](const machine& r) { return r.eeprom.data[127]; }},
       {"EEP ", 128, 1, [](const machine& r) { return r.eeprom.state; }},
@@ -226,18 +274,30 @@ std::vector<field> format_fields() {
       {"EEP ", 156, 8, [](const machine& r) { return r.eeprom.cs_rise; }},
       {"EEP ", 164, 4, [](const machine& r) { return r.eeprom.dirty; }},
       {"SND ", 0, 1, [](const machine& r) { return r.z80_ram[0]; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram[0x1FFF]), 1, [](const machine& r) { return r.z80_ram[0x1FFF]; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e230), 1, [](const machine& r) { return r.z80_ram_e230[0]; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e230[463]), 1, [](const machine& r) { return r.z80_ram_e230[463]; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e630), 1, [](const machine& r) { return r.z80_ram_e630[0]; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e630[463]), 1, [](const machine& r) { return r.z80_ram_e630[463]; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_latch1), 1, [](const machine& r) { return r.sound_latch1; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_latch2), 1, [](const machine& r) { return r.sound_latch2; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_reply), 1, [](const machine& r) { return r.sound_reply; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_control), 1, [](const machine& r) { return r.z80_control; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, timer_prev), 1, [](const machine& r) { return r.timer_prev; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, master_volume), 1, [](const machine& r) { return r.master_volume; }},
-      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_control), 1, [](const machine& r) { return r.sound_control; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram[0x1FFF]), 1,
+       [](const machine& r) { return r.z80_ram[0x1FFF]; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e230), 1,
+       [](const machine& r) { return r.z80_ram_e230[0]; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e230[463]), 1,
+       [](const machine& r) { return r.z80_ram_e230[463]; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e630), 1,
+       [](const machine& r) { return r.z80_ram_e630[0]; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_ram_e630[463]), 1,
+       [](const machine& r) { return r.z80_ram_e630[463]; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_latch1), 1,
+       [](const machine& r) { return r.sound_latch1; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_latch2), 1,
+       [](const machine& r) { return r.sound_latch2; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_reply), 1,
+       [](const machine& r) { return r.sound_reply; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, z80_control), 1,
+       [](const machine& r) { return r.z80_control; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, timer_prev), 1,
+       [](const machine& r) { return r.timer_prev; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, master_volume), 1,
+       [](const machine& r) { return r.master_volume; }},
+      {"SND ", BLOB_RUN_OFFSET(z80_ram, sound_control), 1,
+       [](const machine& r) { return r.sound_control; }},
       {"MISC", 0, 1, [](const machine& r) { return r.dip_byte; }},
       {"MISC", 1, 1, [](const machine& r) { return r.irq_bits; }},
       {"MISC", 2, 4, [](const machine& r) { return r.rng_seed; }},
@@ -253,16 +313,31 @@ std::vector<field> format_fields() {
     auto chip = [c](const machine& r) -> const sonette_state& { return r.sonette[c]; };
     const std::vector<field> fields = {
         {"SNTX", 0, 1, [chip](const machine& r) { return chip(r).registers[0]; }},
-        {"SNTX", offsetof(sonette_state, registers[559]), 1, [chip](const machine& r) { return chip(r).registers[559]; }},
-        {"SNTX", offsetof(sonette_state, start_shadow), 1, [chip](const machine& r) { return chip(r).start_shadow[0][0]; }},
-        {"SNTX", offsetof(sonette_state, start_shadow[7][2]), 1, [chip](const machine& r) { return chip(r).start_shadow[7][2]; }},
-        {"SNTX", offsetof(sonette_state, ram), 2, [chip](const machine& r) { return static_cast<std::uint16_t>(chip(r).ram[0]); }},
-        {"SNTX", offsetof(sonette_state, ram[8191]), 2, [chip](const machine& r) { return static_cast<std::uint16_t>(chip(r).ram[8191]); }},
-        {"SNTX", 16968, 4, [chip](const machine& r) { return static_cast<std::uint32_t>(chip(r).channels[0].position); }},
+        {"SNTX", offsetof(sonette_state, registers[559]), 1,
+         [chip](const machine& r) { return chip(r).registers[559]; }},
+        {"SNTX", offsetof(sonette_state, start_shadow), 1,
+         [chip](const machine& r) { return chip(r).start_shadow[0][0]; }},
+        {"SNTX", offsetof(sonette_state, start_shadow[7][2]), 1,
+         [chip](const machine& r) { return chip(r).start_shadow[7][2]; }},
+        {"SNTX", offsetof(sonette_state, ram), 2,
+         [chip](const machine& r) { return static_cast<std::uint16_t>(chip(r).ram[0]); }},
+        {"SNTX", offsetof(sonette_state, ram[8191]), 2,
+         [chip](const machine& r) { return static_cast<std::uint16_t>(chip(r).ram[8191]); }},
+        {"SNTX", 16968, 4,
+         [chip](const machine& r) {
+           return static_cast<std::uint32_t>(chip(r).channels[0].position);
+         }},
         {"SNTX", 16972, 4, [chip](const machine& r) { return chip(r).channels[0].fraction; }},
-        {"SNTX", 16976, 4, [chip](const machine& r) { return static_cast<std::uint32_t>(chip(r).channels[0].last); }},
-        {"SNTX", 16980, 4, [chip](const machine& r) { return static_cast<std::uint32_t>(chip(r).channels[0].previous); }},
-        {"SNTX", 17092, 4, [chip](const machine& r) { return static_cast<std::uint32_t>(chip(r).channels[7].previous); }},
+        {"SNTX", 16976, 4,
+         [chip](const machine& r) { return static_cast<std::uint32_t>(chip(r).channels[0].last); }},
+        {"SNTX", 16980, 4,
+         [chip](const machine& r) {
+           return static_cast<std::uint32_t>(chip(r).channels[0].previous);
+         }},
+        {"SNTX", 17092, 4,
+         [chip](const machine& r) {
+           return static_cast<std::uint32_t>(chip(r).channels[7].previous);
+         }},
         {"SNTX", 17096, 4, [chip](const machine& r) { return chip(r).reverb_pos; }},
         {"SNTX", 17100, 4, [chip](const machine& r) { return chip(r).port_pos; }},
         {"SNTX", 17104, 4, [chip](const machine& r) { return chip(r).port_size; }},
@@ -291,7 +366,8 @@ TEST_F(Fields, EveryFieldAtItsOffsetAndWidth) {
     const std::size_t body = blob_body(b, f.tag);
     ASSERT_NE(body, 0u) << f.tag;
     const std::uint64_t mask = f.width == 8 ? ~0ull : (1ull << (8 * f.width)) - 1;
-    EXPECT_EQ(blob_le(&b[body + f.offset], f.width), f.value(*m) & mask) << f.tag << " +" << f.offset;
+    EXPECT_EQ(blob_le(&b[body + f.offset], f.width), f.value(*m) & mask)
+        << f.tag << " +" << f.offset;
   }
 }
 
@@ -316,8 +392,9 @@ TEST_F(Fields, EveryCarriedFieldRoundTrips) {
   EXPECT_TRUE(same(m->m68k.regs, e.m68k.regs, sizeof e.m68k.regs));
   EXPECT_TRUE(same(m->z80.alt_regs, e.z80.alt_regs, sizeof e.z80.alt_regs));
   // 68000 memories from main_ram to tickel_regs, then the video block: no gaps between them.
-  EXPECT_TRUE(same(m->main_ram, e.main_ram,
-                   offsetof(machine, tickel_regs) + sizeof e.tickel_regs - offsetof(machine, main_ram)));
+  EXPECT_TRUE(
+      same(m->main_ram, e.main_ram,
+           offsetof(machine, tickel_regs) + sizeof e.tickel_regs - offsetof(machine, main_ram)));
   EXPECT_TRUE(same(&m->video, &e.video, sizeof e.video));
   EXPECT_TRUE(same(m->eeprom.data, e.eeprom.data, sizeof e.eeprom.data));
   EXPECT_TRUE(same(m->z80_ram, e.z80_ram,

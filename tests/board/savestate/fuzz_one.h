@@ -33,21 +33,22 @@ struct state_fuzz_range {
   std::size_t begin, end;
 };
 inline constexpr state_fuzz_range state_fuzz_scalars[] = {
-    {20, 190},                                          // M68K, Z80 (with their framing)
-    {143614 + 139264, 143614 + 139616},                 // Tessel registers, layout, Sprigg registers
-    {143614 + 143712, 143614 + 143936},                 // Priorel, Blendel, coprocessor registers
-    {295742, 295918},                                   // EEP
-    {295926 + 9120, 295926 + 9127},                     // latches, volume, sound control
-    {305061, 305061 + 584},                             // first chip: registers, start shadow
-    {305061 + 16968, 305061 + 17155},                   // first chip: channels, port, gains, timer
-    {305061 + 17155, 305061 + 17155 + 584},             // second chip
+    {20, 190},                               // M68K, Z80 (with their framing)
+    {143614 + 139264, 143614 + 139616},      // Tessel registers, layout, Sprigg registers
+    {143614 + 143712, 143614 + 143936},      // Priorel, Blendel, coprocessor registers
+    {295742, 295918},                        // EEP
+    {295926 + 9120, 295926 + 9127},          // latches, volume, sound control
+    {305061, 305061 + 584},                  // first chip: registers, start shadow
+    {305061 + 16968, 305061 + 17155},        // first chip: channels, port, gains, timer
+    {305061 + 17155, 305061 + 17155 + 584},  // second chip
     {305061 + 17155 + 16968, 305061 + 2 * 17155},
-    {339371, 339411},                                   // MISC
+    {339371, 339411},  // MISC
 };
 
 // Patch records of 8 bytes: a 24-bit position, a control byte (bits 0-1: width - 1; bit 7: the
 // position counts within the ranges above), then the value, little-endian.
-inline state_bytes state_fuzz_patched(const state_bytes& seed, const std::uint8_t* data, std::size_t size) {
+inline state_bytes state_fuzz_patched(const state_bytes& seed, const std::uint8_t* data,
+                                      std::size_t size) {
   state_bytes blob = seed;
   std::size_t scalar_total = 0;
   for (const auto& r : state_fuzz_scalars) scalar_total += r.end - r.begin;
@@ -75,7 +76,8 @@ inline state_bytes state_fuzz_patched(const state_bytes& seed, const std::uint8_
 // Outcome of one input.
 enum state_fuzz_outcome { STATE_FUZZ_LIVE_CHANGED, STATE_FUZZ_REFUSED, STATE_FUZZ_RAN };
 
-inline state_fuzz_outcome state_fuzz_one(const state_fuzz_machines& f, const std::uint8_t* data, std::size_t size) {
+inline state_fuzz_outcome state_fuzz_one(const state_fuzz_machines& f, const std::uint8_t* data,
+                                         std::size_t size) {
   state_bytes blob = size > 0 && data[0] == 'P' && f.seed.size() == STATE_BLOB_SIZE
                          ? state_fuzz_patched(f.seed, data, size)
                          : state_bytes(data, data + size);
@@ -85,8 +87,9 @@ inline state_fuzz_outcome state_fuzz_one(const state_fuzz_machines& f, const std
   if (std::memcmp(f.live, f.pristine, sizeof(machine)) != 0) return STATE_FUZZ_LIVE_CHANGED;
   if (!ok) return STATE_FUZZ_REFUSED;
   std::memcpy(f.scratch, f.live, sizeof(machine));
-  if (!state_load(f.scratch, blob.data(), blob.size(), err, sizeof err)) std::abort();  // the check passed
-  static std::int16_t audio[2 * machine_max_audio_frames];
+  if (!state_load(f.scratch, blob.data(), blob.size(), err, sizeof err))
+    std::abort();  // the check passed
+  static std::int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
   static std::uint32_t picture[VIDEO_WIDTH * VIDEO_HEIGHT];
   machine_run_frame(f.scratch, 0, audio, nullptr);
   video_render(f.scratch, picture);

@@ -15,7 +15,8 @@ class FuzzRegressions : public LoadedSet {};
 TEST_F(FuzzRegressions, ReplayWithoutHarm) {
   const char* source = std::getenv("GORLUND_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "GORLUND_SOURCE_DIR is not set (run through ctest)";
-  const std::filesystem::path folder = std::filesystem::path(source) / "tests/board/savestate/fuzz/regressions";
+  const std::filesystem::path folder =
+      std::filesystem::path(source) / "tests/board/savestate/fuzz/regressions";
   for (int i = 0; i < 30; ++i) machine_run_frame(m, 0, nullptr, nullptr);
   auto pristine = std::make_unique<machine>();
   auto scratch = std::make_unique<machine>();

@@ -13,9 +13,9 @@
 
 namespace {
 
-const char* const k_layout = "state has an unexpected layout or is truncated";
-const char* const k_m68k_resume = "state resumes at 68000 code this build has not translated";
-const char* const k_z80_resume = "state resumes at Z80 code this build has not translated";
+const char* const LAYOUT = "state has an unexpected layout or is truncated";
+const char* const M68K_RESUME = "state resumes at 68000 code this build has not translated";
+const char* const Z80_RESUME = "state resumes at Z80 code this build has not translated";
 
 void put(std::uint8_t* p, std::uint64_t v, int width) {
   for (int i = 0; i < width; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -35,12 +35,14 @@ class Refusals : public LoadedSet {
  protected:
   // A state of the running test set program (past its reset code), parsed as it is.
   static state_bytes running_state() {
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(machine_run_frame(m, 0, nullptr, nullptr), machine_frame_ok);
+    for (int i = 0; i < 20; ++i)
+      EXPECT_EQ(machine_run_frame(m, 0, nullptr, nullptr), machine_frame_ok);
     return save();
   }
 
   // Writes `value` (little-endian, `width` bytes) at `offset` of the chunk body and fixes the CRC.
-  static state_bytes patched(state_bytes b, const char* tag, std::size_t offset, std::uint64_t value, int width) {
+  static state_bytes patched(state_bytes b, const char* tag, std::size_t offset,
+                             std::uint64_t value, int width) {
     std::size_t body = blob_body(b, tag);
     EXPECT_NE(body, 0u) << tag;
     put(&b[body + offset], value, width);
@@ -100,9 +102,10 @@ TEST_F(Refusals, ValuesOutOfRange) {
   std::memcpy(before.get(), m, sizeof(machine));
   for (const patch& c : cases) {
     const state_bytes b = patched(good, c.tag, c.offset, c.value, c.width);
-    EXPECT_EQ(check(b), k_layout) << c.label;
-    EXPECT_EQ(load(b), k_layout) << c.label;
-    ASSERT_EQ(std::memcmp(m, before.get(), sizeof(machine)), 0) << c.label << ": the live machine changed";
+    EXPECT_EQ(check(b), LAYOUT) << c.label;
+    EXPECT_EQ(load(b), LAYOUT) << c.label;
+    ASSERT_EQ(std::memcmp(m, before.get(), sizeof(machine)), 0)
+        << c.label << ": the live machine changed";
   }
   // The edges that a running machine can reach are accepted.
   const std::vector<patch> edges = {
@@ -116,7 +119,8 @@ TEST_F(Refusals, ValuesOutOfRange) {
       {"scanline 255", "MISC", 22, 255, 2},
       {"sample phase 999", "MISC", 24, 999, 4},
   };
-  for (const patch& c : edges) EXPECT_EQ(check(patched(good, c.tag, c.offset, c.value, c.width)), "ok") << c.label;
+  for (const patch& c : edges)
+    EXPECT_EQ(check(patched(good, c.tag, c.offset, c.value, c.width)), "ok") << c.label;
 }
 
 // The checks come in a fixed order: a blob with two faults reports the earlier one.
@@ -142,14 +146,20 @@ TEST_F(Refusals, FirstFailingCheckWins) {
     const char* message;
   };
   const std::vector<combo> cases = {
-      {"truncated beats magic", {bad_magic, [](state_bytes& b) { b.resize(23); }}, "state file is truncated"},
+      {"truncated beats magic",
+       {bad_magic, [](state_bytes& b) { b.resize(23); }},
+       "state file is truncated"},
       {"magic beats checksum", {bad_magic, keep_crc}, "not a Gorlund save state"},
       {"checksum beats version", {bad_version, keep_crc}, "state is damaged (checksum mismatch)"},
-      {"version beats ROM set", {bad_version, bad_set, fix}, "state format version 7 is not supported (expected 1)"},
-      {"ROM set beats layout", {bad_set, bad_layout, fix}, "state was made with a different ROM set"},
-      {"layout beats the 68000 resume check", {bad_layout, m68k_nowhere, fix}, k_layout},
-      {"68000 resume beats the Z80 resume check", {m68k_nowhere, z80_nowhere, fix}, k_m68k_resume},
-      {"Z80 resume check alone", {z80_nowhere, fix}, k_z80_resume},
+      {"version beats ROM set",
+       {bad_version, bad_set, fix},
+       "state format version 7 is not supported (expected 1)"},
+      {"ROM set beats layout",
+       {bad_set, bad_layout, fix},
+       "state was made with a different ROM set"},
+      {"layout beats the 68000 resume check", {bad_layout, m68k_nowhere, fix}, LAYOUT},
+      {"68000 resume beats the Z80 resume check", {m68k_nowhere, z80_nowhere, fix}, M68K_RESUME},
+      {"Z80 resume check alone", {z80_nowhere, fix}, Z80_RESUME},
   };
   for (const combo& c : cases) {
     state_bytes b = good;
@@ -166,8 +176,8 @@ TEST_F(Refusals, ResumeCheckUsesTheWholePc) {
   ASSERT_TRUE(m68k_has_code(pc));
   state_bytes b = patched(good, "M68K", 70, 0, 1);  // not stopped
   EXPECT_EQ(check(b), "ok");
-  EXPECT_EQ(check(patched(b, "M68K", 64, pc | 0x01000000u, 4)), k_m68k_resume);
-  EXPECT_EQ(check(patched(b, "M68K", 64, pc | 0x80000000u, 4)), k_m68k_resume);
+  EXPECT_EQ(check(patched(b, "M68K", 64, pc | 0x01000000u, 4)), M68K_RESUME);
+  EXPECT_EQ(check(patched(b, "M68K", 64, pc | 0x80000000u, 4)), M68K_RESUME);
 }
 
 // A stopped 68000 or a halted Z80 resumes anywhere: the PC is only used once an interrupt is taken.
@@ -177,10 +187,10 @@ TEST_F(Refusals, ParkedProcessorsResumeWithoutMembers) {
   const std::uint16_t z80_pc = z80_address_without_code();
 
   state_bytes b = patched(good, "M68K", 64, m68k_pc, 4);
-  EXPECT_EQ(check(patched(b, "M68K", 70, 0, 1)), k_m68k_resume);
+  EXPECT_EQ(check(patched(b, "M68K", 70, 0, 1)), M68K_RESUME);
   b = patched(b, "M68K", 70, 1, 1);
   b = patched(b, "Z80 ", 32, z80_pc, 2);
-  EXPECT_EQ(check(patched(b, "Z80 ", 21, 0, 1)), k_z80_resume);
+  EXPECT_EQ(check(patched(b, "Z80 ", 21, 0, 1)), Z80_RESUME);
   b = patched(b, "Z80 ", 21, 1, 1);
   ASSERT_EQ(load(b), "ok");
   EXPECT_EQ(m->m68k.pc, m68k_pc);

@@ -50,8 +50,9 @@ class ProgramTest : public ::testing::Test {
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    std::vector<std::string> env_text = {"HOME=" + dir, "XDG_DATA_HOME=" + dir + "/xdg", "SDL_VIDEODRIVER=dummy",
-                                         "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    std::vector<std::string> env_text = {"HOME=" + dir, "XDG_DATA_HOME=" + dir + "/xdg",
+                                         "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                                         "PATH=/usr/bin:/bin"};
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -95,7 +96,8 @@ TEST_F(ProgramTest, NoMenuFramesExitsAndWritesItsFiles) {
   EXPECT_TRUE(log_has("] exit: 130 frames, "));
   EXPECT_FALSE(log_has("autosaved to"));
   std::string settings = read_text(data + "settings.ini");
-  EXPECT_NE(settings.find("rom = " + std::string(GORLUND_ROMSET_ARCHIVE) + "\n"), std::string::npos);
+  EXPECT_NE(settings.find("rom = " + std::string(GORLUND_ROMSET_ARCHIVE) + "\n"),
+            std::string::npos);
   EXPECT_NE(settings.find("dsw1 = 0xFFEF\n"), std::string::npos);
   int nv_files = 0;
   for (const auto& e : std::filesystem::directory_iterator(data + "nvram")) {
@@ -112,7 +114,8 @@ TEST_F(ProgramTest, StateResumesFromAnAutomaticSave) {
   // automatic save.
   pid_t pid = spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"});
   ASSERT_GT(pid, 0);
-  for (int i = 0; i < 200 && !log_has("] ROM loaded: "); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  for (int i = 0; i < 200 && !log_has("] ROM loaded: "); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(pid, SIGTERM);
   ASSERT_EQ(wait_for(pid), 0) << read_text(dir + "/stderr.txt");
@@ -127,10 +130,13 @@ TEST_F(ProgramTest, StateResumesFromAnAutomaticSave) {
   EXPECT_EQ(c.substr(0, 8), "FESTATE1");
   EXPECT_EQ(std::string(c.c_str() + 12), "gorlundz");
   EXPECT_EQ(std::string(c.c_str() + 28), "0.1.0");
-  auto u8 = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(c[i])); };
+  auto u8 = [&](std::size_t i) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(c[i]));
+  };
   EXPECT_EQ(u8(76) | u8(77) << 8, 192u);
   EXPECT_EQ(u8(78) | u8(79) << 8, 112u);
-  std::uint32_t blob = u8(80 + 43008) | u8(81 + 43008) << 8 | u8(82 + 43008) << 16 | u8(83 + 43008) << 24;
+  std::uint32_t blob =
+      u8(80 + 43008) | u8(81 + 43008) << 8 | u8(82 + 43008) << 16 | u8(83 + 43008) << 24;
   EXPECT_EQ(c.size(), 88u + 43008u + blob);
   EXPECT_EQ(c.substr(84 + 43008, 8), "GRTMCORE");
 
@@ -152,7 +158,8 @@ TEST_F(ProgramTest, HelpPrintsTheUsage) {
 TEST_F(ProgramTest, ABoundedRunWithARefusedRomEndsAtOnceWithStatusOne) {
   std::ofstream(dir + "/junk.zip") << "junk";
   ASSERT_EQ(run({"--rom", dir + "/junk.zip", "--no-menu", "--frames", "30"}), 1);
-  EXPECT_NE(read_text(dir + "/stderr.txt").find("] exiting with status 1: Cannot open"), std::string::npos)
+  EXPECT_NE(read_text(dir + "/stderr.txt").find("] exiting with status 1: Cannot open"),
+            std::string::npos)
       << read_text(dir + "/stderr.txt");
   // The refused archive is not remembered.
   EXPECT_EQ(read_text(data + "settings.ini").find("junk.zip"), std::string::npos);

@@ -95,7 +95,8 @@ class PlayEndToEnd : public FrontendTest {
     adapter_render(pixels.data());
     adapter_unload();
     std::vector<std::uint8_t> rgb;
-    for (std::uint32_t p : pixels) rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
+    for (std::uint32_t p : pixels)
+      rgb.insert(rgb.end(), {std::uint8_t(p >> 16), std::uint8_t(p >> 8), std::uint8_t(p)});
     return rgb;
   }
 };
@@ -162,7 +163,8 @@ TEST_F(PlayEndToEnd, AMinuteOfPlayReplaysToTheSameRamPictureAndAudio) {
     ram = fnv(ram, m->work_ram, sizeof m->work_ram);
     ram = fnv(ram, m->z80_ram, sizeof m->z80_ram);
     // Every frame but the first after a reset brings 811 or 812 stereo frames.
-    const std::uint64_t audio = fnv(0xCBF29CE484222325ull, g_app.audio_buffer, 2 * 811 * sizeof(std::int16_t));
+    const std::uint64_t audio =
+        fnv(0xCBF29CE484222325ull, g_app.audio_buffer, 2 * 811 * sizeof(std::int16_t));
     std::uint64_t picture = 0;
     if (f % 10 == 0) {
       adapter_render(pixels.data());
@@ -171,9 +173,11 @@ TEST_F(PlayEndToEnd, AMinuteOfPlayReplaysToTheSameRamPictureAndAudio) {
     return std::array<std::uint64_t, 3>{ram, picture, audio};
   };
   // The pad's D-pad, its three buttons, Start and Back (a coin) in patterns of their own.
-  const int buttons[] = {SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-                         SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B,
-                         SDL_CONTROLLER_BUTTON_X, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_BACK};
+  const int buttons[] = {SDL_CONTROLLER_BUTTON_DPAD_UP,   SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                         SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                         SDL_CONTROLLER_BUTTON_A,         SDL_CONTROLLER_BUTTON_B,
+                         SDL_CONTROLLER_BUTTON_X,         SDL_CONTROLLER_BUTTON_START,
+                         SDL_CONTROLLER_BUTTON_BACK};
   // The 68000 program's count of the commands it sent the sound program (an effect for every
   // button, coin and start pressed).
   auto commands_sent = [] {
@@ -216,16 +220,19 @@ TEST_F(PlayEndToEnd, AMinuteOfPlayReplaysToTheSameRamPictureAndAudio) {
 // Under a virtual X server: the test switch and both service coins held with xdotool reach the
 // board, whose test program then jumps to an address without code and stops the game.
 TEST_F(PlayEndToEnd, XdotoolKeysReachTheGame) {
-  if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY")) GTEST_SKIP() << "runs under a virtual X server only";
+  if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY"))
+    GTEST_SKIP() << "runs under a virtual X server only";
   setenv("SDL_VIDEODRIVER", "x11", 1);
   pid_t pid = spawn({"--rom", archive, "--no-menu", "--windowed"});
   ASSERT_GT(pid, 0);
-  std::string window = shell("timeout 20 xdotool search --sync --onlyvisible --name '^Gorlund$' | head -n 1");
+  std::string window =
+      shell("timeout 20 xdotool search --sync --onlyvisible --name '^Gorlund$' | head -n 1");
   while (!window.empty() && (window.back() == '\n' || window.back() == '\r')) window.pop_back();
   ASSERT_FALSE(window.empty());
   bool stopped = false;
   for (int attempt = 0; attempt < 20 && !stopped; ++attempt) {
-    shell("xdotool windowfocus --sync " + window + " keydown F2 keydown 9 keydown 0 sleep 1.5 keyup 0 keyup 9 keyup F2");
+    shell("xdotool windowfocus --sync " + window +
+          " keydown F2 keydown 9 keydown 0 sleep 1.5 keyup 0 keyup 9 keyup F2");
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     stopped = read_text(log()).find("] The game stopped: ") != std::string::npos;
   }
@@ -258,7 +265,10 @@ struct pass_rows {
   }
 };
 
-int top_screen() { return g_app.menu_open && g_app.screens.depth > 0 ? g_app.screens.screens[g_app.screens.depth - 1] : -1; }
+int top_screen() {
+  return g_app.menu_open && g_app.screens.depth > 0 ? g_app.screens.screens[g_app.screens.depth - 1]
+                                                    : -1;
+}
 
 }  // namespace
 
@@ -275,7 +285,8 @@ TEST_F(PlayEndToEnd, PlainStartMenuIntoTheGameAndOut) {
   ASSERT_EQ(top_screen(), FE_SCREEN_MAIN_MENU);
   std::vector<std::string> labels = pass.labels();
   ASSERT_FALSE(labels.empty());
-  EXPECT_EQ(labels[static_cast<std::size_t>(g_app.screens.selected[FE_SCREEN_MAIN_MENU])], "Start Game");
+  EXPECT_EQ(labels[static_cast<std::size_t>(g_app.screens.selected[FE_SCREEN_MAIN_MENU])],
+            "Start Game");
 
   PlayTest::push_key(KEY_RETURN);
   pass.run();
@@ -307,14 +318,17 @@ TEST_F(PlayEndToEnd, PlainStartMenuIntoTheGameAndOut) {
 
 // The same keys from outside, to the program under a virtual X server.
 TEST_F(PlayEndToEnd, XdotoolPlainStartMenuIntoTheGameAndOut) {
-  if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY")) GTEST_SKIP() << "runs under a virtual X server only";
+  if (!std::getenv("FE_E2E_X11") || !std::getenv("DISPLAY"))
+    GTEST_SKIP() << "runs under a virtual X server only";
   setenv("SDL_VIDEODRIVER", "x11", 1);
   pid_t pid = spawn({"--rom", archive, "--windowed"});
   ASSERT_GT(pid, 0);
-  std::string window = shell("timeout 20 xdotool search --sync --onlyvisible --name '^Gorlund$' | head -n 1");
+  std::string window =
+      shell("timeout 20 xdotool search --sync --onlyvisible --name '^Gorlund$' | head -n 1");
   while (!window.empty() && (window.back() == '\n' || window.back() == '\r')) window.pop_back();
   ASSERT_FALSE(window.empty());
-  shell("xdotool windowfocus --sync " + window + " sleep 0.5 key Return sleep 1.5 key --delay 300 Escape Up Return Left Return");
+  shell("xdotool windowfocus --sync " + window +
+        " sleep 0.5 key Return sleep 1.5 key --delay 300 Escape Up Return Left Return");
   int exit_status = -1;
   for (int i = 0; i < 200; ++i) {
     int st = 0;
@@ -357,7 +371,9 @@ TEST_F(PlayEndToEnd, TheTestSwitchStopsTheGameWithTheWholeReportInTheLog) {
   std::memcpy(movie + FE_MOVIE_HEADER_SIZE, container, n);
   std::free(container);
   for (std::uint32_t f = 0; f < frames; ++f)
-    for (int i = 0; i < 4; ++i) movie[FE_MOVIE_HEADER_SIZE + n + 4 * f + i] = static_cast<std::uint8_t>(test_switch >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+      movie[FE_MOVIE_HEADER_SIZE + n + 4 * f + i] =
+          static_cast<std::uint8_t>(test_switch >> (8 * i));
   ASSERT_EQ(fe_movie_play(movie, size, "test.femv"), 1);
   for (std::uint32_t f = 0; f < frames && g_app.running; ++f) fe_run_frame();
   EXPECT_EQ(g_app.running, 0);

@@ -18,7 +18,8 @@
 #include "tests/fuzz/memory_file.h"
 
 // settings.ini: the text loads, and what the store writes of it loads back to the very same text.
-inline std::string fuzz_ini_one(fuzz_memory_file& file, const std::uint8_t* data, std::size_t size) {
+inline std::string fuzz_ini_one(fuzz_memory_file& file, const std::uint8_t* data,
+                                std::size_t size) {
   if (!file.put(data, size)) return "cannot stage the input";
   std::string problem;
   fe_ini first{}, second{};
@@ -29,7 +30,8 @@ inline std::string fuzz_ini_one(fuzz_memory_file& file, const std::uint8_t* data
     problem = "the file did not load";
   } else if (!(text = fe_ini_format(&first, &length))) {
     problem = "the store could not be written";
-  } else if (!file.put(reinterpret_cast<const std::uint8_t*>(text), length) || fe_ini_load(&second, file.path) != 1) {
+  } else if (!file.put(reinterpret_cast<const std::uint8_t*>(text), length) ||
+             fe_ini_load(&second, file.path) != 1) {
     problem = "the written text did not load";
   } else if (second.count != first.count) {
     problem = "the written text holds another number of entries";
@@ -40,7 +42,8 @@ inline std::string fuzz_ini_one(fuzz_memory_file& file, const std::uint8_t* data
   for (int i = 0; problem.empty() && i < first.count; ++i) {
     const fe_ini_entry& e = first.entries[i];
     const char* v = fe_ini_get(&second, e.section, e.key);
-    if (!v || std::strcmp(v, e.value) != 0) problem = "an entry changed on the way through the file";
+    if (!v || std::strcmp(v, e.value) != 0)
+      problem = "an entry changed on the way through the file";
   }
   std::free(text);
   std::free(again);
@@ -60,9 +63,9 @@ inline std::string fuzz_profile_one(const std::uint8_t* data, std::size_t size) 
   std::free(text);
   auto terminated = [](const char* s, std::size_t n) { return std::memchr(s, 0, n) != nullptr; };
   if (!terminated(p.id, sizeof p.id) || !terminated(p.title, sizeof p.title) ||
-      !terminated(p.subtitle, sizeof p.subtitle) || !terminated(p.manufacturer, sizeof p.manufacturer) ||
-      !terminated(p.year, sizeof p.year) || !terminated(p.rom_hint, sizeof p.rom_hint) ||
-      !terminated(p.error, sizeof p.error))
+      !terminated(p.subtitle, sizeof p.subtitle) ||
+      !terminated(p.manufacturer, sizeof p.manufacturer) || !terminated(p.year, sizeof p.year) ||
+      !terminated(p.rom_hint, sizeof p.rom_hint) || !terminated(p.error, sizeof p.error))
     return "a text field is not terminated";
   if (ok != p.ok) return "the result and the record disagree";
   if (!ok) return p.error[0] ? "" : "a refusal without a reason";
@@ -93,7 +96,8 @@ inline std::string fuzz_movie_one(const std::uint8_t* data, std::size_t size) {
   if (size) std::memcpy(copy, data, size);
   if (size >= FE_MOVIE_HEADER_SIZE && copy[0] == 'C') {
     copy[0] = 'F';
-    std::uint64_t n = copy[8] | copy[9] << 8 | copy[10] << 16 | static_cast<std::uint64_t>(copy[11]) << 24;
+    std::uint64_t n =
+        copy[8] | copy[9] << 8 | copy[10] << 16 | static_cast<std::uint64_t>(copy[11]) << 24;
     if (n >= 4 && FE_MOVIE_HEADER_SIZE + n <= size) {
       std::uint8_t* container = copy + FE_MOVIE_HEADER_SIZE;
       std::uint32_t crc = archive_crc32(0, container, n - 4);
@@ -105,7 +109,8 @@ inline std::string fuzz_movie_one(const std::uint8_t* data, std::size_t size) {
   g_app.running = 0;
   std::string problem;
   if (fe_movie_play(copy, size, "fuzz.femv")) {
-    if (!g_app.movie.playback || g_app.movie.playback_pos > size) problem = "the playback starts past the file";
+    if (!g_app.movie.playback || g_app.movie.playback_pos > size)
+      problem = "the playback starts past the file";
     std::uint64_t words = 0;
     std::uint32_t word = 0;
     while (problem.empty() && g_app.movie.playback && fe_movie_next_word(&word)) {

@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
       for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<std::uint8_t>(length >> (8 * i));
       out.write(reinterpret_cast<const char*>(header), sizeof header);
       out.write(reinterpret_cast<const char*>(container), static_cast<std::streamsize>(length));
-      for (std::uint32_t word : {0u, 0x10u, 0x1000001u, 0x20000000u}) out.write(reinterpret_cast<const char*>(&word), 4);
+      for (std::uint32_t word : {0u, 0x10u, 0x1000001u, 0x20000000u})
+        out.write(reinterpret_cast<const char*>(&word), 4);
     }
     std::free(container);
   }

@@ -12,8 +12,9 @@
 
 namespace {
 
-const char* const binding_help =
-    "Enter: set key.  Right: set alternate key.  Y or Tab: set controller button.  Delete/X: clear.";
+const char* const BINDING_HELP =
+    "Enter: set key.  Right: set alternate key.  Y or Tab: set controller button.  Delete/X: "
+    "clear.";
 
 class ControlsPage : public PageTest {};
 class GameplayPage : public PageTest {};
@@ -34,14 +35,15 @@ TEST_F(ControlsPage, RowsValuesAndHelps) {
     const char* help;
   };
   const expected want[] = {
-      {"Quick Menu (controller)", "Back + Start", "Controller shortcut that opens the in-game menu. Esc always works."},
+      {"Quick Menu (controller)", "Back + Start",
+       "Controller shortcut that opens the in-game menu. Esc always works."},
       {"Hotkeys", nullptr, "Quick save/load, slots, screenshot, rewind, pause."},
       {"Player Controllers", nullptr, "Which connected controller drives Player 1 and Player 2."},
       {"Stick Dead Zone", "30%", "Analog sticks act as the D-pad beyond this deflection."},
-      {"P1 Up", "Escape / P   |   lefty+", binding_help},
-      {"P1 Attack (Button 1)", "- / -   |   -", binding_help},
-      {"Coin 1", "? / ?   |   Button 21", binding_help},
-      {"Test / Service Mode", "F2 / -   |   -", binding_help},
+      {"P1 Up", "Escape / P   |   lefty+", BINDING_HELP},
+      {"P1 Attack (Button 1)", "- / -   |   -", BINDING_HELP},
+      {"Coin 1", "? / ?   |   Button 21", BINDING_HELP},
+      {"Test / Service Mode", "F2 / -   |   -", BINDING_HELP},
       {"Restore Default Controls", nullptr, nullptr},
   };
   ASSERT_EQ(rows().size(), std::size(want));
@@ -144,7 +146,8 @@ TEST_F(ControlsPage, BindingRowKeysOnBothScreens) {
       EXPECT_EQ(g_app.key_capture.started_at, ticks);
     } else {
       EXPECT_EQ(top(), c.screen);
-      fe_binding want = c.key == SDL_SCANCODE_DELETE ? fe_binding{-1, -1, -1} : fe_binding{34, 35, 4};
+      fe_binding want =
+          c.key == SDL_SCANCODE_DELETE ? fe_binding{-1, -1, -1} : fe_binding{34, 35, 4};
       EXPECT_EQ(bindings[c.target].key, want.key);
       EXPECT_EQ(bindings[c.target].alt_key, want.alt_key);
       EXPECT_EQ(bindings[c.target].controller, want.controller);
@@ -172,9 +175,10 @@ TEST_F(ControlsPage, HotkeysRowsAndTheirHelp) {
   open(FE_SCREEN_HOTKEYS);
   EXPECT_TRUE(drew_text("Hotkeys"));
   EXPECT_TRUE(drew_text("Enter: key   Right: alternate key   Y/Tab: controller   Del: clear"));
-  const std::vector<std::string> want = {"Quick Menu", "Quick Save",        "Quick Load",    "Previous Slot",
-                                         "Next Slot",  "Screenshot",        "Toggle Fullscreen", "Rewind (hold)",
-                                         "Pause",      "Toggle FPS",        "Reset Game"};
+  const std::vector<std::string> want = {"Quick Menu",        "Quick Save",    "Quick Load",
+                                         "Previous Slot",     "Next Slot",     "Screenshot",
+                                         "Toggle Fullscreen", "Rewind (hold)", "Pause",
+                                         "Toggle FPS",        "Reset Game"};
   EXPECT_EQ(labels(), want);
   EXPECT_EQ(row("Quick Menu")->value, "Escape / -   |   -");
   EXPECT_EQ(row("Quick Menu")->help, "Esc is always available as a fallback for the menu.");
@@ -190,13 +194,20 @@ TEST_F(GameplayPage, SwitchesWrapAndUnmatchedBitsShowTheFirstOption) {
       {"three", "Three Way", 0, 0x06, 0x02, 3, {{"Low", 0x00}, {"Mid", 0x02}, {"High", 0x04}}},
       {"none", "No Options", 0, 0x08, 0x00, 0, {}},
       {"far", "Far Bank", 9, 0x01, 0x00, 2, {{"A", 0x00}, {"B", 0x01}}},
-      {"same", "Same Value Twice", 1, 0x0300, 0x0100, 3, {{"First", 0x0100}, {"Second", 0x0100}, {"Third", 0x0200}}},
+      {"same",
+       "Same Value Twice",
+       1,
+       0x0300,
+       0x0100,
+       3,
+       {{"First", 0x0100}, {"Second", 0x0100}, {"Third", 0x0200}}},
   };
   begin(false);
   g_app.desc_copy.dips = dips;
   g_app.desc_copy.dip_count = static_cast<int>(std::size(dips));
   open(FE_SCREEN_GAMEPLAY);
-  EXPECT_TRUE(drew_text("Cabinet DIP switches - applied when the game is next started or restarted"));
+  EXPECT_TRUE(
+      drew_text("Cabinet DIP switches - applied when the game is next started or restarted"));
 
   struct dip_case {
     std::uint16_t word0, word1;
@@ -227,7 +238,8 @@ TEST_F(GameplayPage, SwitchesWrapAndUnmatchedBitsShowTheFirstOption) {
     EXPECT_EQ(g_app.settings.dsw[0], c.word0_after);
     EXPECT_EQ(g_app.settings.dsw[1], c.word1_after);
   }
-  const std::vector<std::string> want = {"Two Way", "Three Way", "Same Value Twice", "Restore Defaults"};
+  const std::vector<std::string> want = {"Two Way", "Three Way", "Same Value Twice",
+                                         "Restore Defaults"};
   EXPECT_EQ(labels(), want);
   for (const page_row& r : rows()) {
     EXPECT_EQ(r.enabled, 1);
@@ -246,7 +258,8 @@ TEST_F(GameplayPage, SwitchesWrapAndUnmatchedBitsShowTheFirstOption) {
 TEST_F(GameplayPage, RestartRowOnlyWhileAGameRuns) {
   begin(true);
   open(FE_SCREEN_GAMEPLAY);
-  const std::vector<std::string> want = {"Sound Output", "Number of Players", "Restore Defaults", "Restart Now to Apply"};
+  const std::vector<std::string> want = {"Sound Output", "Number of Players", "Restore Defaults",
+                                         "Restart Now to Apply"};
   EXPECT_EQ(labels(), want);
   std::uint16_t running_dips = fake.dips;
   EXPECT_EQ(step("Sound Output", SDL_SCANCODE_RIGHT), "Mono");
@@ -254,7 +267,8 @@ TEST_F(GameplayPage, RestartRowOnlyWhileAGameRuns) {
   press("Restart Now to Apply", SDL_SCANCODE_RETURN);
   EXPECT_EQ(top(), FE_SCREEN_CONFIRM);
   EXPECT_EQ(g_app.confirm.action, FE_CONFIRM_RESTART);
-  EXPECT_STREQ(g_app.confirm.question, "Restart the game with the new switch settings? Unsaved progress will be lost.");
+  EXPECT_STREQ(g_app.confirm.question,
+               "Restart the game with the new switch settings? Unsaved progress will be lost.");
 
   fe_game_stop(0);
   open(FE_SCREEN_GAMEPLAY);

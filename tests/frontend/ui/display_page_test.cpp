@@ -47,12 +47,14 @@ TEST_F(DisplayPage, RowsHelpsAndEnabledStates) {
   const expected want[] = {
       {"Mode", "Fullscreen", 1, "Borderless fullscreen or a window."},
       {"Window Size", "3x", 0, "Initial window size as a multiple of the native height."},
-      {"Scaling", "Fit to screen", 1, "Integer keeps every source line the same height (pixel-perfect)."},
+      {"Scaling", "Fit to screen", 1,
+       "Integer keeps every source line the same height (pixel-perfect)."},
       {"Aspect Ratio", "Original 4:3", 1, "4:3 matches the original arcade monitor."},
       {"Filtering", "Nearest (sharp)", 1, ""},
       {"VSync", "On", 1, "Synchronise presentation with the display refresh."},
       {"Frame Pacing", "Exact game rate", 1,
-       "Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when the display is "
+       "Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when "
+       "the display is "
        "59-61 Hz."},
       {"Rotation", "0 (original)", 1, "Rotate the picture for rotated or vertical monitors."},
       {"Scanlines", "0%", 1, "Darkens every other line of the scaled picture."},
@@ -181,7 +183,8 @@ TEST_F(DisplayPage, RestoreDefaultsTouchesTheDisplayGroupOnly) {
   press("Restore Defaults", SDL_SCANCODE_RETURN);
   EXPECT_STREQ(g_app.toast.text, "Display settings restored");
   EXPECT_EQ(s.window_scale, 3);
-  EXPECT_EQ(s.scale_mode + s.aspect_mode + s.filter + s.pacing + s.scanlines + s.mask + s.rotation, 0);
+  EXPECT_EQ(s.scale_mode + s.aspect_mode + s.filter + s.pacing + s.scanlines + s.mask + s.rotation,
+            0);
   EXPECT_EQ(s.vsync, 1);
   EXPECT_EQ(s.mask_strength, 30);
   EXPECT_EQ(s.brightness, 100);
@@ -211,7 +214,8 @@ TEST_F(DisplayPage, LivePreviewOnlyWhileAGameRuns) {
   auto centre = [&] {
     std::uint32_t p = 0;
     SDL_Rect one{cx, cy, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0) << SDL_GetError();
+    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0)
+        << SDL_GetError();
     return p & 0xFFFFFF;
   };
   EXPECT_EQ(centre(), 0xFFFFFFu);
@@ -238,21 +242,25 @@ TEST_F(AudioPage, RowsValuesAndSteps) {
   g_app.audio_out.drops = 2;
   open(FE_SCREEN_AUDIO);
   EXPECT_TRUE(drew_text("Audio"));
-  const std::vector<std::string> want = {"Master Volume",  "Mute",        "Output Device",         "Latency Target",
-                                         "Output Format", "Diagnostics", "Music / Effects Volume"};
+  const std::vector<std::string> want = {"Master Volume",         "Mute",          "Output Device",
+                                         "Latency Target",        "Output Format", "Diagnostics",
+                                         "Music / Effects Volume"};
   EXPECT_EQ(labels(), want);
   char format[64];
-  std::snprintf(format, sizeof format, "48000 Hz -> %d Hz", g_app.audio_out.device ? g_app.audio_out.obtained.freq : 0);
+  std::snprintf(format, sizeof format, "48000 Hz -> %d Hz",
+                g_app.audio_out.device ? g_app.audio_out.obtained.freq : 0);
   EXPECT_EQ(row("Output Format")->value, format);
   EXPECT_EQ(row("Diagnostics")->value, "3 underruns, 2 drops");
-  EXPECT_EQ(row("Diagnostics")->help, "Counts since start. Non-zero values point to a timing problem; see the log.");
+  EXPECT_EQ(row("Diagnostics")->help,
+            "Counts since start. Non-zero values point to a timing problem; see the log.");
   EXPECT_EQ(row("Music / Effects Volume")->value, "Not exposed");
   EXPECT_EQ(row("Music / Effects Volume")->help,
             "The board mixes music and effects on one chip, so separate levels are not available.");
   for (const char* fixed : {"Output Format", "Diagnostics", "Music / Effects Volume"})
     EXPECT_EQ(row(fixed)->enabled, 0) << fixed;
   EXPECT_FALSE(row("Output Format")->help.empty());
-  EXPECT_EQ(row("Latency Target")->help, "Lower is more responsive; raise it only if you hear crackling.");
+  EXPECT_EQ(row("Latency Target")->help,
+            "Lower is more responsive; raise it only if you hear crackling.");
 
   using S = fe_settings;
   struct step_case {
@@ -294,10 +302,18 @@ TEST_F(AudioPage, OutputDevicesCycleThroughTheSystemDefault) {
   };
   const device_case cases[] = {
       {{two_count, two_name}, "Fake Headphones", SDL_SCANCODE_RIGHT, "Fake Headphones", ""},
-      {{two_count, two_name}, "Fake Headphones", SDL_SCANCODE_LEFT, "Fake Headphones", "Fake Speakers"},
+      {{two_count, two_name},
+       "Fake Headphones",
+       SDL_SCANCODE_LEFT,
+       "Fake Headphones",
+       "Fake Speakers"},
       {{two_count, two_name}, "", SDL_SCANCODE_RIGHT, "System default", "Fake Speakers"},
       {{two_count, two_name}, "", SDL_SCANCODE_LEFT, "System default", "Fake Headphones"},
-      {{two_count, two_name}, "Unplugged Card", SDL_SCANCODE_RETURN, "System default", "Fake Speakers"},
+      {{two_count, two_name},
+       "Unplugged Card",
+       SDL_SCANCODE_RETURN,
+       "System default",
+       "Fake Speakers"},
       {{one_count, null_name}, "", SDL_SCANCODE_RIGHT, "System default", ""},
   };
   for (const device_case& c : cases) {

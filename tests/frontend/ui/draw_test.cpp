@@ -62,15 +62,16 @@ TEST_F(DrawTest, RadiusIsLimitedByHeightThenWidth) {
     int w, h, radius;
     int first_of_top_row;  // where the outermost row starts, from the left edge
   } rows[] = {
-      {100, 20, 50, 7},   // radius 10 (half the height): fully rounded ends
-      {12, 40, 30, 4},    // radius 6 (half the width)
-      {100, 20, 0, 0},    // radius 0: a plain rectangle
+      {100, 20, 50, 7},  // radius 10 (half the height): fully rounded ends
+      {12, 40, 30, 4},   // radius 6 (half the width)
+      {100, 20, 0, 0},   // radius 0: a plain rectangle
   };
   for (const row& r : rows) {
     clear(0);
     ui_round_rect(renderer, 50, 50, r.w, r.h, r.radius, 0xffffffffu);
     EXPECT_EQ(lit_span(50, 0, 300).first - 50, r.first_of_top_row) << r.w << "x" << r.h;
-    EXPECT_EQ(lit_span(50 + r.h / 2, 0, 300), std::make_pair(50, 50 + r.w - 1)) << r.w << "x" << r.h;
+    EXPECT_EQ(lit_span(50 + r.h / 2, 0, 300), std::make_pair(50, 50 + r.w - 1))
+        << r.w << "x" << r.h;
   }
 }
 

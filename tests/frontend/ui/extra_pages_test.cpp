@@ -16,7 +16,7 @@ class PlayerControllersPage : public PageTest {};
 class GadgetsPage : public PageTest {};
 class AboutPage : public PageTest {};
 
-const char* const controller_help = "Coin, service and test accept every controller.";
+const char* const CONTROLLER_HELP = "Coin, service and test accept every controller.";
 
 }  // namespace
 
@@ -28,7 +28,7 @@ TEST_F(PlayerControllersPage, RowsWithoutControllers) {
   ASSERT_EQ(rows().size(), 3u);
   EXPECT_EQ(rows()[0].label, "Player 1");
   EXPECT_EQ(rows()[0].value, "Automatic");
-  EXPECT_EQ(rows()[0].help, controller_help);
+  EXPECT_EQ(rows()[0].help, CONTROLLER_HELP);
   EXPECT_EQ(rows()[0].has_delta, 1);
   EXPECT_EQ(rows()[1].label, "Player 2");
   EXPECT_EQ(rows()[1].value, "Controller 2 (not connected)");
@@ -52,8 +52,12 @@ TEST_F(PlayerControllersPage, StepsWalkTheChoicesAndStopAtTheEnds) {
   EXPECT_EQ(row("Connected 2")->enabled, 1);
   EXPECT_EQ(row("Connected 2")->has_delta, 0);
   EXPECT_EQ(row("No controllers connected"), nullptr);
-  const char* const lefts[] = {"Controller 4 (not connected)", "Controller 3 (not connected)", "2: Virtual Pad",
-                               "1: Virtual Pad", "Automatic", "Automatic"};
+  const char* const lefts[] = {"Controller 4 (not connected)",
+                               "Controller 3 (not connected)",
+                               "2: Virtual Pad",
+                               "1: Virtual Pad",
+                               "Automatic",
+                               "Automatic"};
   for (const char* want : lefts) EXPECT_EQ(step("Player 2", SDL_SCANCODE_LEFT), want);
   EXPECT_EQ(c, -1);
 
@@ -69,8 +73,10 @@ TEST_F(PlayerControllersPage, StepsWalkTheChoicesAndStopAtTheEnds) {
       {-1, SDL_SCANCODE_RETURN, "Automatic", "1: Virtual Pad", 0},
       // Values settings.ini may hold: shown as they act, brought into range by the first step.
       {-5, SDL_SCANCODE_RIGHT, "Automatic", "1: Virtual Pad", 0},
-      {INT_MAX, SDL_SCANCODE_RIGHT, "Controller 2147483648 (not connected)", "Controller 8 (not connected)", 7},
-      {INT_MAX, SDL_SCANCODE_LEFT, "Controller 2147483648 (not connected)", "Controller 8 (not connected)", 7},
+      {INT_MAX, SDL_SCANCODE_RIGHT, "Controller 2147483648 (not connected)",
+       "Controller 8 (not connected)", 7},
+      {INT_MAX, SDL_SCANCODE_LEFT, "Controller 2147483648 (not connected)",
+       "Controller 8 (not connected)", 7},
       {INT_MIN, SDL_SCANCODE_LEFT, "Automatic", "Automatic", -1},
   };
   for (const from_case& k : cases) {
@@ -135,7 +141,8 @@ TEST_F(GadgetsPage, RowsAndOnOff) {
   const page_row want[] = {
       {"FPS", "Off", "", 1, 1},
       {"Frame Time", "Off", "", 1, 1},
-      {"Input Display", "On  -  Bottom right", "Shows the inputs sent to the board each frame.", 1, 1},
+      {"Input Display", "On  -  Bottom right", "Shows the inputs sent to the board each frame.", 1,
+       1},
       {"Score", "Off", "Read from the game's verified RAM layout.", 1, 1},
   };
   ASSERT_EQ(rows().size(), std::size(want));
@@ -160,7 +167,8 @@ TEST_F(GadgetsPage, RowsAndOnOff) {
   EXPECT_EQ(g_app.gadget_edit, 3);
   pass();
   EXPECT_TRUE(drew_text("Score"));
-  const std::vector<std::string> labels_want = {"Enabled", "Position", "Size", "Offset X", "Offset Y"};
+  const std::vector<std::string> labels_want = {"Enabled", "Position", "Size", "Offset X",
+                                                "Offset Y"};
   EXPECT_EQ(labels(), labels_want);
   EXPECT_EQ(row("Offset X")->help, "Fine horizontal adjustment in UI pixels.");
   EXPECT_EQ(row("Offset Y")->help, "");
@@ -184,11 +192,31 @@ TEST_F(GadgetsPage, SettingsStepWrapAndStop) {
       {"Enabled", {0, 1, 1, 0, 0}, SDL_SCANCODE_RETURN, "Off", "On", {1, 1, 1, 0, 0}},
       {"Enabled", {1, 1, 1, 0, 0}, SDL_SCANCODE_LEFT, "On", "Off", {0, 1, 1, 0, 0}},
       {"Enabled", {5, 1, 1, 0, 0}, SDL_SCANCODE_RIGHT, "On", "Off", {0, 1, 1, 0, 0}},
-      {"Position", {1, 0, 1, 0, 0}, SDL_SCANCODE_LEFT, "Top left", "Bottom centre", {1, 5, 1, 0, 0}},
-      {"Position", {1, 5, 1, 0, 0}, SDL_SCANCODE_RETURN, "Bottom centre", "Top left", {1, 0, 1, 0, 0}},
-      {"Position", {1, 7, 1, 0, 0}, SDL_SCANCODE_RIGHT, "Top right", "Bottom left", {1, 2, 1, 0, 0}},
+      {"Position",
+       {1, 0, 1, 0, 0},
+       SDL_SCANCODE_LEFT,
+       "Top left",
+       "Bottom centre",
+       {1, 5, 1, 0, 0}},
+      {"Position",
+       {1, 5, 1, 0, 0},
+       SDL_SCANCODE_RETURN,
+       "Bottom centre",
+       "Top left",
+       {1, 0, 1, 0, 0}},
+      {"Position",
+       {1, 7, 1, 0, 0},
+       SDL_SCANCODE_RIGHT,
+       "Top right",
+       "Bottom left",
+       {1, 2, 1, 0, 0}},
       {"Position", {1, -4, 1, 0, 0}, SDL_SCANCODE_RIGHT, "Top left", "Top right", {1, 1, 1, 0, 0}},
-      {"Position", {1, INT_MIN, 1, 0, 0}, SDL_SCANCODE_LEFT, "Top left", "Bottom centre", {1, 5, 1, 0, 0}},
+      {"Position",
+       {1, INT_MIN, 1, 0, 0},
+       SDL_SCANCODE_LEFT,
+       "Top left",
+       "Bottom centre",
+       {1, 5, 1, 0, 0}},
       {"Size", {1, 1, 2, 0, 0}, SDL_SCANCODE_RIGHT, "Large", "Small", {1, 1, 0, 0, 0}},
       {"Size", {1, 1, 0, 0, 0}, SDL_SCANCODE_LEFT, "Small", "Large", {1, 1, 2, 0, 0}},
       {"Size", {1, 1, 4, 0, 0}, SDL_SCANCODE_RIGHT, "Large", "Small", {1, 1, 0, 0, 0}},
@@ -197,8 +225,18 @@ TEST_F(GadgetsPage, SettingsStepWrapAndStop) {
       {"Offset X", {1, 1, 1, 0, 0}, SDL_SCANCODE_RETURN, "+0", "+8", {1, 1, 1, 8, 0}},
       {"Offset X", {1, 1, 1, 396, 0}, SDL_SCANCODE_RIGHT, "+396", "+400", {1, 1, 1, 400, 0}},
       {"Offset X", {1, 1, 1, -400, 0}, SDL_SCANCODE_LEFT, "-400", "-400", {1, 1, 1, -400, 0}},
-      {"Offset X", {1, 1, 1, INT_MAX, 0}, SDL_SCANCODE_RIGHT, "+2147483647", "+400", {1, 1, 1, 400, 0}},
-      {"Offset X", {1, 1, 1, INT_MIN, 0}, SDL_SCANCODE_LEFT, "-2147483648", "-400", {1, 1, 1, -400, 0}},
+      {"Offset X",
+       {1, 1, 1, INT_MAX, 0},
+       SDL_SCANCODE_RIGHT,
+       "+2147483647",
+       "+400",
+       {1, 1, 1, 400, 0}},
+      {"Offset X",
+       {1, 1, 1, INT_MIN, 0},
+       SDL_SCANCODE_LEFT,
+       "-2147483648",
+       "-400",
+       {1, 1, 1, -400, 0}},
       {"Offset Y", {1, 1, 1, 0, 300}, SDL_SCANCODE_RIGHT, "+300", "+300", {1, 1, 1, 0, 300}},
       {"Offset Y", {1, 1, 1, 0, -296}, SDL_SCANCODE_LEFT, "-296", "-300", {1, 1, 1, 0, -300}},
       {"Offset Y", {1, 1, 1, 0, 1000}, SDL_SCANCODE_LEFT, "+1000", "+300", {1, 1, 1, 0, 300}},
@@ -220,9 +258,10 @@ TEST_F(GadgetsPage, SettingsStepWrapAndStop) {
 // An adapter with more readouts than there are configurations lists only those that have one.
 TEST_F(GadgetsPage, OnlyEightAdapterReadoutsHaveAConfiguration) {
   static const adapter_gadget many[] = {
-      {"g1", "One", nullptr},   {"g2", "Two", nullptr}, {"g3", "Three", nullptr}, {"g4", "Four", nullptr},
-      {"g5", "Five", nullptr},  {"g6", "Six", nullptr}, {"g7", "Seven", nullptr}, {"g8", "Eight", nullptr},
-      {"g9", "Nine", nullptr},  {"g10", "Ten", nullptr},
+      {"g1", "One", nullptr},   {"g2", "Two", nullptr},   {"g3", "Three", nullptr},
+      {"g4", "Four", nullptr},  {"g5", "Five", nullptr},  {"g6", "Six", nullptr},
+      {"g7", "Seven", nullptr}, {"g8", "Eight", nullptr}, {"g9", "Nine", nullptr},
+      {"g10", "Ten", nullptr},
   };
   static adapter desc = fake_adapter;
   desc.gadgets = many;

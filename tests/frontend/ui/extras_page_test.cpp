@@ -16,10 +16,17 @@ namespace {
 
 class ExtrasPage : public PageTest {};
 
-const std::vector<std::string> all_rows = {
-    "Rewind",           "Rewind Memory Limit", "Rewind History",  "Autosave on Exit",
-    "Autosave on Main Menu", "Pause When Unfocused", "Record Input Movie", "Play Latest Movie",
-    "Take Screenshot",  "Data Folder",         "Reset All Settings"};
+const std::vector<std::string> all_rows = {"Rewind",
+                                           "Rewind Memory Limit",
+                                           "Rewind History",
+                                           "Autosave on Exit",
+                                           "Autosave on Main Menu",
+                                           "Pause When Unfocused",
+                                           "Record Input Movie",
+                                           "Play Latest Movie",
+                                           "Take Screenshot",
+                                           "Data Folder",
+                                           "Reset All Settings"};
 
 // A path as a row shows it: whole, or its beginning and end around "...".
 testing::AssertionResult shows_path(const std::string& shown, const std::string& path) {
@@ -28,7 +35,8 @@ testing::AssertionResult shows_path(const std::string& shown, const std::string&
   if (cut == std::string::npos || shown.size() >= path.size() + 3)
     return testing::AssertionFailure() << shown << " is not " << path;
   std::string head = shown.substr(0, cut), tail = shown.substr(cut + 3);
-  if (path.rfind(head, 0) != 0 || path.size() < tail.size() || path.substr(path.size() - tail.size()) != tail)
+  if (path.rfind(head, 0) != 0 || path.size() < tail.size() ||
+      path.substr(path.size() - tail.size()) != tail)
     return testing::AssertionFailure() << shown << " is not a shortening of " << path;
   return testing::AssertionSuccess();
 }
@@ -50,8 +58,8 @@ TEST_F(ExtrasPage, RowsFollowTheGameAndTheFeatures) {
   };
   begin(true);
   for (const rows_case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "game " << c.game << " rewind feature " << c.rewind_feature << " rewind "
-                                    << c.rewind);
+    SCOPED_TRACE(testing::Message() << "game " << c.game << " rewind feature " << c.rewind_feature
+                                    << " rewind " << c.rewind);
     if (!c.game) fe_game_stop(0);
     g_app.feature_on[FE_FEATURE_REWIND] = c.rewind_feature;
     g_app.feature_on[FE_FEATURE_INPUT_MOVIES] = c.movies_feature;
@@ -81,15 +89,19 @@ TEST_F(ExtrasPage, RowsFollowTheGameAndTheFeatures) {
       EXPECT_EQ(row(r)->help, "") << r;
     }
     EXPECT_EQ(row("Record Input Movie")->enabled, c.record_enabled);
-    EXPECT_EQ(row("Record Input Movie")->help, "Records your inputs from the current moment; replays exactly.");
+    EXPECT_EQ(row("Record Input Movie")->help,
+              "Records your inputs from the current moment; replays exactly.");
     EXPECT_EQ(row("Play Latest Movie")->enabled, 1);
-    EXPECT_EQ(row("Play Latest Movie")->help, "Loads the movie's starting point and replays its inputs.");
+    EXPECT_EQ(row("Play Latest Movie")->help,
+              "Loads the movie's starting point and replays its inputs.");
     EXPECT_EQ(row("Take Screenshot")->enabled, c.screenshot_enabled);
     EXPECT_EQ(row("Take Screenshot")->help, g_app.screenshots_dir);
     EXPECT_TRUE(shows_path(row("Data Folder")->value, g_app.data_dir));
     EXPECT_EQ(row("Data Folder")->enabled, 0);
-    EXPECT_EQ(row("Data Folder")->help, "Settings, save states, screenshots, movies and the log live here.");
-    EXPECT_EQ(row("Reset All Settings")->help, "Restores every setting and mapping. Save states are kept.");
+    EXPECT_EQ(row("Data Folder")->help,
+              "Settings, save states, screenshots, movies and the log live here.");
+    EXPECT_EQ(row("Reset All Settings")->help,
+              "Restores every setting and mapping. Save states are kept.");
   }
 }
 
@@ -158,7 +170,8 @@ TEST_F(ExtrasPage, HistoryReadoutAndSwitches) {
   press("Reset All Settings", SDL_SCANCODE_RETURN);
   EXPECT_EQ(top(), FE_SCREEN_CONFIRM);
   EXPECT_EQ(g_app.confirm.action, FE_CONFIRM_RESET_SETTINGS);
-  EXPECT_STREQ(g_app.confirm.question, "Reset all settings and controls to defaults? Save states are kept.");
+  EXPECT_STREQ(g_app.confirm.question,
+               "Reset all settings and controls to defaults? Save states are kept.");
 }
 
 // Record closes the menu; while recording the page offers Stop (with the status as its help) and
@@ -230,7 +243,8 @@ TEST_F(ExtrasPage, ALongDataFolderIsShortenedInTheMiddle) {
   const folder_case cases[] = {
       {head + tail, true},
       {head + std::string(300, 'x') + tail, false},
-      {head + std::string(120, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(120, 'y') + tail, false},
+      {head + std::string(120, 'x') + "\xc3\xa9\xc3\xa9\xc3\xa9" + std::string(120, 'y') + tail,
+       false},
       {head + std::string(150, '\xc3') + tail, false},  // stray lead bytes in the middle
   };
   open(FE_SCREEN_EXTRAS);

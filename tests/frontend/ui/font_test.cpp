@@ -25,7 +25,9 @@ class FontTest : public UiTest {
     return out;
   }
 
-  static double advance(char c) { return ui_glyphs[ui_glyph_index(static_cast<unsigned char>(c))].advance; }
+  static double advance(char c) {
+    return ui_glyphs[ui_glyph_index(static_cast<unsigned char>(c))].advance;
+  }
 
   // Everything drawn on the black output, as a list of (x, y, red) of lit pixels.
   std::vector<std::array<int, 3>> lit() const {
@@ -95,22 +97,27 @@ TEST_F(FontTest, Utf8Decoding) {
     std::vector<std::uint32_t> code_points;
   } rows[] = {
       {"\xC3\xA9", {0xE9}},
-      {"\xC3" "A", {0xFFFD, 'A'}},
+      {"\xC3"
+       "A",
+       {0xFFFD, 'A'}},
       {"\x80", {0xFFFD}},
       {"\xE2\x82\xAC", {0x20AC}},
       {"\xC2\x80\xC2\x9F", {0x80, 0x9F}},
       {"\xC2\xA0", {0xA0}},
-      {"\xE2\x82", {0xFFFD}},         // a NUL inside a sequence ends the text after the replacement
+      {"\xE2\x82", {0xFFFD}},  // a NUL inside a sequence ends the text after the replacement
       {"\xF8\x88\x80\x80", {0x8000}},  // leads above 0xF7 keep three bits and take three more bytes
-      {"a\xBF" "b", {'a', 0xFFFD, 'b'}},
+      {"a\xBF"
+       "b",
+       {'a', 0xFFFD, 'b'}},
   };
   for (const row& r : rows) EXPECT_EQ(decode(r.bytes), r.code_points) << r.bytes;
 
   struct glyph_row {
     std::uint32_t cp;
     int index;
-  } glyph_rows[] = {{' ', 0},   {'~', 94},  {0xE9, 168}, {0x80, 31},   {0x9F, 31},   {0xA0, 95},
-                    {0xFF, 190}, {0x7F, 31}, {0x1F, 31},  {0x20AC, 31}, {0xFFFD, 31}, {0x10FFFF, 31}};
+  } glyph_rows[] = {{' ', 0},   {'~', 94},    {0xE9, 168},  {0x80, 31},
+                    {0x9F, 31}, {0xA0, 95},   {0xFF, 190},  {0x7F, 31},
+                    {0x1F, 31}, {0x20AC, 31}, {0xFFFD, 31}, {0x10FFFF, 31}};
   for (const glyph_row& r : glyph_rows) EXPECT_EQ(ui_glyph_index(r.cp), r.index) << r.cp;
 }
 
@@ -123,7 +130,10 @@ TEST_F(FontTest, MeasuresFollowTheAdvances) {
   double hello = advance('H') + advance('e') + 2 * advance('l') + advance('o');
   EXPECT_EQ(ui_text_width("Hello", 30), static_cast<int>(hello * 30 / 44 + 0.5));
   // Malformed bytes measure as the replacement glyph; U+00E9 as its own.
-  EXPECT_EQ(ui_text_width("\xC3" "A", 44), static_cast<int>(advance('?') + advance('A') + 0.5));
+  EXPECT_EQ(ui_text_width("\xC3"
+                          "A",
+                          44),
+            static_cast<int>(advance('?') + advance('A') + 0.5));
   EXPECT_EQ(ui_text_width("\xC3\xA9", 44), static_cast<int>(ui_glyphs[168].advance + 0.5));
 }
 
@@ -145,13 +155,15 @@ TEST_F(FontTest, AtTheNominalSizeEachCellIsCopiedAsItIs) {
 }
 
 TEST_F(FontTest, SpacesAdvanceWithoutDrawing) {
-  EXPECT_EQ(ui_draw_text(renderer, "   ", 10, 10, 44, 0xffffffffu, UI_ALIGN_LEFT), ui_text_width("   ", 44));
+  EXPECT_EQ(ui_draw_text(renderer, "   ", 10, 10, 44, 0xffffffffu, UI_ALIGN_LEFT),
+            ui_text_width("   ", 44));
   EXPECT_TRUE(lit().empty());
   // A space moves the next glyph by its advance.
   ui_draw_text(renderer, " A", 100, 10, 44, 0xffffffffu, UI_ALIGN_LEFT);
   std::vector<std::array<int, 3>> spaced = lit();
   clear(0);
-  ui_draw_text(renderer, "A", 100 + static_cast<int>(advance(' ') + 0.5), 10, 44, 0xffffffffu, UI_ALIGN_LEFT);
+  ui_draw_text(renderer, "A", 100 + static_cast<int>(advance(' ') + 0.5), 10, 44, 0xffffffffu,
+               UI_ALIGN_LEFT);
   EXPECT_EQ(lit(), spaced);
 }
 
@@ -205,7 +217,7 @@ TEST_F(FontTest, NothingIsDrawnWithoutTextureOrText) {
   EXPECT_EQ(g_app.font_texture, nullptr);
   EXPECT_EQ(ui_draw_text(renderer, "Text", 10, 10, 44, 0xffffffffu, UI_ALIGN_LEFT), 0);
   EXPECT_TRUE(lit().empty());
-  EXPECT_GT(ui_text_width("Text", 44), 0);  // measuring needs no texture
+  EXPECT_GT(ui_text_width("Text", 44), 0);                         // measuring needs no texture
   EXPECT_EQ(texts(), (std::vector<std::string>{"", "", "Text"}));  // every call is traced
 }
 

@@ -34,7 +34,7 @@ class GadgetsDraw : public UiTest {
   std::vector<ui_trace_entry> drawn;
 };
 
-constexpr std::uint32_t lit = 0x409cff, unlit = 0x323642;  // the accent (Azure) and an idle box
+constexpr std::uint32_t LIT = 0x409cff, UNLIT = 0x323642;  // the accent (Azure) and an idle box
 
 }  // namespace
 
@@ -49,15 +49,46 @@ TEST_F(GadgetsDraw, SpotsSizesAndOffsets) {
     std::function<int(int h)> y;
   };
   const place_case cases[] = {
-      {"medium top right", {1, 1, 1, 0, 0}, 22, [&](int w) { return W - w - 15; }, [](int) { return 15; }},
-      {"position 7 as top right", {1, 7, 1, 0, 0}, 22, [&](int w) { return W - w - 15; }, [](int) { return 15; }},
+      {"medium top right",
+       {1, 1, 1, 0, 0},
+       22,
+       [&](int w) { return W - w - 15; },
+       [](int) { return 15; }},
+      {"position 7 as top right",
+       {1, 7, 1, 0, 0},
+       22,
+       [&](int w) { return W - w - 15; },
+       [](int) { return 15; }},
       {"small top left", {1, 0, 0, 0, 0}, 16, [](int) { return 15; }, [](int) { return 15; }},
-      {"large bottom left", {1, 2, 2, 0, 0}, 31, [](int) { return 15; }, [&](int h) { return H - h - 15; }},
-      {"size 9 as large", {1, 3, 9, 0, 0}, 31, [&](int w) { return W - w - 15; }, [&](int h) { return H - h - 15; }},
-      {"size -1 as large", {1, 4, -1, 0, 0}, 31, [&](int w) { return (W - w) / 2; }, [](int) { return 15; }},
-      {"bottom centre", {1, 5, 1, 0, 0}, 22, [&](int w) { return (W - w) / 2; }, [&](int h) { return H - h - 15; }},
-      {"a negative position at the corner", {1, -1, 1, 0, 0}, 22, [](int) { return 0; }, [](int) { return 0; }},
-      {"nudged out of the window", {1, 0, 1, -400, 300}, 22, [](int) { return 15 - 376; },
+      {"large bottom left",
+       {1, 2, 2, 0, 0},
+       31,
+       [](int) { return 15; },
+       [&](int h) { return H - h - 15; }},
+      {"size 9 as large",
+       {1, 3, 9, 0, 0},
+       31,
+       [&](int w) { return W - w - 15; },
+       [&](int h) { return H - h - 15; }},
+      {"size -1 as large",
+       {1, 4, -1, 0, 0},
+       31,
+       [&](int w) { return (W - w) / 2; },
+       [](int) { return 15; }},
+      {"bottom centre",
+       {1, 5, 1, 0, 0},
+       22,
+       [&](int w) { return (W - w) / 2; },
+       [&](int h) { return H - h - 15; }},
+      {"a negative position at the corner",
+       {1, -1, 1, 0, 0},
+       22,
+       [](int) { return 0; },
+       [](int) { return 0; }},
+      {"nudged out of the window",
+       {1, 0, 1, -400, 300},
+       22,
+       [](int) { return 15 - 376; },
        [](int) { return 15 + 282; }},
   };
   for (const place_case& c : cases) {
@@ -128,7 +159,8 @@ TEST_F(GadgetsDraw, InputDisplayRowsAndBoxes) {
   static std::vector<adapter_input> inputs;
   inputs.clear();
   for (int p = 1; p <= 3; ++p) {
-    for (int k = 0; k < 8; ++k) inputs.push_back({"in", "in", p, 1u << (8 * (p - 1) + k), -1, -1, -1, 0});
+    for (int k = 0; k < 8; ++k)
+      inputs.push_back({"in", "in", p, 1u << (8 * (p - 1) + k), -1, -1, -1, 0});
     inputs.push_back({"coin", "coin", p, 1u << (24 + p - 1), -1, -1, -1, 5});
   }
   inputs.push_back({"test", "test", 0, 1u << 29, -1, -1, -1, 0});
@@ -151,9 +183,9 @@ TEST_F(GadgetsDraw, InputDisplayRowsAndBoxes) {
       std::uint32_t p = pixel(59 + k * 29 + 11, 22 + r * 29 + 8);
       SCOPED_TRACE("row " + std::to_string(r) + " box " + std::to_string(k));
       if (k == 8)
-        EXPECT_TRUE(p != lit && p != unlit);
+        EXPECT_TRUE(p != LIT && p != UNLIT);
       else
-        EXPECT_EQ(p, r == 1 && (k == 0 || k == 4) ? lit : unlit);
+        EXPECT_EQ(p, r == 1 && (k == 0 || k == 4) ? LIT : UNLIT);
     }
   }
   EXPECT_EQ(text("4P"), nullptr);
@@ -162,7 +194,8 @@ TEST_F(GadgetsDraw, InputDisplayRowsAndBoxes) {
     int players;
     std::vector<std::string> labels;
   };
-  const rows_case cases[] = {{0, {"1P", "2P"}}, {-3, {"1P", "2P"}}, {1, {"1P"}}, {7, {"1P", "2P", "3P", "4P"}}};
+  const rows_case cases[] = {
+      {0, {"1P", "2P"}}, {-3, {"1P", "2P"}}, {1, {"1P"}}, {7, {"1P", "2P", "3P", "4P"}}};
   for (const rows_case& c : cases) {
     d.player_count = c.players;
     draw();
@@ -183,9 +216,10 @@ bool counted(char* buffer, std::size_t size) {
 // Only the first eight of the adapter's readouts have a configuration; the rest are never asked.
 TEST_F(GadgetsDraw, OnlyEightAdapterReadouts) {
   static const adapter_gadget many[] = {
-      {"g0", "0", counted<0>}, {"g1", "1", counted<1>}, {"g2", "2", counted<2>}, {"g3", "3", counted<3>},
-      {"g4", "4", counted<4>}, {"g5", "5", counted<5>}, {"g6", "6", counted<6>}, {"g7", "7", counted<7>},
-      {"g8", "8", counted<8>}, {"g9", "9", counted<9>},
+      {"g0", "0", counted<0>}, {"g1", "1", counted<1>}, {"g2", "2", counted<2>},
+      {"g3", "3", counted<3>}, {"g4", "4", counted<4>}, {"g5", "5", counted<5>},
+      {"g6", "6", counted<6>}, {"g7", "7", counted<7>}, {"g8", "8", counted<8>},
+      {"g9", "9", counted<9>},
   };
   g_app.desc_copy.gadgets = many;
   g_app.desc_copy.gadget_count = 10;

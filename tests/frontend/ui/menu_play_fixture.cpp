@@ -6,7 +6,8 @@
 #include "frontend/state.h"
 
 std::ostream& operator<<(std::ostream& out, const menu_row& row) {
-  return out << "{\"" << row.label << "\", \"" << row.value << "\", " << row.enabled << ", \"" << row.help << "\"}";
+  return out << "{\"" << row.label << "\", \"" << row.value << "\", " << row.enabled << ", \""
+             << row.help << "\"}";
 }
 
 void MenuPlayTest::SetUp() {
@@ -104,7 +105,8 @@ int MenuPlayTest::slot_files() {
   fe_slot_path(1, path, sizeof path);
   int n = 0;
   std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec)) {
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec)) {
     (void)entry;
     ++n;
   }

@@ -14,7 +14,14 @@
 
 namespace {
 
-enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41, KEY_RIGHT = 79, KEY_LEFT = 80, KEY_DOWN = 81, KEY_UP = 82 };
+enum : int {
+  KEY_RETURN = 40,
+  KEY_ESCAPE = 41,
+  KEY_RIGHT = 79,
+  KEY_LEFT = 80,
+  KEY_DOWN = 81,
+  KEY_UP = 82
+};
 
 using DialogTest = MenuPlayTest;
 
@@ -46,9 +53,9 @@ TEST_F(DialogTest, ConfirmationAnswers) {
     std::vector<std::string> passes;
     bool yes;
   } rows[] = {
-      {{"E"}, false},      {{"L", "E"}, true},  {{"UE"}, true},  {{"L", "RE"}, false}, {{"L", "X"}, false},
-      {{"LEX"}, false},    {{"y"}, true},       {{"hE"}, false}, {{"mE"}, true},       {{"L", "r"}, false},
-      {{"DE"}, false},     {{"L", "D", "E"}, false},
+      {{"E"}, false},      {{"L", "E"}, true},  {{"UE"}, true},  {{"L", "RE"}, false},
+      {{"L", "X"}, false}, {{"LEX"}, false},    {{"y"}, true},   {{"hE"}, false},
+      {{"mE"}, true},      {{"L", "r"}, false}, {{"DE"}, false}, {{"L", "D", "E"}, false},
   };
   ASSERT_TRUE(start());
   for (const row& r : rows) {
@@ -113,7 +120,8 @@ TEST_F(DialogTest, ActionsOnYes) {
          EXPECT_EQ(g_app.running, 0);
          EXPECT_TRUE(exists(autosave));
        }},
-      {"main menu without the autosave", FE_CONFIRM_MAIN_MENU, 0, [&] { g_app.settings.autosave_menu = 0; },
+      {"main menu without the autosave", FE_CONFIRM_MAIN_MENU, 0,
+       [&] { g_app.settings.autosave_menu = 0; },
        [&] {
          EXPECT_EQ(g_app.running, 0);
          EXPECT_EQ(g_app.screens.depth, 1);
@@ -293,7 +301,8 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
       joined += l;
       EXPECT_LE(l.size(), 199u);
       EXPECT_LE(ui_text_width(l.c_str(), size), limit) << l;
-      EXPECT_NE(static_cast<unsigned char>(l[0]) & 0xC0, 0x80) << "line " << i << " starts inside a character";
+      EXPECT_NE(static_cast<unsigned char>(l[0]) & 0xC0, 0x80)
+          << "line " << i << " starts inside a character";
       if (r.text == folders && i > 0) {
         EXPECT_EQ(l[0], '/') << "line " << i;
       }
@@ -307,7 +316,8 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
     if (r.lines.empty()) {
       EXPECT_GT(lines.size(), 1u);
       EXPECT_EQ(joined, r.text);
-      for (std::size_t i = 1; i < lines.size(); ++i) EXPECT_EQ(lines[i].y, first_y + static_cast<int>(i) * pct(28));
+      for (std::size_t i = 1; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].y, first_y + static_cast<int>(i) * pct(28));
     } else {
       ASSERT_EQ(lines.size(), r.lines.size());
       EXPECT_EQ(lines[0].text, r.lines[0]);

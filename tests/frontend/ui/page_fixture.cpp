@@ -90,7 +90,8 @@ std::string PageTest::step(const std::string& label, int key) {
 }
 
 const page_row* PageTest::row(const std::string& label) const {
-  auto it = std::find_if(drawn_rows.rbegin(), drawn_rows.rend(), [&](const page_row& r) { return r.label == label; });
+  auto it = std::find_if(drawn_rows.rbegin(), drawn_rows.rend(),
+                         [&](const page_row& r) { return r.label == label; });
   return it == drawn_rows.rend() ? nullptr : &*it;
 }
 

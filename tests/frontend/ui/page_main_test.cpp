@@ -30,8 +30,8 @@ std::vector<menu_row> settings_rows() {
   };
 }
 
-const char* const continue_help = "Resume from the automatic save made when you last left a game.";
-const char* const start_help = "Power on the board and start from the beginning.";
+const char* const CONTINUE_HELP = "Resume from the automatic save made when you last left a game.";
+const char* const START_HELP = "Power on the board and start from the beginning.";
 
 }  // namespace
 
@@ -42,31 +42,51 @@ TEST_F(MainMenuTest, RowsFollowTheRomTheGameAndTheSaveStates) {
     bool rom, running, states, autosave;
     std::vector<menu_row> head;  // the rows above the settings rows
   } rows[] = {
-      {"no ROM", false, false, true, false,
+      {"no ROM",
+       false,
+       false,
+       true,
+       false,
        {{"Start Game", "", 0, "Select a ROM set first."},
-        {"Continue", "none", 0, continue_help},
+        {"Continue", "none", 0, CONTINUE_HELP},
         {"Load State", "", 0, "Pick one of the save-state slots."},
         {"ROM Selection", "not set", 1, "Choose the ROM archive to play."}}},
-      {"ROM loaded, no game", true, false, true, false,
-       {{"Start Game", "", 1, start_help},
-        {"Continue", "none", 0, continue_help},
+      {"ROM loaded, no game",
+       true,
+       false,
+       true,
+       false,
+       {{"Start Game", "", 1, START_HELP},
+        {"Continue", "none", 0, CONTINUE_HELP},
         {"Load State", "", 1, "Pick one of the save-state slots."},
         {"ROM Selection", "fakegame.zip", 1, rom}}},
-      {"an autosave to continue from", true, false, true, true,
-       {{"Start Game", "", 1, start_help},
-        {"Continue", "Autosave", 1, continue_help},
+      {"an autosave to continue from",
+       true,
+       false,
+       true,
+       true,
+       {{"Start Game", "", 1, START_HELP},
+        {"Continue", "Autosave", 1, CONTINUE_HELP},
         {"Load State", "", 1, "Pick one of the save-state slots."},
         {"ROM Selection", "fakegame.zip", 1, rom}}},
-      {"a game running", true, true, true, true,
+      {"a game running",
+       true,
+       true,
+       true,
+       true,
        {{"Resume", "", 1, "Return to the game in progress."},
-        {"Start New Game", "", 1, start_help},
-        {"Continue", "Autosave", 1, continue_help},
+        {"Start New Game", "", 1, START_HELP},
+        {"Continue", "Autosave", 1, CONTINUE_HELP},
         {"Load State", "", 1, "Pick one of the save-state slots."},
         {"Save State", "", 1, "Save the current game to a slot."},
         {"ROM Selection", "fakegame.zip", 1, rom}}},
-      {"save states off", true, true, false, true,
+      {"save states off",
+       true,
+       true,
+       false,
+       true,
        {{"Resume", "", 1, "Return to the game in progress."},
-        {"Start New Game", "", 1, start_help},
+        {"Start New Game", "", 1, START_HELP},
         {"ROM Selection", "fakegame.zip", 1, rom}}},
   };
   ASSERT_TRUE(start({}));
@@ -134,7 +154,10 @@ TEST_F(MainMenuTest, PausedRowsFollowTheSettings) {
     std::vector<menu_row> expected;
     const char* subtitle;
   } rows[] = {
-      {"save states on, autosave on leaving", true, true, "",
+      {"save states on, autosave on leaving",
+       true,
+       true,
+       "",
        {{"Resume", "", 1, "Return to the game."},
         {"Restart Game", "", 1, "Reset the board. Unsaved progress is lost."},
         {"Save State", "Slot 4", 1, "Choose a slot to save to."},
@@ -147,7 +170,10 @@ TEST_F(MainMenuTest, PausedRowsFollowTheSettings) {
         {"Return to Main Menu", "", 1, "Leaves the game; it is autosaved first."},
         {"Exit", "", 1, ""}},
        nullptr},
-      {"save states off, no autosave, a movie playing", false, false, "PLAYBACK",
+      {"save states off, no autosave, a movie playing",
+       false,
+       false,
+       "PLAYBACK",
        {{"Resume", "", 1, "Return to the game."},
         {"Restart Game", "", 1, "Reset the board. Unsaved progress is lost."},
         {"Display Settings", "", 1, ""},
@@ -187,15 +213,20 @@ TEST_F(MainMenuTest, QuestionsFollowTheAutosaveSettings) {
        "Start a new game? Unsaved progress in the current game will be lost."},
       {FE_SCREEN_MAIN_MENU, "Continue", true, FE_CONFIRM_LOAD_SLOT,
        "Continue from the autosave? Unsaved progress will be lost."},
-      {FE_SCREEN_MAIN_MENU, "Exit", true, FE_CONFIRM_EXIT, "Exit the game? Progress will be autosaved."},
-      {FE_SCREEN_MAIN_MENU, "Exit", false, FE_CONFIRM_EXIT, "Exit the game? Unsaved progress will be lost."},
-      {FE_SCREEN_PAUSED, "Restart Game", true, FE_CONFIRM_RESTART, "Restart the game? Unsaved progress will be lost."},
+      {FE_SCREEN_MAIN_MENU, "Exit", true, FE_CONFIRM_EXIT,
+       "Exit the game? Progress will be autosaved."},
+      {FE_SCREEN_MAIN_MENU, "Exit", false, FE_CONFIRM_EXIT,
+       "Exit the game? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Restart Game", true, FE_CONFIRM_RESTART,
+       "Restart the game? Unsaved progress will be lost."},
       {FE_SCREEN_PAUSED, "Return to Main Menu", true, FE_CONFIRM_MAIN_MENU,
        "Return to the main menu? The game will be autosaved."},
       {FE_SCREEN_PAUSED, "Return to Main Menu", false, FE_CONFIRM_MAIN_MENU,
        "Return to the main menu? Unsaved progress will be lost."},
-      {FE_SCREEN_PAUSED, "Exit", true, FE_CONFIRM_EXIT, "Exit to the desktop? The game will be autosaved."},
-      {FE_SCREEN_PAUSED, "Exit", false, FE_CONFIRM_EXIT, "Exit to the desktop? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Exit", true, FE_CONFIRM_EXIT,
+       "Exit to the desktop? The game will be autosaved."},
+      {FE_SCREEN_PAUSED, "Exit", false, FE_CONFIRM_EXIT,
+       "Exit to the desktop? Unsaved progress will be lost."},
   };
   ASSERT_TRUE(start());
   fe_state_save_slot(0);  // so that Continue can be chosen
@@ -232,13 +263,18 @@ TEST_F(MainMenuTest, RowsThatActAtOnce) {
          EXPECT_EQ(g_app.menu_open, 0);
        }},
       {"Exit without a game", false, FE_SCREEN_MAIN_MENU, "Exit", [] { EXPECT_EQ(g_app.quit, 1); }},
-      {"Load State", false, FE_SCREEN_MAIN_MENU, "Load State", [] { EXPECT_EQ(top(), FE_SCREEN_LOAD_STATE); }},
-      {"Display Settings", false, FE_SCREEN_MAIN_MENU, "Display Settings", [] { EXPECT_EQ(top(), FE_SCREEN_DISPLAY); }},
+      {"Load State", false, FE_SCREEN_MAIN_MENU, "Load State",
+       [] { EXPECT_EQ(top(), FE_SCREEN_LOAD_STATE); }},
+      {"Display Settings", false, FE_SCREEN_MAIN_MENU, "Display Settings",
+       [] { EXPECT_EQ(top(), FE_SCREEN_DISPLAY); }},
       {"Resume", true, FE_SCREEN_MAIN_MENU, "Resume", [] { EXPECT_EQ(g_app.menu_open, 0); }},
-      {"Save State", true, FE_SCREEN_MAIN_MENU, "Save State", [] { EXPECT_EQ(top(), FE_SCREEN_SAVE_STATE); }},
+      {"Save State", true, FE_SCREEN_MAIN_MENU, "Save State",
+       [] { EXPECT_EQ(top(), FE_SCREEN_SAVE_STATE); }},
       {"Paused Resume", true, FE_SCREEN_PAUSED, "Resume", [] { EXPECT_EQ(g_app.menu_open, 0); }},
-      {"Paused Load State", true, FE_SCREEN_PAUSED, "Load State", [] { EXPECT_EQ(top(), FE_SCREEN_LOAD_STATE); }},
-      {"Paused Extras", true, FE_SCREEN_PAUSED, "Extras", [] { EXPECT_EQ(top(), FE_SCREEN_EXTRAS); }},
+      {"Paused Load State", true, FE_SCREEN_PAUSED, "Load State",
+       [] { EXPECT_EQ(top(), FE_SCREEN_LOAD_STATE); }},
+      {"Paused Extras", true, FE_SCREEN_PAUSED, "Extras",
+       [] { EXPECT_EQ(top(), FE_SCREEN_EXTRAS); }},
   };
   ASSERT_TRUE(start({}));
   for (const row& r : rows) {

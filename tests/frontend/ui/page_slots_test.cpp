@@ -18,8 +18,8 @@ namespace {
 
 enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41, KEY_DELETE = 76, KEY_LEFT = 80 };
 
-constexpr std::int64_t time_2020 = 1600000000;  // 2020-09-13 12:26:40 UTC
-constexpr std::int64_t time_2023 = 1700000000;  // 2023-11-14 22:13:20 UTC
+constexpr std::int64_t TIME_2020 = 1600000000;  // 2020-09-13 12:26:40 UTC
+constexpr std::int64_t TIME_2023 = 1700000000;  // 2023-11-14 22:13:20 UTC
 
 class SlotsTest : public MenuPlayTest {
  protected:
@@ -69,10 +69,10 @@ class SlotsTest : public MenuPlayTest {
   // Slots of every kind: the autosave and slot 3 at known times, slot 2 at a time no calendar
   // holds, slot 5 damaged, the rest empty; slot 3 is the current one.
   void fill_slots() {
-    save_at(0, time_2020);
+    save_at(0, TIME_2020);
     save_at(2, std::numeric_limits<std::int64_t>::max());
-    save_at(3, time_2023);
-    save_at(5, time_2020);
+    save_at(3, TIME_2023);
+    save_at(5, TIME_2020);
     damage(5);
     g_app.current_slot = 3;
   }
@@ -101,7 +101,8 @@ TEST_F(SlotsTest, LabelsValuesAndHelp) {
       {"Slot 4", "Empty", 0, ""},
       {"Slot 5", "Unusable", 0, "file is damaged (checksum mismatch)"},
   };
-  for (int slot = 6; slot <= 10; ++slot) load.push_back({"Slot " + std::to_string(slot), "Empty", 0, ""});
+  for (int slot = 6; slot <= 10; ++slot)
+    load.push_back({"Slot " + std::to_string(slot), "Empty", 0, ""});
   std::vector<menu_row> save(load.begin() + 1, load.end());
   for (menu_row& r : save) r.enabled = 1;
 
@@ -131,7 +132,8 @@ TEST_F(SlotsTest, Questions) {
       {FE_SCREEN_LOAD_STATE, "Autosave", KEY_RETURN, FE_CONFIRM_LOAD_SLOT, 0,
        "Load Autosave? Unsaved progress will be lost."},
       {FE_SCREEN_LOAD_STATE, "Slot 5", KEY_RETURN, -1, 0, nullptr},
-      {FE_SCREEN_SAVE_STATE, "Slot 5", KEY_RETURN, FE_CONFIRM_OVERWRITE_SLOT, 5, "Overwrite slot 5 (saved Unusable)?"},
+      {FE_SCREEN_SAVE_STATE, "Slot 5", KEY_RETURN, FE_CONFIRM_OVERWRITE_SLOT, 5,
+       "Overwrite slot 5 (saved Unusable)?"},
       {FE_SCREEN_SAVE_STATE, "Slot 3  *", KEY_RETURN, FE_CONFIRM_OVERWRITE_SLOT, 3,
        "Overwrite slot 3 (saved 2023-11-14 22:13)?"},
       {FE_SCREEN_LOAD_STATE, "Slot 5", KEY_DELETE, FE_CONFIRM_DELETE_SLOT, 5, "Delete slot 5?"},
@@ -163,7 +165,8 @@ TEST_F(SlotsTest, PreviewOfTheSelectedSlot) {
   // The word in the box is the one centred text at its size.
   auto box_word = [this]() -> std::string {
     for (const ui_trace_entry& e : entries()) {
-      if (e.kind == ui_trace_entry::TEXT && e.align == UI_ALIGN_CENTRE && e.size == ui_pct(28)) return e.text;
+      if (e.kind == ui_trace_entry::TEXT && e.align == UI_ALIGN_CENTRE && e.size == ui_pct(28))
+        return e.text;
     }
     return "";
   };
@@ -196,7 +199,8 @@ TEST_F(SlotsTest, PreviewOfTheSelectedSlot) {
   select("Slot 5");
   int x = -1, y = -1;
   for (const ui_trace_entry& e : entries()) {
-    if (e.kind == ui_trace_entry::ITEM && std::string(e.text) == "Autosave") x = e.x + 2, y = e.y + 2;
+    if (e.kind == ui_trace_entry::ITEM && std::string(e.text) == "Autosave")
+      x = e.x + 2, y = e.y + 2;
   }
   ASSERT_GE(y, 2);
   push_mouse_motion(1, 1);
@@ -285,7 +289,7 @@ TEST_F(SlotsTest, LoadWithoutAGameStartsItFromTheSlot) {
     fe_game_start();
     for (int i = 0; i < 3; ++i) fe_run_frame();
     std::uint32_t counter = fake.counter;
-    save_at(r.slot, r.slot ? std::numeric_limits<std::int64_t>::max() : time_2020);
+    save_at(r.slot, r.slot ? std::numeric_limits<std::int64_t>::max() : TIME_2020);
     fe_game_stop(0);
     g_app.current_slot = 7;
     fe_menu_open(FE_SCREEN_MAIN_MENU);

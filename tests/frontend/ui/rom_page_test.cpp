@@ -106,8 +106,9 @@ TEST_F(RomPage, RowsOfAFolderAndTheShowSwitch) {
   }
 
   EXPECT_EQ(step("Show", SDL_SCANCODE_RETURN), "All files");
-  const std::vector<std::string> all = {".. (parent folder)", "Use this folder's ROM", "Show", "sub/",
-                                        "fakegame.zip",       "notes.txt",             "UPPER.ZIP"};
+  const std::vector<std::string> all = {
+      ".. (parent folder)", "Use this folder's ROM", "Show", "sub/", "fakegame.zip", "notes.txt",
+      "UPPER.ZIP"};
   EXPECT_EQ(labels(), all);
   EXPECT_EQ(row("notes.txt")->value, "");
   EXPECT_EQ(step("Show", SDL_SCANCODE_RETURN), "ZIP archives");
@@ -179,7 +180,8 @@ TEST_F(RomPage, AFolderThatCannotBeListedFallsBackOnce) {
     std::string lands_in;  // empty: the locations list
   };
   const fail_case cases[] = {
-      {"removed", [](const std::string& root) { rmdir((root + "/roms/sub").c_str()); }, path("roms")},
+      {"removed", [](const std::string& root) { rmdir((root + "/roms/sub").c_str()); },
+       path("roms")},
       {"a file in its place",
        [](const std::string& root) {
          rmdir((root + "/roms/sub").c_str());
@@ -188,8 +190,8 @@ TEST_F(RomPage, AFolderThatCannotBeListedFallsBackOnce) {
        path("roms")},
       {"its parent gone too",
        [](const std::string& root) {
-         for (const char* f : {"/roms/sub", "/roms/fakegame.zip", "/roms/UPPER.ZIP", "/roms/notes.txt",
-                               "/roms/.hidden.zip", "/roms"})
+         for (const char* f : {"/roms/sub", "/roms/fakegame.zip", "/roms/UPPER.ZIP",
+                               "/roms/notes.txt", "/roms/.hidden.zip", "/roms"})
            std::remove((root + f).c_str());
        },
        dir},
@@ -265,7 +267,8 @@ TEST_F(RomPage, ChoosingAnArchive) {
       EXPECT_STREQ(g_app.toast.text, c.toast);
       EXPECT_EQ(g_app.rom_loaded, 1);
       EXPECT_STREQ(g_app.rom_path, path("roms/fakegame.zip").c_str());
-      EXPECT_NE(read_text(g_app.settings_path).find("rom = " + path("roms/fakegame.zip")), std::string::npos);
+      EXPECT_NE(read_text(g_app.settings_path).find("rom = " + path("roms/fakegame.zip")),
+                std::string::npos);
     } else {
       EXPECT_STREQ(g_app.message.title, "ROM not usable");
       EXPECT_EQ(g_app.screens.screens[g_app.screens.depth - 2], FE_SCREEN_ROM_SELECTION);
@@ -290,7 +293,8 @@ TEST_F(RomPage, BackSavesTheFolderForTheNextVisit) {
   pass({SDL_SCANCODE_ESCAPE});
   EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
   EXPECT_EQ(g_app.browse_entries, nullptr);
-  EXPECT_NE(read_text(g_app.settings_path).find("browse_dir = " + path("roms/sub")), std::string::npos);
+  EXPECT_NE(read_text(g_app.settings_path).find("browse_dir = " + path("roms/sub")),
+            std::string::npos);
   std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", path("other/FakeGame.zip").c_str());
   open(FE_SCREEN_ROM_SELECTION);
   EXPECT_STREQ(g_app.browse_dir, path("roms/sub").c_str());

@@ -11,8 +11,9 @@ class SettingsPages : public PageTest {};
 
 TEST_F(SettingsPages, BackWritesTheSettingsAndLeaves) {
   begin(false);
-  const int screens[] = {FE_SCREEN_CONTROLS, FE_SCREEN_HOTKEYS, FE_SCREEN_GAMEPLAY,      FE_SCREEN_DISPLAY,
-                         FE_SCREEN_AUDIO,    FE_SCREEN_EXTRAS,  FE_SCREEN_ROM_SELECTION};
+  const int screens[] = {FE_SCREEN_CONTROLS,     FE_SCREEN_HOTKEYS, FE_SCREEN_GAMEPLAY,
+                         FE_SCREEN_DISPLAY,      FE_SCREEN_AUDIO,   FE_SCREEN_EXTRAS,
+                         FE_SCREEN_ROM_SELECTION};
   int accent = 0;
   for (int screen : screens) {
     SCOPED_TRACE(screen);
@@ -23,6 +24,7 @@ TEST_F(SettingsPages, BackWritesTheSettingsAndLeaves) {
     pass({SDL_SCANCODE_ESCAPE});
     EXPECT_EQ(g_app.screens.depth, 1);
     EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
-    EXPECT_NE(read_text(g_app.settings_path).find("accent = " + std::to_string(accent % 6)), std::string::npos);
+    EXPECT_NE(read_text(g_app.settings_path).find("accent = " + std::to_string(accent % 6)),
+              std::string::npos);
   }
 }

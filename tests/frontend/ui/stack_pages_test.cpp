@@ -9,7 +9,7 @@ namespace {
 
 using StackPagesTest = PageTest;
 
-constexpr int key_return = SDL_SCANCODE_RETURN;
+constexpr int KEY_RETURN = SDL_SCANCODE_RETURN;
 
 }  // namespace
 
@@ -24,7 +24,7 @@ TEST_F(StackPagesTest, EnterOnDisplaySettingsDoesNotReachExit) {
   ASSERT_NE(exit, main_rows.end());
   g_app.screens.selected[FE_SCREEN_DISPLAY] = static_cast<int>(exit - main_rows.begin());
   select("Display Settings");
-  pass({key_return});
+  pass({KEY_RETURN});
   EXPECT_EQ(g_app.quit, 0);
   EXPECT_EQ(top(), FE_SCREEN_DISPLAY);
   EXPECT_EQ(g_app.screens.selected[FE_SCREEN_DISPLAY], static_cast<int>(exit - main_rows.begin()));
@@ -38,8 +38,13 @@ TEST_F(StackPagesTest, OnlyPagesAreDrawnBeneathAnOverlay) {
     std::vector<std::string> drawn, not_drawn;
   } rows[] = {
       {"a question over Paused", {FE_SCREEN_PAUSED, FE_SCREEN_CONFIRM}, {"Paused", "Restart?"}, {}},
-      {"a capture over Controls", {FE_SCREEN_PAUSED, FE_SCREEN_CONTROLS, FE_SCREEN_KEY_CAPTURE}, {"Controls"}, {"Paused"}},
-      {"a message over a question", {FE_SCREEN_PAUSED, FE_SCREEN_CONFIRM, FE_SCREEN_MESSAGE}, {"Disk full"},
+      {"a capture over Controls",
+       {FE_SCREEN_PAUSED, FE_SCREEN_CONTROLS, FE_SCREEN_KEY_CAPTURE},
+       {"Controls"},
+       {"Paused"}},
+      {"a message over a question",
+       {FE_SCREEN_PAUSED, FE_SCREEN_CONFIRM, FE_SCREEN_MESSAGE},
+       {"Disk full"},
        {"Restart?", "Paused"}},
       // Alone on the stack, an overlay has the screen of an empty stack beneath it.
       {"a message alone", {FE_SCREEN_MESSAGE}, {"Main Menu", "Disk full"}, {"Paused"}},
@@ -62,7 +67,7 @@ TEST_F(StackPagesTest, ThePageBeneathAnOverlayTakesNoInput) {
   pass();
   select("Exit");
   fe_message_box("Note", "Nothing to worry about.");
-  pass({key_return});
+  pass({KEY_RETURN});
   EXPECT_EQ(g_app.quit, 0);
   EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
   EXPECT_EQ(g_app.screens.depth, 1);

@@ -45,7 +45,8 @@ void UiTest::output(int w, int h) {
 }
 
 std::uint32_t UiTest::pixel(int x, int y) const {
-  const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
+  const auto* row = static_cast<const std::uint8_t*>(surface->pixels) +
+                    static_cast<std::ptrdiff_t>(y) * surface->pitch;
   std::uint32_t p;
   std::memcpy(&p, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
   return p & 0xFFFFFF;

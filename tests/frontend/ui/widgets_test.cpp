@@ -24,7 +24,8 @@ class WidgetTest : public UiTest {
     if (visible) g_app.layout.visible_rows = visible;
     for (int i = 0; i < n; ++i) {
       bool off = std::find(disabled.begin(), disabled.end(), i) != disabled.end();
-      results.push_back(ui_item(("Row " + std::to_string(i)).c_str(), nullptr, !off, nullptr, nullptr));
+      results.push_back(
+          ui_item(("Row " + std::to_string(i)).c_str(), nullptr, !off, nullptr, nullptr));
     }
     ui_footer();
     return results;
@@ -45,8 +46,9 @@ class WidgetTest : public UiTest {
 TEST_F(WidgetTest, UiUnitFollowsTheOutputSize) {
   struct row {
     int w, h, unit;
-  } rows[] = {{1280, 720, 94}, {1920, 1080, 142}, {640, 480, 50}, {1280, 760, 100}, {640, 360, 47},
-              {480, 270, 45},  {320, 240, 45},    {588, 1000, 45}, {2000, 349, 45},  {589, 350, 46}};
+  } rows[] = {{1280, 720, 94}, {1920, 1080, 142}, {640, 480, 50}, {1280, 760, 100},
+              {640, 360, 47},  {480, 270, 45},    {320, 240, 45}, {588, 1000, 45},
+              {2000, 349, 45}, {589, 350, 46}};
   for (const row& r : rows) EXPECT_EQ(ui_unit_for(r.w, r.h), r.unit) << r.w << "x" << r.h;
 }
 
@@ -110,8 +112,26 @@ TEST_F(WidgetTest, WhichRowsReactToAcceptClickAndChange) {
       {"a scrolled-out selected row ignores accept", 4, 0, 1, 0, -1, 0, {}, {0, 0, 0, 0, 0}, 4},
       {"a disabled row is selected but never activated", 1, 0, 1, 1, 1, 0, {1}, {0, 0, 0, 0, 0}, 1},
       {"a click on the selected row activates it", 2, 0, 0, 1, 2, 0, {}, {0, 0, 1, 0, 0}, 2},
-      {"a click on another row without moving does nothing", 0, 0, 0, 1, 2, 0, {}, {0, 0, 0, 0, 0}, 0},
-      {"moving over a row selects it, and its click activates it", 0, 0, 0, 1, 2, 1, {}, {0, 0, 1, 0, 0}, 2},
+      {"a click on another row without moving does nothing",
+       0,
+       0,
+       0,
+       1,
+       2,
+       0,
+       {},
+       {0, 0, 0, 0, 0},
+       0},
+      {"moving over a row selects it, and its click activates it",
+       0,
+       0,
+       0,
+       1,
+       2,
+       1,
+       {},
+       {0, 0, 1, 0, 0},
+       2},
       {"moving without a click only selects", 0, 0, 0, 0, 1, 1, {}, {0, 0, 0, 0, 0}, 1},
   };
   for (const row& r : rows) {
@@ -157,8 +177,16 @@ TEST_F(WidgetTest, TraceRecordsRowsAndTheTextsDrawn) {
   ui_item("Device", "Default", 1, nullptr, nullptr);
   ui_item("Mute", "Off", 0, &delta, nullptr);
   ui_footer();
-  std::vector<std::string> want = {"Fake Game", "Audio", "sub  title", "Volume", "<  80%  >", "Device", "Default",
-                                   "Mute", "Off", "How loud.",
+  std::vector<std::string> want = {"Fake Game",
+                                   "Audio",
+                                   "sub  title",
+                                   "Volume",
+                                   "<  80%  >",
+                                   "Device",
+                                   "Default",
+                                   "Mute",
+                                   "Off",
+                                   "How loud.",
                                    "Enter/A  Select     Esc/B  Back     Left/Right  Change"};
   EXPECT_EQ(texts(), want);
   std::vector<ui_trace_entry> items;
@@ -307,8 +335,8 @@ TEST_F(WidgetTest, MouseIsScaledFromWindowToOutputPixels) {
       {2560, 1440, 1280, 720, 100, 50, 200, 100},  // twice the density
       {1280, 720, 1280, 720, 100, 50, 100, 50},    // no scaling
       {1920, 1080, 1280, 720, 101, 51, 151, 76},
-      {2560, 1440, 1280, 720, -1, -1, -1, -1},     // no mouse stays none
-      {2560, 1440, 0, 0, 100, 50, 100, 50},        // no window size: unchanged
+      {2560, 1440, 1280, 720, -1, -1, -1, -1},  // no mouse stays none
+      {2560, 1440, 0, 0, 100, 50, 100, 50},     // no window size: unchanged
   };
   for (const row& r : rows) {
     g_app.menu_input.mouse_x = r.x;
@@ -361,7 +389,8 @@ TEST_F(WidgetTest, LongTextsKeepToTheirRoom) {
   }
 
   trace_on();
-  ui_header("ROM Selection", ("/media/someone/games/and/more/games" + path + "roms/arcade/collections").c_str());
+  ui_header("ROM Selection",
+            ("/media/someone/games/and/more/games" + path + "roms/arcade/collections").c_str());
   std::string subtitle = texts()[2];
   EXPECT_EQ(subtitle.substr(0, 3), "...");
   EXPECT_TRUE(subtitle.ends_with("collections"));
@@ -375,7 +404,8 @@ TEST_F(WidgetTest, LongTextsKeepToTheirRoom) {
   const help_case helps[] = {
       {"Go up one level.", true, 8},
       {"Controller shortcut that opens the in-game menu. Esc always works.", false, 8},
-      {"Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when the display is "
+      {"Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when "
+       "the display is "
        "59-61 Hz.",
        false, 7},
   };

@@ -15,9 +15,11 @@ class WindowTest : public UiTest {
   // A game texture of one opaque colour 0xRRGGBB.
   void game_picture(std::uint32_t rgb) {
     const adapter& d = g_app.desc_copy;
-    g_app.game_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
+    g_app.game_texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                           SDL_TEXTUREACCESS_STREAMING, d.width, d.height);
     ASSERT_NE(g_app.game_texture, nullptr);
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(d.width) * d.height, 0xff000000u | rgb);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(d.width) * d.height,
+                                      0xff000000u | rgb);
     SDL_UpdateTexture(g_app.game_texture, nullptr, pixels.data(), d.width * 4);
   }
 
@@ -64,7 +66,9 @@ TEST_F(WindowTest, BackgroundFollowsTheGameAndTheTopScreen) {
   game_picture(0xffffff);
   g_app.settings.border = 0;
   // Points no page draws on: the left and right margins, and low in the picture's middle.
-  auto probes = [this] { return std::vector<std::uint32_t>{pixel(10, 100), pixel(1275, 100), pixel(700, 640)}; };
+  auto probes = [this] {
+    return std::vector<std::uint32_t>{pixel(10, 100), pixel(1275, 100), pixel(700, 640)};
+  };
   for (const row& r : rows) {
     int i = static_cast<int>(&r - rows);
     g_app.running = r.running;
@@ -80,7 +84,8 @@ TEST_F(WindowTest, BackgroundFollowsTheGameAndTheTopScreen) {
       seen = probes();
       for (std::size_t p = 0; p < seen.size(); ++p) {
         for (int shift : {0, 8, 16}) {
-          EXPECT_NEAR(channel(dark[p], shift), channel(seen[p], shift) * static_cast<int>(255 - r.dim) / 255, 1)
+          EXPECT_NEAR(channel(dark[p], shift),
+                      channel(seen[p], shift) * static_cast<int>(255 - r.dim) / 255, 1)
               << "row " << i << " probe " << p;
         }
       }
@@ -158,7 +163,8 @@ TEST_F(WindowTest, BannersAndTheStatusLine) {
     std::vector<std::string> out;
     for (const ui_trace_entry& e : traced()) {
       std::string t = e.text;
-      if (t == "PAUSED" || t == "<< REWIND" || (t == "Recording" && e.align == UI_ALIGN_RIGHT)) out.push_back(t);
+      if (t == "PAUSED" || t == "<< REWIND" || (t == "Recording" && e.align == UI_ALIGN_RIGHT))
+        out.push_back(t);
     }
     return out;
   };
@@ -175,10 +181,12 @@ TEST_F(WindowTest, BannersAndTheStatusLine) {
   std::vector<ui_trace_entry> t = traced();
   ASSERT_EQ(t.size(), 3u);
   int u = g_app.ui_unit;
-  EXPECT_EQ(std::vector<int>({t[0].x, t[0].y, t[0].size, t[0].align}), std::vector<int>({640, 30 * u / 100, 40 * u / 100, 1}));
+  EXPECT_EQ(std::vector<int>({t[0].x, t[0].y, t[0].size, t[0].align}),
+            std::vector<int>({640, 30 * u / 100, 40 * u / 100, 1}));
   EXPECT_EQ(t[0].colour, 0xe6ffffffu);
   EXPECT_EQ(t[1].colour, ui_accent());
-  EXPECT_EQ(std::vector<int>({t[2].x, t[2].y, t[2].align}), std::vector<int>({1280 - 24 * u / 100, 720 - 40 * u / 100, 2}));
+  EXPECT_EQ(std::vector<int>({t[2].x, t[2].y, t[2].align}),
+            std::vector<int>({1280 - 24 * u / 100, 720 - 40 * u / 100, 2}));
 }
 
 TEST_F(WindowTest, NotificationUntilItExpires) {
@@ -196,7 +204,8 @@ TEST_F(WindowTest, NotificationUntilItExpires) {
     trace_on();
     clear(0);
     fe_draw_window();
-    EXPECT_EQ(texts(), r.shown ? std::vector<std::string>{"Slot 3"} : std::vector<std::string>{}) << r.at;
+    EXPECT_EQ(texts(), r.shown ? std::vector<std::string>{"Slot 3"} : std::vector<std::string>{})
+        << r.at;
     int bottom = 720 - 40 * u / 100;
     EXPECT_EQ(pixel(640, bottom - 1) != 0, r.shown) << "the accent line at " << r.at;
     EXPECT_EQ(pixel(640, bottom), 0u);

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr uint16_t k_c = 0x01, k_v = 0x02, k_z = 0x04, k_n = 0x08, k_x = 0x10, k_s = 0x2000,
-                   k_t = 0x8000;
+constexpr uint16_t FLAG_C = 0x01, FLAG_V = 0x02, FLAG_Z = 0x04, FLAG_N = 0x08, FLAG_X = 0x10,
+                   FLAG_S = 0x2000, k_t = 0x8000;
 
 // Where our rules part from the chip's, or an outcome needs an exception the system does not
 // have. Skips leave the vector out; the others compare it against our own rule instead.
@@ -62,8 +62,7 @@ const cpuvec_rule k_rules[rule_count] = {
     {"BCD digits", false,
      "ABCD and SBCD of bytes with a digit above 9: result and flags by our rule (the chip's are "
      "undefined)"},
-    {"ASL V", false,
-     "ASL by 2 or more: V compares only the first and the last sign bit"},
+    {"ASL V", false, "ASL by 2 or more: V compares only the first and the last sign bit"},
     {"ROXL/ROXR by 0", false, "ROXL and ROXR by a register count of 0: C is cleared, not set to X"},
     {"MOVEM -(An) with An", false,
      "MOVEM to -(An) with An in the list: the store writes An as already lowered"},
@@ -88,37 +87,37 @@ struct bcd_result {
 };
 
 bcd_result abcd_rule(uint32_t s, uint32_t d, uint32_t sr) {
-  uint32_t x = (sr & k_x) ? 1 : 0;
+  uint32_t x = (sr & FLAG_X) ? 1 : 0;
   uint32_t lo = (s & 0x0F) + (d & 0x0F) + x;
   if (lo >= 10) lo += 6;
   uint32_t sum = (s & 0xF0) + (d & 0xF0) + lo, r;
-  sr &= ~static_cast<uint32_t>(k_x | k_n | k_v | k_c);
+  sr &= ~static_cast<uint32_t>(FLAG_X | FLAG_N | FLAG_V | FLAG_C);
   if (sum >= 0x9A) {
     r = (sum - 0xA0) & 0xFF;
-    sr |= k_x | k_c;
+    sr |= FLAG_X | FLAG_C;
   } else {
     r = sum & 0xFF;
   }
-  if (r & 0x80) sr |= k_n | k_v;
-  if (r) sr &= ~static_cast<uint32_t>(k_z);
+  if (r & 0x80) sr |= FLAG_N | FLAG_V;
+  if (r) sr &= ~static_cast<uint32_t>(FLAG_Z);
   return {r, sr};
 }
 
 bcd_result sbcd_rule(uint32_t s, uint32_t d, uint32_t sr) {
-  int32_t x = (sr & k_x) ? 1 : 0;
+  int32_t x = (sr & FLAG_X) ? 1 : 0;
   int32_t lo = static_cast<int32_t>(d & 0x0F) - static_cast<int32_t>(s & 0x0F) - x;
   int32_t r0 = lo + static_cast<int32_t>(d & 0xF0) - static_cast<int32_t>(s & 0xF0);
   int32_t r = r0;
-  sr &= ~static_cast<uint32_t>(k_x | k_n | k_v | k_c);
+  sr &= ~static_cast<uint32_t>(FLAG_X | FLAG_N | FLAG_V | FLAG_C);
   if (static_cast<uint32_t>(r0) >= 0x9A) {
     r = r0 + 0xA0;
-    sr |= k_x | k_c;
+    sr |= FLAG_X | FLAG_C;
   }
   if (static_cast<uint32_t>(lo) >= 10) r -= 6;
   uint32_t ur = static_cast<uint32_t>(r);
-  if (ur & 0x80) sr |= k_n;
-  if (static_cast<uint32_t>(r0) & ~ur & 0x80) sr |= k_v;
-  if (ur & 0xFF) sr &= ~static_cast<uint32_t>(k_z);
+  if (ur & 0x80) sr |= FLAG_N;
+  if (static_cast<uint32_t>(r0) & ~ur & 0x80) sr |= FLAG_V;
+  if (ur & 0xFF) sr &= ~static_cast<uint32_t>(FLAG_Z);
   return {ur & 0xFF, sr};
 }
 
@@ -133,9 +132,9 @@ class vector_check {
     if (t_.initial.sr & k_t) return rule_trace;
     for (const cpuvec_transaction& x : t_.transactions)
       if (x.kind == 4 || x.kind == 5) return rule_address_error;
-    bool privileged = p.op() == xlat_op::set_sr || p.op() == xlat_op::set_usp ||
-                      p.shape() == xlat_shape::rte;
-    if (privileged && !(t_.initial.sr & k_s)) return rule_privilege;
+    bool privileged =
+        p.op() == xlat_op::set_sr || p.op() == xlat_op::set_usp || p.shape() == xlat_shape::rte;
+    if (privileged && !(t_.initial.sr & FLAG_S)) return rule_privilege;
     if (p.op() == xlat_op::divu || p.op() == xlat_op::divs)
       for (const cpuvec_transaction& x : t_.transactions)
         if (x.kind == 2 && (x.address & 0xFFFFFE) == 0x14) return rule_divide_by_zero;
@@ -152,7 +151,7 @@ class vector_check {
     m68k_context c{};
     for (int i = 0; i < 8; i++) c.regs[i] = in.d[i];
     for (int i = 0; i < 7; i++) c.regs[8 + i] = in.a[i];
-    bool s = in.sr & k_s;
+    bool s = in.sr & FLAG_S;
     c.regs[15] = s ? in.ssp : in.usp;
     c.other_sp = s ? in.usp : in.ssp;
     c.sr = static_cast<uint16_t>(in.sr);
@@ -183,7 +182,7 @@ class vector_check {
       char n[4] = {'A', static_cast<char>('0' + i), 0, 0};
       mismatch(n, c.regs[8 + i], want.a[i]);
     }
-    bool fs = want.sr & k_s;
+    bool fs = want.sr & FLAG_S;
     mismatch("A7", c.regs[15], fs ? want.ssp : want.usp);
     mismatch("other_sp", c.other_sp, fs ? want.usp : want.ssp);
     mismatch("SR", c.sr, want.sr);
@@ -220,7 +219,7 @@ class vector_check {
   static uint32_t reg(const cpuvec_state& s, unsigned n) {
     if (n < 8) return s.d[n];
     if (n < 15) return s.a[n - 8];
-    return (s.sr & k_s) ? s.ssp : s.usp;
+    return (s.sr & FLAG_S) ? s.ssp : s.usp;
   }
 
   void adjust(const xlat_plan& p, cpuvec_state* want, std::map<uint32_t, uint16_t>* ram,
@@ -231,8 +230,9 @@ class vector_check {
     switch (p.op()) {
       case xlat_op::divu:
       case xlat_op::divs:
-        if (want->sr & k_v) {
-          want->sr = (want->sr & ~static_cast<uint32_t>(k_n | k_z | k_c)) | k_n | k_v;
+        if (want->sr & FLAG_V) {
+          want->sr =
+              (want->sr & ~static_cast<uint32_t>(FLAG_N | FLAG_Z | FLAG_C)) | FLAG_N | FLAG_V;
           *applied = rule_divide_overflow;
         }
         break;
@@ -254,12 +254,14 @@ class vector_check {
         }
         bcd_result b = p.op() == xlat_op::abcd ? abcd_rule(s, d, in.sr) : sbcd_rule(s, d, in.sr);
         auto digit_above_9 = [](uint32_t v) { return (v & 0x0F) > 9 || (v >> 4) > 9; };
-        uint32_t keep = digit_above_9(s) || digit_above_9(d) ? ~0x1Fu : ~static_cast<uint32_t>(k_n | k_v);
+        uint32_t keep =
+            digit_above_9(s) || digit_above_9(d) ? ~0x1Fu : ~static_cast<uint32_t>(FLAG_N | FLAG_V);
         uint32_t sr = (want->sr & keep) | (b.sr & ~keep & 0x1F);
         if (keep == ~0x1Fu) {
           if (memory) {
             uint16_t& w = (*ram)[ax & 0xFFFFFE];
-            w = (ax & 1) ? static_cast<uint16_t>((w & 0xFF00) | b.r) : static_cast<uint16_t>((w & 0xFF) | (b.r << 8));
+            w = (ax & 1) ? static_cast<uint16_t>((w & 0xFF00) | b.r)
+                         : static_cast<uint16_t>((w & 0xFF) | (b.r << 8));
           } else {
             want->d[rx] = (want->d[rx] & ~0xFFu) | b.r;
           }
@@ -274,19 +276,19 @@ class vector_check {
         unsigned kind = p.args[0].value;
         unsigned size = p.args[3].value;
         bool reg_form = operand_mode(p.args[2].operand) == 0;
-        uint32_t count = p.args[1].kind == xlat_arg_kind::reg_count
-                             ? in.d[p.args[1].value] & 63
-                             : p.args[1].value;
+        uint32_t count = p.args[1].kind == xlat_arg_kind::reg_count ? in.d[p.args[1].value] & 63
+                                                                    : p.args[1].value;
         if (kind == 0 && reg_form && count >= 2) {
           unsigned dn = operand_reg(p.args[2].operand);
           uint32_t m = ccr_mask(size), top = (m >> 1) + 1;
           uint32_t v = in.d[dn] & m, r = want->d[dn] & m;
-          uint32_t sr = (want->sr & ~static_cast<uint32_t>(k_v)) | (((v ^ r) & top) ? k_v : 0);
+          uint32_t sr =
+              (want->sr & ~static_cast<uint32_t>(FLAG_V)) | (((v ^ r) & top) ? FLAG_V : 0);
           if (sr != want->sr) *applied = rule_asl_v;
           want->sr = sr;
         }
         if ((kind == 6 || kind == 7) && count == 0) {
-          uint32_t sr = want->sr & ~static_cast<uint32_t>(k_c);
+          uint32_t sr = want->sr & ~static_cast<uint32_t>(FLAG_C);
           if (sr != want->sr) *applied = rule_rox_zero;
           want->sr = sr;
         }
@@ -331,8 +333,7 @@ class vector_check {
         *cycles = c;
         break;
       }
-      default:
-        break;
+      default: break;
     }
     if (p.shape() == xlat_shape::jsr_ea) {
       // The target comes from the registers as they are after the push.
@@ -436,7 +437,9 @@ TEST(Conformance, AndiLongToDnFollowsItsRule) {
   ASSERT_EQ(decode_vector(t, &plan), 1);
   flatbus_reset();
   family_tally tally;
-  EXPECT_EQ(check_vector(t, plan, [&](m68k_context* c) { return xlat_run_plan(c, plan); }, &tally), "");
+  EXPECT_EQ(check_vector(
+                t, plan, [&](m68k_context* c) { return xlat_run_plan(c, plan); }, &tally),
+            "");
   EXPECT_EQ(tally.passed, 1);
   EXPECT_EQ(tally.by_rule[rule_andi_long_dn_cycles], 1);
   // ANDI.W #imm,Dn keeps the chip's cost: no rule applies.
@@ -447,7 +450,9 @@ TEST(Conformance, AndiLongToDnFollowsItsRule) {
   t.cycles = 8;
   ASSERT_EQ(decode_vector(t, &plan), 1);
   family_tally word;
-  EXPECT_EQ(check_vector(t, plan, [&](m68k_context* c) { return xlat_run_plan(c, plan); }, &word), "");
+  EXPECT_EQ(check_vector(
+                t, plan, [&](m68k_context* c) { return xlat_run_plan(c, plan); }, &word),
+            "");
   EXPECT_EQ(word.by_rule[rule_andi_long_dn_cycles], 0);
 }
 
@@ -494,7 +499,8 @@ TEST(Conformance, EmittedMembersMatchTheVectors) {
                     "shared/cputests beside the repository)";
   flatbus_reset();
   std::map<std::string, std::vector<const compiled_member*>> by_family;
-  for (const compiled_member* m = compiled_members; m->family; m++) by_family[m->family].push_back(m);
+  for (const compiled_member* m = compiled_members; m->family; m++)
+    by_family[m->family].push_back(m);
   std::map<std::string, family_tally> tallies;
   int ran = 0;
   for (size_t f = 0; f < s.files.size(); f++) {
@@ -515,7 +521,8 @@ TEST(Conformance, EmittedMembersMatchTheVectors) {
       int before = tally.passed + tally.failed;
       std::string diff = check_vector(t, plan, m->function, &tally);
       ran += tally.passed + tally.failed - before;
-      if (!diff.empty()) ADD_FAILURE() << s.families[f] << " " << t.name << " " << plan.text << ":" << diff;
+      if (!diff.empty())
+        ADD_FAILURE() << s.families[f] << " " << t.name << " " << plan.text << ":" << diff;
     }
   }
   print_tallies("Emitted members against the vectors", s.families, tallies);

@@ -56,19 +56,20 @@ outcome analyse(const image& img, bool strict, const char* hints_text = "") {
   return o;
 }
 
-constexpr uint16_t k_nop = 0x4E71, k_rts = 0x4E75, k_illegal = 0x4AFC;
+constexpr uint16_t OP_NOP = 0x4E71, OP_RTS = 0x4E75, OP_ILLEGAL = 0x4AFC;
 
 TEST(Flow, DescendsFromTheVectorsThroughBranchesAndCalls) {
   image img;
-  img.put32(30 * 4, 0x600);                 // level 6 autovector
-  img.words(0x400, {0x6100, 0x0006,         // 400 BSR.W 408
-                    0x60FE,                 // 404 BRA.S 404
-                    k_illegal,              // 406 never reached
-                    k_nop, k_rts});         // 408
-  img.words(0x600, {0x4E73});               // 600 RTE
+  img.put32(30 * 4, 0x600);            // level 6 autovector
+  img.words(0x400, {0x6100, 0x0006,    // 400 BSR.W 408
+                    0x60FE,            // 404 BRA.S 404
+                    OP_ILLEGAL,        // 406 never reached
+                    OP_NOP, OP_RTS});  // 408
+  img.words(0x600, {0x4E73});          // 600 RTE
   outcome o = analyse(img, true);
   ASSERT_TRUE(o.ok) << o.msg;
-  for (uint32_t pc : {0x400u, 0x404u, 0x408u, 0x40Au, 0x600u}) EXPECT_TRUE(o.has(pc)) << std::hex << pc;
+  for (uint32_t pc : {0x400u, 0x404u, 0x408u, 0x40Au, 0x600u})
+    EXPECT_TRUE(o.has(pc)) << std::hex << pc;
   EXPECT_FALSE(o.has(0x406));
   EXPECT_EQ(o.program.stats.count(xlat_stat::rte), 1u);
   EXPECT_EQ(o.program.members.front().pc, 0x400u);
@@ -78,7 +79,7 @@ TEST(Flow, DescendsFromTheVectorsThroughBranchesAndCalls) {
 
 TEST(Flow, StrictModeFailsOnAFlowIntoAWordThatDoesNotDecode) {
   image img;
-  img.words(0x400, {0x6702, k_rts, k_illegal});  // BEQ.S 404: the target is ILLEGAL
+  img.words(0x400, {0x6702, OP_RTS, OP_ILLEGAL});  // BEQ.S 404: the target is ILLEGAL
   outcome o = analyse(img, true);
   EXPECT_FALSE(o.ok);
   EXPECT_NE(o.msg.find("000404"), std::string::npos) << o.msg;
@@ -97,9 +98,9 @@ TEST(Flow, StrictModeFailsOnAJumpOutsideTheProgramUnlessNamedAMiss) {
 
 TEST(Flow, OverlappingDecodingsAreKept) {
   image img;
-  img.words(0x400, {0x6100, 0x0004,            // 400 BSR.W 406: inside the MOVE below
-                    0x203C, 0x4E71, k_rts,     // 404 MOVE.L #$4E714E75,D0
-                    k_rts});                   // 40A
+  img.words(0x400, {0x6100, 0x0004,          // 400 BSR.W 406: inside the MOVE below
+                    0x203C, 0x4E71, OP_RTS,  // 404 MOVE.L #$4E714E75,D0
+                    OP_RTS});                // 40A
   outcome o = analyse(img, true);
   ASSERT_TRUE(o.ok) << o.msg;
   EXPECT_TRUE(o.has(0x404));
@@ -111,28 +112,28 @@ TEST(Flow, OverlappingDecodingsAreKept) {
 TEST(Flow, FollowsTheThreeJumpTableIdioms) {
   image img;
   // Word offsets read by MOVE.W (d8,PC,D0.W),D0 and used by JSR (d8,PC,D0.W); table at 0x40A.
-  img.words(0x400, {0x303B, 0x0008,     // 400 MOVE.W ($40A,PC,D0.W),D0
-                    0x4EBB, 0x0004,     // 404 JSR ($40A,PC,D0.W)
-                    k_rts,              // 408
-                    0x0008, 0x000A,     // 40A offsets: 412, 414
-                    k_nop, k_nop,       // 40E
-                    k_rts, k_rts});     // 412, 414
+  img.words(0x400, {0x303B, 0x0008,    // 400 MOVE.W ($40A,PC,D0.W),D0
+                    0x4EBB, 0x0004,    // 404 JSR ($40A,PC,D0.W)
+                    OP_RTS,            // 408
+                    0x0008, 0x000A,    // 40A offsets: 412, 414
+                    OP_NOP, OP_NOP,    // 40E
+                    OP_RTS, OP_RTS});  // 412, 414
   // BRA list entered by JMP (d8,PC,D1.W) at 0x500; list at 0x504.
-  img.words(0x500, {0x4EFB, 0x1002,     // 500 JMP ($504,PC,D1.W)
-                    0x6000, 0x00FA,     // 504 BRA.W 600
-                    0x6000, 0x00F8,     // 508 BRA.W 602
-                    k_illegal});
-  img.words(0x600, {k_rts, k_rts});
+  img.words(0x500, {0x4EFB, 0x1002,  // 500 JMP ($504,PC,D1.W)
+                    0x6000, 0x00FA,  // 504 BRA.W 600
+                    0x6000, 0x00F8,  // 508 BRA.W 602
+                    OP_ILLEGAL});
+  img.words(0x600, {OP_RTS, OP_RTS});
   // Long addresses loaded by MOVEA.L (0,A0,D0.W),A1 after LEA $700.W,A0, called by JSR (A1).
-  img.put32(0x40, 0x680);               // an exception vector leads there
-  img.words(0x680, {0x41F8, 0x0700,     // 680 LEA $700.W,A0
-                    0x2270, 0x0000,     // 684 MOVEA.L (0,A0,D0.W),A1
-                    0x4E91,             // 688 JSR (A1)
-                    k_rts});
+  img.put32(0x40, 0x680);            // an exception vector leads there
+  img.words(0x680, {0x41F8, 0x0700,  // 680 LEA $700.W,A0
+                    0x2270, 0x0000,  // 684 MOVEA.L (0,A0,D0.W),A1
+                    0x4E91,          // 688 JSR (A1)
+                    OP_RTS});
   img.put32(0x700, 0x720);
   img.put32(0x704, 0x724);
-  img.put32(0x708, 0);                  // the table ends
-  img.words(0x720, {k_rts, k_nop, k_rts});
+  img.put32(0x708, 0);  // the table ends
+  img.words(0x720, {OP_RTS, OP_NOP, OP_RTS});
   img.put32(0x44, 0x500);
   outcome o = analyse(img, true);
   ASSERT_TRUE(o.ok) << o.msg;
@@ -147,20 +148,20 @@ TEST(Flow, FollowsTheThreeJumpTableIdioms) {
 TEST(Flow, FollowsAnLeaIntoAnIndirectCallOrJump) {
   constexpr uint16_t k_jsr_abs_l = 0x4EB9;
   image img;
-  img.words(0x400, {0x41F8, 0x0422,          // 400 LEA $422.W,A0
-                    0x4E90,                  // 404 JSR (A0)
-                    0x43FA, 0x0012,          // 406 LEA ($41A,PC),A1
-                    0x5489,                  // 40A ADDQ.L #2,A1: A1 changes
-                    0x4E91,                  // 40C JSR (A1): not followed
-                    0x45F9, 0x0000, 0x0428,  // 40E LEA $428.L,A2
-                    0x4ED2,                  // 414 JMP (A2)
-                    k_jsr_abs_l, k_rts,      // 416 the sweep's JSR abs.L swallows 418 and 41A
-                    k_nop, k_rts,            // 41A
-                    k_illegal,               // 41E
-                    k_jsr_abs_l,             // 420 swallows 422 and 424
-                    k_nop, k_rts,            // 422
-                    k_jsr_abs_l,             // 426 swallows 428 and 42A
-                    k_rts, k_nop, k_rts});   // 428
+  img.words(0x400, {0x41F8,      0x0422,          // 400 LEA $422.W,A0
+                    0x4E90,                       // 404 JSR (A0)
+                    0x43FA,      0x0012,          // 406 LEA ($41A,PC),A1
+                    0x5489,                       // 40A ADDQ.L #2,A1: A1 changes
+                    0x4E91,                       // 40C JSR (A1): not followed
+                    0x45F9,      0x0000, 0x0428,  // 40E LEA $428.L,A2
+                    0x4ED2,                       // 414 JMP (A2)
+                    k_jsr_abs_l, OP_RTS,          // 416 the sweep's JSR abs.L swallows 418 and 41A
+                    OP_NOP,      OP_RTS,          // 41A
+                    OP_ILLEGAL,                   // 41E
+                    k_jsr_abs_l,                  // 420 swallows 422 and 424
+                    OP_NOP,      OP_RTS,          // 422
+                    k_jsr_abs_l,                  // 426 swallows 428 and 42A
+                    OP_RTS,      OP_NOP, OP_RTS});  // 428
   outcome o = analyse(img, true);
   ASSERT_TRUE(o.ok) << o.msg;
   for (uint32_t pc : {0x422u, 0x424u, 0x428u}) EXPECT_TRUE(o.has(pc)) << std::hex << pc;
@@ -170,7 +171,7 @@ TEST(Flow, FollowsAnLeaIntoAnIndirectCallOrJump) {
 
 TEST(Flow, SweepsTheGapsAndTrimsThePadding) {
   image img;
-  img.words(0x400, {k_rts, k_illegal, 0x7001, k_rts});  // 402 ILLEGAL; 404 MOVEQ #1,D0, 406 RTS
+  img.words(0x400, {OP_RTS, OP_ILLEGAL, 0x7001, OP_RTS});  // 402 ILLEGAL; 404 MOVEQ #1,D0, 406 RTS
   std::fill(img.bytes.begin() + 0x408, img.bytes.begin() + 0x1000, 0);  // zero padding, then 0xFF
   outcome o = analyse(img, true);
   ASSERT_TRUE(o.ok) << o.msg;
@@ -185,7 +186,7 @@ TEST(Flow, RefusesATableOfTwoToTheSeventeenEntries) {
   image img;
   img.bytes.assign(0x400 + 4 * 0x20000 + 4, 0);  // zero words decode as ORI.B #0,D0
   img.put32(4, 0x400);
-  img.put16(img.bytes.size() - 2, k_rts);
+  img.put16(img.bytes.size() - 2, OP_RTS);
   outcome o = analyse(img, false);
   EXPECT_FALSE(o.ok);
   EXPECT_NE(o.msg.find("131072"), std::string::npos) << o.msg;
@@ -194,10 +195,12 @@ TEST(Flow, RefusesATableOfTwoToTheSeventeenEntries) {
 TEST(Flow, HintsFileSyntax) {
   xlat_hints h;
   char msg[128];
-  EXPECT_TRUE(xlat_parse_hints("# comment\n\nstart 0x1000\nmiss FF000  # why\n", &h, msg, sizeof msg));
+  EXPECT_TRUE(
+      xlat_parse_hints("# comment\n\nstart 0x1000\nmiss FF000  # why\n", &h, msg, sizeof msg));
   EXPECT_EQ(h.starts, std::vector<uint32_t>{0x1000});
   EXPECT_EQ(h.misses, std::vector<uint32_t>{0xFF000});
-  for (const char* bad : {"start 3FF\n", "start 1001\n", "jump 1000\n", "start\n", "start 1000 2000\n", "miss 1000000\n"}) {
+  for (const char* bad : {"start 3FF\n", "start 1001\n", "jump 1000\n", "start\n",
+                          "start 1000 2000\n", "miss 1000000\n"}) {
     xlat_hints k;
     EXPECT_FALSE(xlat_parse_hints(bad, &k, msg, sizeof msg)) << bad;
     EXPECT_NE(std::string(msg).find("line 1"), std::string::npos);
@@ -208,7 +211,7 @@ TEST(Output, UnitsAndTableAreAscendingAndDeterministic) {
   image img;
   img.words(0x400, {0x6000, 0x2000 - 2});  // BRA.W 2400: the next 8 KB block
   img.bytes.resize(0x3000, 0xFF);
-  img.words(0x2400, {k_nop, 0x60FC});       // 2400 NOP; 2402 BRA.S 2400
+  img.words(0x2400, {OP_NOP, 0x60FC});  // 2400 NOP; 2402 BRA.S 2400
   outcome o = analyse(img, true);
   ASSERT_TRUE(o.ok) << o.msg;
   EXPECT_EQ(o.program.stats.units, 2u);
@@ -216,8 +219,10 @@ TEST(Output, UnitsAndTableAreAscendingAndDeterministic) {
   EXPECT_LT(unit1.find("m68k_insn_002400"), unit1.find("m68k_insn_002402"));
   EXPECT_EQ(xlat_render_unit(o.program, 0).find("m68k_insn_002400"), std::string::npos);
   std::string table = xlat_render_table(o.program);
-  EXPECT_NE(table.find("{0x000400, m68k_insn_000400},\n    {0x002400, m68k_insn_002400},\n    {0x002402, m68k_insn_002402},"),
-            std::string::npos) << table;
+  EXPECT_NE(table.find("{0x000400, m68k_insn_000400},\n    {0x002400, m68k_insn_002400},\n    "
+                       "{0x002402, m68k_insn_002402},"),
+            std::string::npos)
+      << table;
   EXPECT_NE(table.find("m68k_dispatch_count = 3;"), std::string::npos);
   outcome again = analyse(img, true);
   EXPECT_EQ(xlat_render_table(again.program), table);
@@ -231,22 +236,22 @@ namespace {
 
 TEST(Flow, HintedStartsAreFollowedLikeTheVectors) {
   image img;
-  img.words(0x400, {0x4ED0});                // JMP (A0): nothing says where
-  img.words(0x600, {0x6002, k_illegal, k_rts});  // 600 BRA.S 604; 602 ILLEGAL; 604 RTS
+  img.words(0x400, {0x4ED0});                      // JMP (A0): nothing says where
+  img.words(0x600, {0x6002, OP_ILLEGAL, OP_RTS});  // 600 BRA.S 604; 602 ILLEGAL; 604 RTS
   outcome plain = analyse(img, true);
   ASSERT_TRUE(plain.ok) << plain.msg;
-  EXPECT_TRUE(plain.has(0x600));           // found by the sweep all the same
+  EXPECT_TRUE(plain.has(0x600));  // found by the sweep all the same
   EXPECT_TRUE(plain.has(0x604));
-  img.words(0x600, {0x6000, 0x0010});       // 600 BRA.W 612: 612 is erased ROM
-  EXPECT_TRUE(analyse(img, true).ok);       // the sweep's own targets are not the flow's
+  img.words(0x600, {0x6000, 0x0010});  // 600 BRA.W 612: 612 is erased ROM
+  EXPECT_TRUE(analyse(img, true).ok);  // the sweep's own targets are not the flow's
   outcome hinted = analyse(img, true, "start 600\n");
-  EXPECT_FALSE(hinted.ok);                  // as flow, the hinted start must lead to code
+  EXPECT_FALSE(hinted.ok);  // as flow, the hinted start must lead to code
   EXPECT_NE(hinted.msg.find("000612"), std::string::npos) << hinted.msg;
 }
 
 TEST(Flow, StatisticsNameTheirCategories) {
   image img;
-  img.words(0x400, {0x7001, 0x6100, 0x0004, 0x60FA, k_rts});  // MOVEQ; BSR.W 408; BRA.S 400; RTS
+  img.words(0x400, {0x7001, 0x6100, 0x0004, 0x60FA, OP_RTS});  // MOVEQ; BSR.W 408; BRA.S 400; RTS
   outcome o = analyse(img, true);
   ASSERT_TRUE(o.ok) << o.msg;
   std::string text = xlat_format_stats(o.program);

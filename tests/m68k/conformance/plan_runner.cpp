@@ -64,12 +64,8 @@ uint32_t xlat_run_plan(m68k_context* c, const xlat_plan& p) {
       c->cycles += t ? p.cycles : p.cycles_alt;
       return t ? p.target : next;
     }
-    case xlat_shape::jump:
-      c->cycles += p.cycles;
-      return p.target;
-    case xlat_shape::nop:
-      c->cycles += p.cycles;
-      return next;
+    case xlat_shape::jump: c->cycles += p.cycles; return p.target;
+    case xlat_shape::nop: c->cycles += p.cycles; return next;
     case xlat_shape::call:
       c->cycles += p.cycles;
       m68k_push32(c, p.ret);
@@ -78,18 +74,13 @@ uint32_t xlat_run_plan(m68k_context* c, const xlat_plan& p) {
       c->cycles += p.cycles;
       m68k_push32(c, p.ret);
       return m68k_ea_address(c, p.target_ea);
-    case xlat_shape::jmp_ea:
-      c->cycles += p.cycles;
-      return m68k_ea_address(c, p.target_ea);
-    case xlat_shape::rts:
-      c->cycles += p.cycles;
-      return m68k_pop32(c);
+    case xlat_shape::jmp_ea: c->cycles += p.cycles; return m68k_ea_address(c, p.target_ea);
+    case xlat_shape::rts: c->cycles += p.cycles; return m68k_pop32(c);
     case xlat_shape::rte:
       c->cycles += p.cycles;
       m68k_rte(c);
       return c->pc;
-    case xlat_shape::dbcc:
-      return m68k_dbcc(c, p.dreg, p.cond) ? p.target : next;
+    case xlat_shape::dbcc: return m68k_dbcc(c, p.dreg, p.cond) ? p.target : next;
   }
   return next;
 }

@@ -138,7 +138,8 @@ std::string cpuvec_folder(const char* source_dir) {
   return fs::is_directory(p, ec) ? p.lexically_normal().string() : std::string();
 }
 
-std::vector<std::string> cpuvec_list(const std::string& folder, std::vector<std::string>* families) {
+std::vector<std::string> cpuvec_list(const std::string& folder,
+                                     std::vector<std::string>* families) {
   namespace fs = std::filesystem;
   const std::string ext = ".json.bin.gz";
   std::vector<std::string> names;

@@ -8,17 +8,15 @@ int calls_of_0x400;
 namespace {
 
 template <uint32_t Next, uint32_t Cost>
-uint32_t step(m68k_context* c)
-{
-    c->cycles += Cost;
-    return Next;
+uint32_t step(m68k_context* c) {
+  c->cycles += Cost;
+  return Next;
 }
 
-uint32_t counted(m68k_context* c)
-{
-    calls_of_0x400++;
-    c->cycles += 4;
-    return 0x000402;
+uint32_t counted(m68k_context* c) {
+  calls_of_0x400++;
+  c->cycles += 4;
+  return 0x000402;
 }
 
 }  // namespace

@@ -9,6 +9,6 @@
 #include <cstdint>
 
 inline constexpr uint32_t colliding_pcs[] = {0x002000, 0x187550, 0x41AB64};
-inline constexpr uint32_t colliding_absent_pc = 0x2248C0;  // same slot, no member
+inline constexpr uint32_t COLLIDING_ABSENT_PC = 0x2248C0;  // same slot, no member
 
 extern int calls_of_0x400;

@@ -10,10 +10,10 @@ inline constexpr uint32_t FLATBUS_SIZE = 0x1000000;
 
 // One call of a bus function: 'r' or 'w', the size in bytes, the address as passed, the value.
 struct flatbus_access {
-    char kind;
-    int size;
-    uint32_t address;
-    uint32_t value;
+  char kind;
+  int size;
+  uint32_t address;
+  uint32_t value;
 };
 
 inline constexpr size_t FLATBUS_LOG_MAX = 256;

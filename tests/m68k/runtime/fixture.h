@@ -12,19 +12,18 @@
 constexpr uint16_t X = M68K_SR_X, N = M68K_SR_N, Z = M68K_SR_Z, V = M68K_SR_V, C = M68K_SR_C;
 
 class Runtime : public ::testing::Test {
-protected:
-    m68k_context ctx{};
+ protected:
+  m68k_context ctx{};
 
-    void SetUp() override
-    {
-        flatbus_reset();
-        ctx = m68k_context{};
-        ctx.sr = 0x2700;
-    }
-    void TearDown() override { flatbus_log_stop(); }
+  void SetUp() override {
+    flatbus_reset();
+    ctx = m68k_context{};
+    ctx.sr = 0x2700;
+  }
+  void TearDown() override { flatbus_log_stop(); }
 
-    uint32_t& D(int n) { return ctx.regs[n]; }
-    uint32_t& A(int n) { return ctx.regs[8 + n]; }
-    uint16_t ccr() const { return ctx.sr & M68K_SR_CCR; }
-    void set_ccr(uint16_t flags) { ctx.sr = uint16_t((ctx.sr & 0xFF00) | flags); }
+  uint32_t& D(int n) { return ctx.regs[n]; }
+  uint32_t& A(int n) { return ctx.regs[8 + n]; }
+  uint16_t ccr() const { return ctx.sr & M68K_SR_CCR; }
+  void set_ccr(uint16_t flags) { ctx.sr = uint16_t((ctx.sr & 0xFF00) | flags); }
 };

@@ -8,13 +8,13 @@ using MulDiv = Runtime;
 enum class Op { mulu, muls, divu, divs };
 
 struct Row {
-    const char* name;
-    Op op;
-    uint32_t d;        // Dn before
-    uint16_t s;        // source word
-    uint32_t result;   // Dn after
-    uint16_t ccr_out;  // X was set before and must stay
-    uint64_t cycles;
+  const char* name;
+  Op op;
+  uint32_t d;        // Dn before
+  uint16_t s;        // source word
+  uint32_t result;   // Dn after
+  uint16_t ccr_out;  // X was set before and must stay
+  uint64_t cycles;
 };
 
 constexpr uint16_t FAIL = N | V;  // division by zero or overflow
@@ -44,76 +44,84 @@ const Row rows[] = {
     {"DIVS 0 by -5", Op::divs, 0, 0xFFFB, 0, Z, 152},
 };
 
-TEST_F(MulDiv, Table)
-{
-    for (const Row& row : rows) {
-        SetUp();
-        set_ccr(X | Z | C);
-        D(2) = row.d;
-        switch (row.op) {
-        case Op::mulu: m68k_mulu(&ctx, Imm(row.s), 2); break;
-        case Op::muls: m68k_muls(&ctx, Imm(row.s), 2); break;
-        case Op::divu: m68k_divu(&ctx, Imm(row.s), 2); break;
-        case Op::divs: m68k_divs(&ctx, Imm(row.s), 2); break;
-        }
-        EXPECT_EQ(D(2), row.result) << row.name;
-        EXPECT_EQ(ccr(), X | row.ccr_out) << row.name;
-        EXPECT_EQ(ctx.cycles, row.cycles) << row.name;
+TEST_F(MulDiv, Table) {
+  for (const Row& row : rows) {
+    SetUp();
+    set_ccr(X | Z | C);
+    D(2) = row.d;
+    switch (row.op) {
+      case Op::mulu: m68k_mulu(&ctx, Imm(row.s), 2); break;
+      case Op::muls: m68k_muls(&ctx, Imm(row.s), 2); break;
+      case Op::divu: m68k_divu(&ctx, Imm(row.s), 2); break;
+      case Op::divs: m68k_divs(&ctx, Imm(row.s), 2); break;
     }
+    EXPECT_EQ(D(2), row.result) << row.name;
+    EXPECT_EQ(ccr(), X | row.ccr_out) << row.name;
+    EXPECT_EQ(ctx.cycles, row.cycles) << row.name;
+  }
 }
 
-TEST_F(MulDiv, KnownDivisionCosts)
-{
-    // A few hand-worked totals: a quotient of 0 from a positive dividend has 15 zero bits.
-    D(0) = 1;
-    m68k_divs(&ctx, Imm(2), 0);
-    EXPECT_EQ(ctx.cycles, 2u * (60 + 15));
-    ctx.cycles = 0;
-    D(0) = 0xFFFFFFFF;  // -1 / 2
-    m68k_divs(&ctx, Imm(2), 0);
-    EXPECT_EQ(ctx.cycles, 2u * (63 + 15));
-    EXPECT_EQ(D(0), 0xFFFF0000u);  // quotient 0, remainder -1
-    EXPECT_EQ(ccr(), Z);
-    ctx.cycles = 0;
-    D(0) = 0x7FFF;  // quotient 0x7FFF: bits 15..1 hold one zero (bit 15)
-    m68k_divs(&ctx, Imm(0xFFFF), 0);
-    EXPECT_EQ(D(0), 0x00008001u);
-    EXPECT_EQ(ctx.cycles, 2u * (61 + 1));
+TEST_F(MulDiv, KnownDivisionCosts) {
+  // A few hand-worked totals: a quotient of 0 from a positive dividend has 15 zero bits.
+  D(0) = 1;
+  m68k_divs(&ctx, Imm(2), 0);
+  EXPECT_EQ(ctx.cycles, 2u * (60 + 15));
+  ctx.cycles = 0;
+  D(0) = 0xFFFFFFFF;  // -1 / 2
+  m68k_divs(&ctx, Imm(2), 0);
+  EXPECT_EQ(ctx.cycles, 2u * (63 + 15));
+  EXPECT_EQ(D(0), 0xFFFF0000u);  // quotient 0, remainder -1
+  EXPECT_EQ(ccr(), Z);
+  ctx.cycles = 0;
+  D(0) = 0x7FFF;  // quotient 0x7FFF: bits 15..1 hold one zero (bit 15)
+  m68k_divs(&ctx, Imm(0xFFFF), 0);
+  EXPECT_EQ(D(0), 0x00008001u);
+  EXPECT_EQ(ctx.cycles, 2u * (61 + 1));
 }
 
-TEST_F(MulDiv, MemorySourceReadsOneWord)
-{
-    A(6) = 0x1000;
-    flatbus_poke16(0x1000, 0x0003);
-    D(0) = 0x10;
-    flatbus_log_start();
-    m68k_divu(&ctx, PostInc(6), 0);
-    ASSERT_EQ(flatbus_log_count(), 1u);
-    EXPECT_EQ(flatbus_log_entry(0).size, 2);
-    EXPECT_EQ(A(6), 0x1002u);
-    EXPECT_EQ(D(0), 0x00010005u);
+TEST_F(MulDiv, MemorySourceReadsOneWord) {
+  A(6) = 0x1000;
+  flatbus_poke16(0x1000, 0x0003);
+  D(0) = 0x10;
+  flatbus_log_start();
+  m68k_divu(&ctx, PostInc(6), 0);
+  ASSERT_EQ(flatbus_log_count(), 1u);
+  EXPECT_EQ(flatbus_log_entry(0).size, 2);
+  EXPECT_EQ(A(6), 0x1002u);
+  EXPECT_EQ(D(0), 0x00010005u);
 }
 
-TEST_F(MulDiv, SignedDivisionOverSampledOperandsMatchesHostArithmetic)
-{
-    const int32_t dividends[] = {0, 1, -1, 7, -7, 32767, -32768, 65535, -65536, 1000000, -1000000,
-                                 0x7FFFFFFF, int32_t(0x80000000), 0x12345678};
-    const int16_t divisors[] = {1, -1, 2, -2, 3, 7, -7, 255, 32767, -32768, 1000};
-    for (int32_t a : dividends) {
-        for (int16_t b : divisors) {
-            SetUp();
-            D(1) = uint32_t(a);
-            m68k_divs(&ctx, Imm(uint16_t(b)), 1);
-            const int64_t q = int64_t(a) / b, r = int64_t(a) % b;
-            if (q >= -32768 && q <= 32767) {
-                EXPECT_EQ(D(1), (uint32_t(r) << 16) | (uint32_t(q) & 0xFFFF)) << a << " / " << b;
-                EXPECT_EQ(ccr() & V, 0) << a << " / " << b;
-            } else {
-                EXPECT_EQ(D(1), uint32_t(a)) << a << " / " << b;
-                EXPECT_EQ(ccr(), N | V) << a << " / " << b;
-            }
-        }
+TEST_F(MulDiv, SignedDivisionOverSampledOperandsMatchesHostArithmetic) {
+  const int32_t dividends[] = {0,
+                               1,
+                               -1,
+                               7,
+                               -7,
+                               32767,
+                               -32768,
+                               65535,
+                               -65536,
+                               1000000,
+                               -1000000,
+                               0x7FFFFFFF,
+                               int32_t(0x80000000),
+                               0x12345678};
+  const int16_t divisors[] = {1, -1, 2, -2, 3, 7, -7, 255, 32767, -32768, 1000};
+  for (int32_t a : dividends) {
+    for (int16_t b : divisors) {
+      SetUp();
+      D(1) = uint32_t(a);
+      m68k_divs(&ctx, Imm(uint16_t(b)), 1);
+      const int64_t q = int64_t(a) / b, r = int64_t(a) % b;
+      if (q >= -32768 && q <= 32767) {
+        EXPECT_EQ(D(1), (uint32_t(r) << 16) | (uint32_t(q) & 0xFFFF)) << a << " / " << b;
+        EXPECT_EQ(ccr() & V, 0) << a << " / " << b;
+      } else {
+        EXPECT_EQ(D(1), uint32_t(a)) << a << " / " << b;
+        EXPECT_EQ(ccr(), N | V) << a << " / " << b;
+      }
     }
+  }
 }
 
 }  // namespace

@@ -6,14 +6,14 @@ namespace {
 using Shift = Runtime;
 
 struct Row {
-    const char* name;
-    int kind;
-    int size;
-    uint32_t count;
-    uint32_t d;  // D3 before
-    uint16_t ccr_in;
-    uint32_t result;  // D3 after
-    uint16_t ccr_out;
+  const char* name;
+  int kind;
+  int size;
+  uint32_t count;
+  uint32_t d;  // D3 before
+  uint16_t ccr_in;
+  uint32_t result;  // D3 after
+  uint16_t ccr_out;
 };
 
 const Row rows[] = {
@@ -55,48 +55,45 @@ const Row rows[] = {
     {"ROXR.L 0", M68K_ROXR, 4, 0, 0x1, C, 0x1, 0},
 };
 
-TEST_F(Shift, RegisterTable)
-{
-    for (const Row& row : rows) {
-        SetUp();
-        D(3) = row.d;
-        set_ccr(row.ccr_in);
-        m68k_shift(&ctx, row.kind, row.count, Dn(3), row.size);
-        EXPECT_EQ(D(3), row.result) << row.name;
-        EXPECT_EQ(ccr(), row.ccr_out) << row.name;
-        EXPECT_EQ(ctx.sr & 0xFF00, 0x2700) << row.name;
-        EXPECT_EQ(ctx.cycles, 0u) << row.name;  // the translated instruction adds the whole cost
-    }
+TEST_F(Shift, RegisterTable) {
+  for (const Row& row : rows) {
+    SetUp();
+    D(3) = row.d;
+    set_ccr(row.ccr_in);
+    m68k_shift(&ctx, row.kind, row.count, Dn(3), row.size);
+    EXPECT_EQ(D(3), row.result) << row.name;
+    EXPECT_EQ(ccr(), row.ccr_out) << row.name;
+    EXPECT_EQ(ctx.sr & 0xFF00, 0x2700) << row.name;
+    EXPECT_EQ(ctx.cycles, 0u) << row.name;  // the translated instruction adds the whole cost
+  }
 }
 
-TEST_F(Shift, MemoryWordShiftResolvesOnce)
-{
-    A(2) = 0x102;
-    flatbus_poke16(0x100, 0x8001);
-    flatbus_log_start();
-    m68k_shift(&ctx, M68K_ROR, 1, PreDec(2), 2);
-    EXPECT_EQ(A(2), 0x100u);
-    EXPECT_EQ(flatbus_peek16(0x100), 0xC000);
-    EXPECT_EQ(ccr(), N | C);
-    ASSERT_EQ(flatbus_log_count(), 2u);
-    EXPECT_EQ(flatbus_log_entry(1).address, 0x100u);
+TEST_F(Shift, MemoryWordShiftResolvesOnce) {
+  A(2) = 0x102;
+  flatbus_poke16(0x100, 0x8001);
+  flatbus_log_start();
+  m68k_shift(&ctx, M68K_ROR, 1, PreDec(2), 2);
+  EXPECT_EQ(A(2), 0x100u);
+  EXPECT_EQ(flatbus_peek16(0x100), 0xC000);
+  EXPECT_EQ(ccr(), N | C);
+  ASSERT_EQ(flatbus_log_count(), 2u);
+  EXPECT_EQ(flatbus_log_entry(1).address, 0x100u);
 }
 
-TEST_F(Shift, ZeroCountWritesNothing)
-{
-    flatbus_poke16(0x200, 0x1234);
-    flatbus_log_start();
-    m68k_shift(&ctx, M68K_ASL, 0, Abs(0x200), 2);
-    EXPECT_EQ(flatbus_log_count(), 1u);  // the read only
+TEST_F(Shift, ZeroCountWritesNothing) {
+  flatbus_poke16(0x200, 0x1234);
+  flatbus_log_start();
+  m68k_shift(&ctx, M68K_ASL, 0, Abs(0x200), 2);
+  EXPECT_EQ(flatbus_log_count(), 1u);  // the read only
 }
 
 struct BitRow {
-    const char* name;
-    int kind;
-    uint32_t bit;
-    uint32_t d;
-    uint32_t result;
-    bool z;
+  const char* name;
+  int kind;
+  uint32_t bit;
+  uint32_t d;
+  uint32_t result;
+  bool z;
 };
 
 const BitRow bit_rows[] = {
@@ -107,55 +104,51 @@ const BitRow bit_rows[] = {
     {"BCLR writes all 32 bits", M68K_BCLR, 31, 0xFFFFFFFF, 0x7FFFFFFF, false},
 };
 
-TEST_F(Shift, BitOperationsOnRegisters)
-{
-    for (const BitRow& row : bit_rows) {
-        SetUp();
-        set_ccr(X | N | V | C | (row.z ? 0 : Z));
-        D(1) = row.d;
-        m68k_bitop(&ctx, row.kind, row.bit, Dn(1));
-        EXPECT_EQ(D(1), row.result) << row.name;
-        EXPECT_EQ(ccr(), X | N | V | C | (row.z ? Z : 0)) << row.name;
-    }
+TEST_F(Shift, BitOperationsOnRegisters) {
+  for (const BitRow& row : bit_rows) {
+    SetUp();
+    set_ccr(X | N | V | C | (row.z ? 0 : Z));
+    D(1) = row.d;
+    m68k_bitop(&ctx, row.kind, row.bit, Dn(1));
+    EXPECT_EQ(D(1), row.result) << row.name;
+    EXPECT_EQ(ccr(), X | N | V | C | (row.z ? Z : 0)) << row.name;
+  }
 }
 
-TEST_F(Shift, BitOperationsOnMemoryUseBitModulo8)
-{
-    flatbus_poke8(0x300, 0x02);
-    m68k_bitop(&ctx, M68K_BTST, 9, Abs(0x300));
-    EXPECT_EQ(ccr(), 0);  // bit 1 is set
-    m68k_bitop(&ctx, M68K_BCHG, 9, Abs(0x300));
-    EXPECT_EQ(flatbus_peek8(0x300), 0x00);
-    m68k_bitop(&ctx, M68K_BSET, 7, Abs(0x300));
-    EXPECT_EQ(flatbus_peek8(0x300), 0x80);
-    EXPECT_EQ(ccr(), Z);
-    m68k_bitop(&ctx, M68K_BCLR, 15, Abs(0x300));
-    EXPECT_EQ(flatbus_peek8(0x300), 0x00);
-    EXPECT_EQ(ccr(), 0);
+TEST_F(Shift, BitOperationsOnMemoryUseBitModulo8) {
+  flatbus_poke8(0x300, 0x02);
+  m68k_bitop(&ctx, M68K_BTST, 9, Abs(0x300));
+  EXPECT_EQ(ccr(), 0);  // bit 1 is set
+  m68k_bitop(&ctx, M68K_BCHG, 9, Abs(0x300));
+  EXPECT_EQ(flatbus_peek8(0x300), 0x00);
+  m68k_bitop(&ctx, M68K_BSET, 7, Abs(0x300));
+  EXPECT_EQ(flatbus_peek8(0x300), 0x80);
+  EXPECT_EQ(ccr(), Z);
+  m68k_bitop(&ctx, M68K_BCLR, 15, Abs(0x300));
+  EXPECT_EQ(flatbus_peek8(0x300), 0x00);
+  EXPECT_EQ(ccr(), 0);
 }
 
-TEST_F(Shift, BsetThroughA7PostincrementMovesOnce)
-{
-    A(7) = 0x400;
-    flatbus_poke8(0x400, 0x01);
-    flatbus_log_start();
-    m68k_bitop(&ctx, M68K_BSET, 3, PostInc(7));
-    EXPECT_EQ(A(7), 0x402u);
-    EXPECT_EQ(flatbus_peek8(0x400), 0x09);
-    ASSERT_EQ(flatbus_log_count(), 2u);
-    EXPECT_EQ(flatbus_log_entry(0).address, 0x400u);
-    EXPECT_EQ(flatbus_log_entry(1).address, 0x400u);
-    EXPECT_EQ(flatbus_log_entry(1).size, 1);
+TEST_F(Shift, BsetThroughA7PostincrementMovesOnce) {
+  A(7) = 0x400;
+  flatbus_poke8(0x400, 0x01);
+  flatbus_log_start();
+  m68k_bitop(&ctx, M68K_BSET, 3, PostInc(7));
+  EXPECT_EQ(A(7), 0x402u);
+  EXPECT_EQ(flatbus_peek8(0x400), 0x09);
+  ASSERT_EQ(flatbus_log_count(), 2u);
+  EXPECT_EQ(flatbus_log_entry(0).address, 0x400u);
+  EXPECT_EQ(flatbus_log_entry(1).address, 0x400u);
+  EXPECT_EQ(flatbus_log_entry(1).size, 1);
 }
 
-TEST_F(Shift, BtstOnImmediateReadsNoBus)
-{
-    flatbus_log_start();
-    m68k_bitop(&ctx, M68K_BTST, 2, Imm(0x44));
-    EXPECT_EQ(ccr(), 0);
-    m68k_bitop(&ctx, M68K_BTST, 11, Imm(0x44));  // bit 3
-    EXPECT_EQ(ccr(), Z);
-    EXPECT_EQ(flatbus_log_count(), 0u);
+TEST_F(Shift, BtstOnImmediateReadsNoBus) {
+  flatbus_log_start();
+  m68k_bitop(&ctx, M68K_BTST, 2, Imm(0x44));
+  EXPECT_EQ(ccr(), 0);
+  m68k_bitop(&ctx, M68K_BTST, 11, Imm(0x44));  // bit 3
+  EXPECT_EQ(ccr(), Z);
+  EXPECT_EQ(flatbus_log_count(), 0u);
 }
 
 }  // namespace

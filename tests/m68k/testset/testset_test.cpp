@@ -21,17 +21,25 @@
 namespace {
 
 // The results block at the start of main RAM (see testrom/m68k/defs.inc).
-constexpr uint32_t k_magic = 0x474F524C;
+constexpr uint32_t MAGIC = 0x474F524C;
 enum : uint32_t {
-  r_magic = 0x00, r_level6 = 0x04, r_level5 = 0x08, r_loops = 0x0C, r_passed = 0x10,
-  r_failed = 0x14, r_done = 0x1C, r_unexpected = 0x20, r_checksum = 0x24, r_forms = 0x28,
+  r_magic = 0x00,
+  r_level6 = 0x04,
+  r_level5 = 0x08,
+  r_loops = 0x0C,
+  r_passed = 0x10,
+  r_failed = 0x14,
+  r_done = 0x1C,
+  r_unexpected = 0x20,
+  r_checksum = 0x24,
+  r_forms = 0x28,
   r_failures = 0x40,
 };
-constexpr uint32_t k_input_test = ADAPTER_IN_TEST;
-constexpr uint32_t k_input_service1 = ADAPTER_IN_SERVICE1;
-constexpr uint32_t k_input_service2 = ADAPTER_IN_SERVICE2;
-constexpr uint32_t k_miss_target = 0x0FF000;
-constexpr int k_miss_frames = 60;  // MISS_FRAMES of testrom/m68k/defs.inc
+constexpr uint32_t INPUT_TEST = ADAPTER_IN_TEST;
+constexpr uint32_t INPUT_SERVICE1 = ADAPTER_IN_SERVICE1;
+constexpr uint32_t INPUT_SERVICE2 = ADAPTER_IN_SERVICE2;
+constexpr uint32_t MISS_TARGET = 0x0FF000;
+constexpr int MISS_FRAMES = 60;  // MISS_FRAMES of testrom/m68k/defs.inc
 
 class TestSet : public ::testing::Test {
  protected:
@@ -52,7 +60,7 @@ class TestSet : public ::testing::Test {
 
   // Runs n frames; returns 0, or the first frame's failure (1, with the message in err).
   int run_frames(int n) {
-    int16_t audio[2 * machine_max_audio_frames];
+    int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
     for (int i = 0; i < n; i++) {
       int32_t frames = 0;
       int status = adapter_run_frame(audio, &frames, err, sizeof err);
@@ -64,8 +72,8 @@ class TestSet : public ::testing::Test {
 
 TEST_F(TestSet, SixHundredFramesPassEveryCheck) {
   ASSERT_EQ(run_frames(600), 0) << err;
-  EXPECT_EQ(result(r_magic), k_magic);
-  EXPECT_EQ(result(r_done), k_magic);
+  EXPECT_EQ(result(r_magic), MAGIC);
+  EXPECT_EQ(result(r_done), MAGIC);
   std::string failed;
   for (uint32_t i = 0; i < result(r_failed) && i < 16; i++) {
     char buf[16];
@@ -115,28 +123,29 @@ TEST_F(TestSet, CodeReachedOnlyThroughAnLeaRuns) {
 // service coins it sends the program to an address without code once a second has passed.
 TEST_F(TestSet, TestSwitchWithBothServiceCoinsJumpsToAnAddressWithoutCode) {
   ASSERT_EQ(run_frames(10), 0) << err;
-  EXPECT_EQ(m68k_has_code(k_miss_target), 0);
-  for (uint32_t held : {k_input_test, k_input_test | k_input_service1, k_input_test | k_input_service2,
-                        k_input_service1 | k_input_service2}) {
+  EXPECT_EQ(m68k_has_code(MISS_TARGET), 0);
+  for (uint32_t held : {INPUT_TEST, INPUT_TEST | INPUT_SERVICE1, INPUT_TEST | INPUT_SERVICE2,
+                        INPUT_SERVICE1 | INPUT_SERVICE2}) {
     adapter_set_inputs(held);
-    EXPECT_EQ(run_frames(2 * k_miss_frames), 0) << std::hex << held << ": " << err;
+    EXPECT_EQ(run_frames(2 * MISS_FRAMES), 0) << std::hex << held << ": " << err;
   }
-  adapter_set_inputs(k_input_test | k_input_service1 | k_input_service2);
-  ASSERT_EQ(run_frames(k_miss_frames - 2), 0) << err;  // not quite a second yet
-  adapter_set_inputs(k_input_test | k_input_service1);  // a coin let go starts the count again
+  adapter_set_inputs(INPUT_TEST | INPUT_SERVICE1 | INPUT_SERVICE2);
+  ASSERT_EQ(run_frames(MISS_FRAMES - 2), 0) << err;  // not quite a second yet
+  adapter_set_inputs(INPUT_TEST | INPUT_SERVICE1);   // a coin let go starts the count again
   ASSERT_EQ(run_frames(1), 0) << err;
-  adapter_set_inputs(k_input_test | k_input_service1 | k_input_service2);
-  ASSERT_EQ(run_frames(k_miss_frames - 1), 0) << err;
+  adapter_set_inputs(INPUT_TEST | INPUT_SERVICE1 | INPUT_SERVICE2);
+  ASSERT_EQ(run_frames(MISS_FRAMES - 1), 0) << err;
   uint64_t misses = m68k_miss_count();
   testing::internal::CaptureStderr();
   int status = run_frames(1);
   std::string report = testing::internal::GetCapturedStderr();
   EXPECT_EQ(status, 1);
-  EXPECT_STREQ(err, "The 68000 program reached address 0FF000, which has no translated code in this build.");
+  EXPECT_STREQ(
+      err, "The 68000 program reached address 0FF000, which has no translated code in this build.");
   EXPECT_EQ(report.rfind("missing translated code at 0FF000 (after ", 0), 0u) << report;
   EXPECT_NE(report.find("last PCs: 0FF000 "), std::string::npos) << report;
-  EXPECT_EQ(m68k_missing_pc(), k_miss_target);
-  EXPECT_EQ(m->m68k.pc, k_miss_target);
+  EXPECT_EQ(m68k_missing_pc(), MISS_TARGET);
+  EXPECT_EQ(m->m68k.pc, MISS_TARGET);
   EXPECT_EQ(m68k_miss_count(), misses + 1);
 }
 
@@ -162,9 +171,9 @@ TEST_F(TestSet, MembersAgreeWithTheirPlans) {
         next = m68k_dispatch(c, c->pc);
       } else {
         xlat_plan plan;
-        next = xlat_decode(code, c->pc, &plan) ? xlat_run_plan(c, plan) : m68k_no_member;
+        next = xlat_decode(code, c->pc, &plan) ? xlat_run_plan(c, plan) : M68K_NO_MEMBER;
       }
-      if (next == m68k_no_member) return i;
+      if (next == M68K_NO_MEMBER) return i;
       c->pc = next;
     }
     return k_steps;
@@ -200,21 +209,36 @@ TEST_F(TestSet, WorkedExamplesStandAtTheirAddresses) {
     const char* text;
   };
   const row rows[] = {
-      {0x000400, "MOVE #$2700,SR"},          {0x000404, "MOVE.B #$8,$27C000.L"},
-      {0x00041C, "LEA $0.W,A0"},             {0x000448, "MOVEQ #0,D0"},
-      {0x00044A, "SUBI.W #$1,D0"},           {0x00044E, "BNE.S $44A"},
-      {0x000474, "MOVE A0,USP"},             {0x000A52, "ANDI #$F0FF,SR"},
-      {0x000A8E, "MOVEA.L (0,A1,D6.W),A1"},  {0x000B9E, "CMPI.B #$89,D0"},
-      {0x000E22, "MOVEM.L #$000F,-(A0)"},    {0x0019FC, "MOVEM.L #$7FFF,-(A7)"},
-      {0x001A88, "MOVEM.L (A7)+,#$7FFF"},    {0x001A8C, "RTE"},
-      {0x001B86, "JSR (A6)"},                {0x001BE2, "RTE"},
-      {0x001C3C, "MOVE.B ($1C5C,PC,D0.W),D0"}, {0x0020BE, "RTE"},
-      {0x0020C6, "RTE"},                     {0x002628, "MOVE.L #$100001,(-4,A4)"},
-      {0x0038BA, "ABCD -(A6),-(A0)"},        {0x0075A8, "SUBA.W (2,A3),A3"},
-      {0x0079F8, "MULU.W #$60,D0"},          {0x00A538, "ADDX.B D0,D0"},
-      {0x013C44, "EORI #$1,CCR"},            {0x0166C6, "BRA.S $166C6"},
-      {0x0283C8, "DIVS.W (A6),D0"},          {0x0283E8, "DIVU.W (64,A6,D0.W),D3"},
-      {0x02EDAE, "NEGX.B D0"},               {0x03DA12, "BSET D2,D1"},
+      {0x000400, "MOVE #$2700,SR"},
+      {0x000404, "MOVE.B #$8,$27C000.L"},
+      {0x00041C, "LEA $0.W,A0"},
+      {0x000448, "MOVEQ #0,D0"},
+      {0x00044A, "SUBI.W #$1,D0"},
+      {0x00044E, "BNE.S $44A"},
+      {0x000474, "MOVE A0,USP"},
+      {0x000A52, "ANDI #$F0FF,SR"},
+      {0x000A8E, "MOVEA.L (0,A1,D6.W),A1"},
+      {0x000B9E, "CMPI.B #$89,D0"},
+      {0x000E22, "MOVEM.L #$000F,-(A0)"},
+      {0x0019FC, "MOVEM.L #$7FFF,-(A7)"},
+      {0x001A88, "MOVEM.L (A7)+,#$7FFF"},
+      {0x001A8C, "RTE"},
+      {0x001B86, "JSR (A6)"},
+      {0x001BE2, "RTE"},
+      {0x001C3C, "MOVE.B ($1C5C,PC,D0.W),D0"},
+      {0x0020BE, "RTE"},
+      {0x0020C6, "RTE"},
+      {0x002628, "MOVE.L #$100001,(-4,A4)"},
+      {0x0038BA, "ABCD -(A6),-(A0)"},
+      {0x0075A8, "SUBA.W (2,A3),A3"},
+      {0x0079F8, "MULU.W #$60,D0"},
+      {0x00A538, "ADDX.B D0,D0"},
+      {0x013C44, "EORI #$1,CCR"},
+      {0x0166C6, "BRA.S $166C6"},
+      {0x0283C8, "DIVS.W (A6),D0"},
+      {0x0283E8, "DIVU.W (64,A6,D0.W),D3"},
+      {0x02EDAE, "NEGX.B D0"},
+      {0x03DA12, "BSET D2,D1"},
       {0x03E56E, "ROL.W D2,D4"},
   };
   xlat_code code{m->prog_rom, 0, 0x100000};
@@ -269,7 +293,8 @@ TEST_F(TestSet, MemberEdgeCases) {
          const uint8_t v[4] = {0xFF, 0x00, 0x12, 0x35};
          std::memcpy(mm->main_ram + 0xFFF0, v, 4);
        },
-       16, 0xFF001235, [](const m68k_context* x, const machine*) { return x->regs[15] == 0x20FFF4; }},
+       16, 0xFF001235,
+       [](const m68k_context* x, const machine*) { return x->regs[15] == 0x20FFF4; }},
       {"ROL.W D2,D4 by 64: a count of 0", 0x03E56E,
        [](m68k_context* x, machine*) {
          x->regs[2] = 64;

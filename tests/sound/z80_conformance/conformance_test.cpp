@@ -111,21 +111,21 @@ TEST_F(Z80Conformance, RunnerMatchesEveryVectorOfEverySupportedFile) {
     files++;
     const nlohmann::json tests = z80_vector_load(folder_ + "/" + file + ".json.gz");
     for (const auto& test : tests) {
-      const std::string diff = check_vector(
-          test, [](z80_context* z, const z80_plan& p) { return z80_run_plan(z, p); });
+      const std::string diff =
+          check_vector(test, [](z80_context* z, const z80_plan& p) { return z80_run_plan(z, p); });
       if (diff.empty()) {
         passed++;
       } else {
         failed++;
-        if (!failures.count(file))
-          failures[file] = test.at("name").get<std::string>() + ":" + diff;
+        if (!failures.count(file)) failures[file] = test.at("name").get<std::string>() + ":" + diff;
       }
     }
   }
   for (const auto& [file, text] : failures) ADD_FAILURE() << file << ": " << text;
-  std::printf("Z80 vectors through the runner: %d supported files (%d refused), %d passed, %d "
-              "failed\n",
-              files, refused_files, passed, failed);
+  std::printf(
+      "Z80 vectors through the runner: %d supported files (%d refused), %d passed, %d "
+      "failed\n",
+      files, refused_files, passed, failed);
   EXPECT_EQ(failed, 0);
   EXPECT_GT(files, 0);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int vectors_per_file = 10;
+constexpr int VECTORS_PER_FILE = 10;
 
 }  // namespace
 
@@ -27,7 +27,7 @@ int main(int argc, char** argv) {
     char why[160];
     if (!z80_decode(z80_vector_opcode(file).data(), 0, &plan, why, sizeof why)) continue;
     const nlohmann::json tests = z80_vector_load(folder + "/" + file + ".json.gz");
-    for (int k = 0; k < vectors_per_file && k < static_cast<int>(tests.size()); k++) {
+    for (int k = 0; k < VECTORS_PER_FILE && k < static_cast<int>(tests.size()); k++) {
       z80_context z;
       z80_vector_setup(tests[static_cast<size_t>(k)].at("initial"), &z);
       std::uint8_t bytes[4];

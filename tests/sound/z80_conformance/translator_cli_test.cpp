@@ -33,10 +33,10 @@ class Z80TranslatorProgram : public ::testing::Test {
   int translate(const std::string& hints, const std::string& options) {
     std::ofstream(dir_ / "hints.txt") << hints;
     fs::create_directories(dir_ / "out");
-    const std::string command = std::string(Z80_TRANSLATOR) + " --rom " + (dir_ / "rom.bin").string() +
-                                " --hints " + (dir_ / "hints.txt").string() + " --out " +
-                                (dir_ / "out").string() + " --quiet " + options + " 2>" +
-                                (dir_ / "stderr.txt").string();
+    const std::string command =
+        std::string(Z80_TRANSLATOR) + " --rom " + (dir_ / "rom.bin").string() + " --hints " +
+        (dir_ / "hints.txt").string() + " --out " + (dir_ / "out").string() + " --quiet " +
+        options + " 2>" + (dir_ / "stderr.txt").string();
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }

@@ -121,20 +121,20 @@ struct program {
 program sample_program() {
   program p;
   std::fill(p.rom.begin() + 0x1000, p.rom.end(), 0xFF);
-  p.put(0x0000, {0xC3, 0x00, 0x01});              // JP 0100
-  p.put(0x0038, {0xED, 0x4D});                    // RETI
-  p.put(0x0066, {0xED, 0x45});                    // RETN
-  p.put(0x0100, {0xCD, 0x00, 0x02});              // CALL 0200
-  p.put(0x0103, {0x21, 0x00, 0x03, 0xE9});        // LD HL,0300; JP (HL)
-  p.put(0x0200, {0x20, 0x01, 0xC9});              // JR NZ,0203; RET
-  p.put(0x0203, {0xDB, 0x00});                    // IN A,(00): refused, reached
-  p.put(0x0300, {0x2A, 0x00, 0x04, 0xE9});        // LD HL,(0400); JP (HL)
-  p.put(0x0400, {0x00, 0x05, 0x10, 0x05});        // table: 0500, 0510
-  p.put(0x0500, {0xC3, 0x00, 0x80});              // JP 8000
-  p.put(0x0510, {0x76, 0x18, 0xFD});              // HALT; JR 0510
-  p.put(0x0600, {0x3E});                          // LD A,n, its operand is 0x3E too
+  p.put(0x0000, {0xC3, 0x00, 0x01});        // JP 0100
+  p.put(0x0038, {0xED, 0x4D});              // RETI
+  p.put(0x0066, {0xED, 0x45});              // RETN
+  p.put(0x0100, {0xCD, 0x00, 0x02});        // CALL 0200
+  p.put(0x0103, {0x21, 0x00, 0x03, 0xE9});  // LD HL,0300; JP (HL)
+  p.put(0x0200, {0x20, 0x01, 0xC9});        // JR NZ,0203; RET
+  p.put(0x0203, {0xDB, 0x00});              // IN A,(00): refused, reached
+  p.put(0x0300, {0x2A, 0x00, 0x04, 0xE9});  // LD HL,(0400); JP (HL)
+  p.put(0x0400, {0x00, 0x05, 0x10, 0x05});  // table: 0500, 0510
+  p.put(0x0500, {0xC3, 0x00, 0x80});        // JP 8000
+  p.put(0x0510, {0x76, 0x18, 0xFD});        // HALT; JR 0510
+  p.put(0x0600, {0x3E});                    // LD A,n, its operand is 0x3E too
   p.put(0x0601, {0x3E, 0x00});
-  p.put(0x7FFE, {0x21, 0x00});                    // LD HL,nn across 0x8000 (gap)
+  p.put(0x7FFE, {0x21, 0x00});  // LD HL,nn across 0x8000 (gap)
   return p;
 }
 
@@ -177,17 +177,17 @@ TEST(Z80Translator, FlowTablesGapsAndMisses) {
   z80_translation t;
   z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &t);
   expect_members(t, {
-      {0x0000, true, z80_origin::flow},  {0x0038, true, z80_origin::flow},
-      {0x0066, true, z80_origin::flow},  {0x0100, true, z80_origin::flow},
-      {0x0200, true, z80_origin::flow},  {0x0202, true, z80_origin::flow},
-      {0x0103, true, z80_origin::flow},  {0x0106, true, z80_origin::flow},
-      {0x0300, true, z80_origin::table}, {0x0500, true, z80_origin::table},
-      {0x0510, true, z80_origin::table}, {0x0511, true, z80_origin::flow},
-      {0x0600, true, z80_origin::gap},   {0x0602, true, z80_origin::gap},
-      {0x0203, false, z80_origin::flow}, {0x0700, false, z80_origin::flow},
-      {0x1000, false, z80_origin::flow}, {0x7FFE, false, z80_origin::flow},
-      {0x0003, true, z80_origin::gap},
-  });
+                        {0x0000, true, z80_origin::flow},  {0x0038, true, z80_origin::flow},
+                        {0x0066, true, z80_origin::flow},  {0x0100, true, z80_origin::flow},
+                        {0x0200, true, z80_origin::flow},  {0x0202, true, z80_origin::flow},
+                        {0x0103, true, z80_origin::flow},  {0x0106, true, z80_origin::flow},
+                        {0x0300, true, z80_origin::table}, {0x0500, true, z80_origin::table},
+                        {0x0510, true, z80_origin::table}, {0x0511, true, z80_origin::flow},
+                        {0x0600, true, z80_origin::gap},   {0x0602, true, z80_origin::gap},
+                        {0x0203, false, z80_origin::flow}, {0x0700, false, z80_origin::flow},
+                        {0x1000, false, z80_origin::flow}, {0x7FFE, false, z80_origin::flow},
+                        {0x0003, true, z80_origin::gap},
+                    });
   ASSERT_EQ(t.refused.size(), 1u);
   EXPECT_EQ(t.refused[0].address, 0x0203);
   EXPECT_TRUE(t.refused[0].deliberate);
@@ -207,15 +207,15 @@ TEST(Z80Translator, FlowTablesGapsAndMisses) {
 TEST(Z80Translator, FollowsTheFlowOfGapDecodedCode) {
   program p;
   std::fill(p.rom.begin() + 0x1000, p.rom.end(), 0xFF);
-  p.put(0x0000, {0x2A, 0x00, 0x10, 0xE9});  // LD HL,(1000); JP (HL): not provable
-  p.put(0x0010, {0x3E, 0xC9, 0xC9});        // LD A,C9; RET (called from 0038)
-  p.put(0x0020, {0xC3, 0x11, 0x00});        // JP 0011, into the LD's operand
-  p.put(0x0023, {0xC3, 0x00, 0x20});        // JP 2000, data
-  p.put(0x0026, {0xC3, 0x00, 0x90});        // JP 9000, the banked window
-  p.put(0x0029, {0xDB, 0x00});              // IN A,(00): refused
-  p.put(0x002B, {0xC3, 0x29, 0x00});        // JP 0029
-  p.put(0x0030, {0x21, 0x36, 0x00, 0xE9});  // LD HL,0036; JP (HL)
-  p.put(0x0034, {0x01, 0x00, 0x3C, 0xC9});  // LD BC,3C00 to the linear decoding; 0036 INC A
+  p.put(0x0000, {0x2A, 0x00, 0x10, 0xE9});        // LD HL,(1000); JP (HL): not provable
+  p.put(0x0010, {0x3E, 0xC9, 0xC9});              // LD A,C9; RET (called from 0038)
+  p.put(0x0020, {0xC3, 0x11, 0x00});              // JP 0011, into the LD's operand
+  p.put(0x0023, {0xC3, 0x00, 0x20});              // JP 2000, data
+  p.put(0x0026, {0xC3, 0x00, 0x90});              // JP 9000, the banked window
+  p.put(0x0029, {0xDB, 0x00});                    // IN A,(00): refused
+  p.put(0x002B, {0xC3, 0x29, 0x00});              // JP 0029
+  p.put(0x0030, {0x21, 0x36, 0x00, 0xE9});        // LD HL,0036; JP (HL)
+  p.put(0x0034, {0x01, 0x00, 0x3C, 0xC9});        // LD BC,3C00 to the linear decoding; 0036 INC A
   p.put(0x0038, {0xCD, 0x10, 0x00, 0xED, 0x4D});  // CALL 0010; RETI
   p.put(0x0066, {0xED, 0x45});                    // RETN
   z80_hints h;
@@ -223,11 +223,15 @@ TEST(Z80Translator, FollowsTheFlowOfGapDecodedCode) {
   z80_translation t;
   z80_translate(p.rom.data(), p.rom.size(), h, &t);
   expect_members(t, {
-      {0x0010, true, z80_origin::flow},     {0x0020, true, z80_origin::gap},
-      {0x0011, true, z80_origin::gap_flow}, {0x0030, true, z80_origin::gap},
-      {0x0034, true, z80_origin::gap},      {0x0036, true, z80_origin::gap_flow},
-      {0x0029, false, z80_origin::gap},     {0x2000, false, z80_origin::gap},
-  });
+                        {0x0010, true, z80_origin::flow},
+                        {0x0020, true, z80_origin::gap},
+                        {0x0011, true, z80_origin::gap_flow},
+                        {0x0030, true, z80_origin::gap},
+                        {0x0034, true, z80_origin::gap},
+                        {0x0036, true, z80_origin::gap_flow},
+                        {0x0029, false, z80_origin::gap},
+                        {0x2000, false, z80_origin::gap},
+                    });
   EXPECT_TRUE(t.refused.empty());
   EXPECT_EQ(t.proven_tables, 1u);
   EXPECT_EQ(t.targets_outside, 0u);
@@ -265,8 +269,8 @@ TEST(Z80Translator, OutputIsDeterministic) {
   EXPECT_NE(files.back().find("z80_program_entry_count = " + std::to_string(a.members.size())),
             std::string::npos);
   const std::string stats = z80_statistics(a);
-  for (const char* category : {"members", "unconditional JP and JR", "JP (HL)", "LDIR", "DI",
-                               "EI", "IM 1", "HALT", "OUT (n),A", "RETN or RETI"})
+  for (const char* category : {"members", "unconditional JP and JR", "JP (HL)", "LDIR", "DI", "EI",
+                               "IM 1", "HALT", "OUT (n),A", "RETN or RETI"})
     EXPECT_NE(stats.find(category), std::string::npos) << category;
 }
 

@@ -68,7 +68,8 @@ std::vector<std::uint8_t> z80_vector_opcode(const std::string& file) {
     if (file.compare(i, 2, "__") == 0)
       bytes.push_back(0);
     else
-      bytes.push_back(static_cast<std::uint8_t>(std::strtoul(file.substr(i, 2).c_str(), nullptr, 16)));
+      bytes.push_back(
+          static_cast<std::uint8_t>(std::strtoul(file.substr(i, 2).c_str(), nullptr, 16)));
     i += 2;
   }
   while (bytes.size() < 4) bytes.push_back(0);
@@ -78,7 +79,9 @@ std::vector<std::uint8_t> z80_vector_opcode(const std::string& file) {
 namespace {
 
 std::uint8_t u8(const nlohmann::json& s, const char* key) { return s.at(key).get<std::uint8_t>(); }
-std::uint16_t u16(const nlohmann::json& s, const char* key) { return s.at(key).get<std::uint16_t>(); }
+std::uint16_t u16(const nlohmann::json& s, const char* key) {
+  return s.at(key).get<std::uint16_t>();
+}
 
 }  // namespace
 
@@ -93,14 +96,22 @@ struct field {
 };
 
 const field fields[] = {
-    {"a", 0, &z80_context::A, nullptr},       {"f", 0, &z80_context::F, nullptr},
-    {"b", 0, &z80_context::B, nullptr},       {"c", 0, &z80_context::C, nullptr},
-    {"d", 0, &z80_context::D, nullptr},       {"e", 0, &z80_context::E, nullptr},
-    {"h", 0, &z80_context::H, nullptr},       {"l", 0, &z80_context::L, nullptr},
-    {"i", 0, &z80_context::I, nullptr},       {"r", 0, &z80_context::R, nullptr},
-    {"iff1", 0, &z80_context::IFF1, nullptr}, {"iff2", 0, &z80_context::IFF2, nullptr},
-    {"im", 0, &z80_context::IM, nullptr},     {"ix", 0, nullptr, &z80_context::IX},
-    {"iy", 0, nullptr, &z80_context::IY},     {"sp", 0, nullptr, &z80_context::SP},
+    {"a", 0, &z80_context::A, nullptr},
+    {"f", 0, &z80_context::F, nullptr},
+    {"b", 0, &z80_context::B, nullptr},
+    {"c", 0, &z80_context::C, nullptr},
+    {"d", 0, &z80_context::D, nullptr},
+    {"e", 0, &z80_context::E, nullptr},
+    {"h", 0, &z80_context::H, nullptr},
+    {"l", 0, &z80_context::L, nullptr},
+    {"i", 0, &z80_context::I, nullptr},
+    {"r", 0, &z80_context::R, nullptr},
+    {"iff1", 0, &z80_context::IFF1, nullptr},
+    {"iff2", 0, &z80_context::IFF2, nullptr},
+    {"im", 0, &z80_context::IM, nullptr},
+    {"ix", 0, nullptr, &z80_context::IX},
+    {"iy", 0, nullptr, &z80_context::IY},
+    {"sp", 0, nullptr, &z80_context::SP},
     {"pc", Z80_IGNORE_PC, nullptr, &z80_context::pc},
     {"wz", Z80_IGNORE_WZ, nullptr, &z80_context::wz},
 };

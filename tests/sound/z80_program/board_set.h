@@ -104,7 +104,8 @@ class BoardSetTest : public ::testing::Test {
     EXPECT_TRUE(last_frame_silent());
   }
   bool last_frame_silent() const {
-    for (std::size_t i = right_.size() - static_cast<std::size_t>(counts_.back()); i < right_.size(); i++) {
+    for (std::size_t i = right_.size() - static_cast<std::size_t>(counts_.back());
+         i < right_.size(); i++) {
       if (right_[i] != 0 || left_[i] != 0) return false;
     }
     return true;

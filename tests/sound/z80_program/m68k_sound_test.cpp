@@ -12,14 +12,14 @@ namespace {
 
 // The replies the sequence expects: ping 0x5A, six presets, key off of chip 2 channel 5, ping 0.
 constexpr std::uint8_t k_replies[] = {0xA5, 7, 3, 4, 9, 14, 13, 0x20, 0xFF};
-constexpr std::uint32_t k_commands = sizeof k_replies;
-constexpr std::uint16_t z80_irq_count = 0x0002;  // testrom/z80/defs.inc, in z80_ram
+constexpr std::uint32_t COMMANDS = sizeof k_replies;
+constexpr std::uint16_t Z80_IRQ_COUNT = 0x0002;  // testrom/z80/defs.inc, in z80_ram
 
 using M68kSoundTest = BoardSetTest;
 
 TEST_F(M68kSoundTest, StartUpTurnsTheOutputOnAtUnitGain) {
   EXPECT_EQ(m_->sound_control, 0);
-  m_->master_volume = 64;  // the program clears the volume before it counts up
+  m_->master_volume = 64;   // the program clears the volume before it counts up
   ASSERT_EQ(frames(5), 0);  // the reset code's delay loop ends in the fifth frame
   EXPECT_EQ(m_->sound_control, 3);
   EXPECT_EQ(m_->master_volume, 40);
@@ -30,24 +30,24 @@ TEST_F(M68kSoundTest, EveryReplyComesBackAsExpected) {
   ASSERT_EQ(result(r_sound_done), k_magic);
   // One command per frame from the first level 6 interrupt (frame 5), the last reply read a frame
   // after the last command.
-  EXPECT_EQ(ran, 5 + static_cast<int>(k_commands) + 1);
-  EXPECT_EQ(result(r_sound_sent), k_commands);
-  EXPECT_EQ(result(r_sound_read), k_commands);
-  EXPECT_EQ(result(r_sound_good), k_commands);
-  for (std::uint32_t i = 0; i < k_commands; i++) {
+  EXPECT_EQ(ran, 5 + static_cast<int>(COMMANDS) + 1);
+  EXPECT_EQ(result(r_sound_sent), COMMANDS);
+  EXPECT_EQ(result(r_sound_read), COMMANDS);
+  EXPECT_EQ(result(r_sound_good), COMMANDS);
+  for (std::uint32_t i = 0; i < COMMANDS; i++) {
     EXPECT_EQ(m_->main_ram[r_sound_reply + i], k_replies[i]) << "reply " << i;
   }
-  EXPECT_EQ(m_->main_ram[r_sound_reply + k_commands], 0);  // nothing after the last
+  EXPECT_EQ(m_->main_ram[r_sound_reply + COMMANDS], 0);  // nothing after the last
   // The sound program took exactly one interrupt per command.
-  EXPECT_EQ(m_->z80_ram[z80_irq_count] | m_->z80_ram[z80_irq_count + 1] << 8, k_commands);
+  EXPECT_EQ(m_->z80_ram[Z80_IRQ_COUNT] | m_->z80_ram[Z80_IRQ_COUNT + 1] << 8, COMMANDS);
   EXPECT_EQ(m_->z80.irq_request, 0);
   // The looping channel is keyed off; the others stopped at their end markers.
   EXPECT_EQ(m_->sonette[0].registers[0x22C], 0);
   EXPECT_EQ(m_->sonette[1].registers[0x22C], 0);
   // Once done, the sequence stays done.
   ASSERT_EQ(frames(1), 0);
-  EXPECT_EQ(result(r_sound_sent), k_commands);
-  EXPECT_EQ(result(r_sound_read), k_commands);
+  EXPECT_EQ(result(r_sound_sent), COMMANDS);
+  EXPECT_EQ(result(r_sound_read), COMMANDS);
 }
 
 TEST_F(M68kSoundTest, TheSequenceIsHeard) {

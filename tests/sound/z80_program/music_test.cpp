@@ -17,20 +17,21 @@ namespace {
 
 // The sound program (testrom/z80/defs.inc, music.s): its last command and argument in z80_ram,
 // the effects' command, the tune's bar.
-constexpr std::uint16_t var_cmd = 0x0005, var_arg = 0x0006, var_music_bar = 0x0206;
-constexpr std::uint8_t cmd_effect = 15, effect_coin = 9, effect_start = 10;
+constexpr std::uint16_t VAR_CMD = 0x0005, VAR_ARG = 0x0006, VAR_MUSIC_BAR = 0x0206;
+constexpr std::uint8_t CMD_EFFECT = 15, EFFECT_COIN = 9, EFFECT_START = 10;
 // A beat: four rows of 16 ticks of 8 NMIs, an NMI every 2 x 7,200 / 293 samples.
-constexpr std::size_t k_beat_samples = 4 * 16 * 8 * 14400 / 293;
-constexpr int k_ten_seconds = 592;  // frames
-constexpr int k_quiet = 64;         // a sample quieter than this on both sides counts as silence
+constexpr std::size_t BEAT_SAMPLES = 4 * 16 * 8 * 14400 / 293;
+constexpr int TEN_SECONDS = 592;  // frames
+constexpr int QUIET = 64;         // a sample quieter than this on both sides counts as silence
 
 using MusicTest = BoardSetTest;
 
 // The longest run of samples from `first` on that are quiet on both sides.
-std::size_t longest_quiet(const std::vector<int>& left, const std::vector<int>& right, std::size_t first) {
+std::size_t longest_quiet(const std::vector<int>& left, const std::vector<int>& right,
+                          std::size_t first) {
   std::size_t run = 0, longest = 0;
   for (std::size_t i = first; i < left.size(); i++) {
-    run = std::abs(left[i]) < k_quiet && std::abs(right[i]) < k_quiet ? run + 1 : 0;
+    run = std::abs(left[i]) < QUIET && std::abs(right[i]) < QUIET ? run + 1 : 0;
     longest = std::max(longest, run);
   }
   return longest;
@@ -42,30 +43,34 @@ TEST_F(MusicTest, TuneIsNeverSilentForMoreThanABeat) {
   std::uint8_t chip1 = 0, chip2 = 0;
   std::vector<std::uint8_t> lead_volumes;
   bool echoed[2] = {false, false};
-  for (int f = 0; f < k_ten_seconds; f++) {
+  for (int f = 0; f < TEN_SECONDS; f++) {
     ASSERT_EQ(frames(1), 0);
     chip1 |= m_->sonette[0].registers[0x22C];
     chip2 |= m_->sonette[1].registers[0x22C];
     const std::uint8_t volume = m_->sonette[0].registers[0x03];  // the lead's channel
-    if (std::find(lead_volumes.begin(), lead_volumes.end(), volume) == lead_volumes.end()) lead_volumes.push_back(volume);
+    if (std::find(lead_volumes.begin(), lead_volumes.end(), volume) == lead_volumes.end())
+      lead_volumes.push_back(volume);
     for (int c = 0; c < 2; c++) {
       const sonette_state& chip = m_->sonette[c];
-      echoed[c] |= std::any_of(std::begin(chip.ram), std::end(chip.ram), [](std::int16_t w) { return w != 0; });
+      echoed[c] |= std::any_of(std::begin(chip.ram), std::end(chip.ram),
+                               [](std::int16_t w) { return w != 0; });
     }
   }
-  EXPECT_LT(longest_quiet(left_, right_, first), k_beat_samples);
+  EXPECT_LT(longest_quiet(left_, right_, first), BEAT_SAMPLES);
   EXPECT_EQ(chip1 & 0x0F, 0x0F);  // every track's channel on both chips
   EXPECT_EQ(chip2 & 0x0F, 0x0F);
   EXPECT_GE(lead_volumes.size(), 4u);  // the envelopes move the volume
   EXPECT_TRUE(echoed[0]);              // the reverb rings hold sends
   EXPECT_TRUE(echoed[1]);
-  EXPECT_FALSE(std::equal(left_.begin() + static_cast<long>(first), left_.end(), right_.begin() + static_cast<long>(first)));
+  EXPECT_FALSE(std::equal(left_.begin() + static_cast<long>(first), left_.end(),
+                          right_.begin() + static_cast<long>(first)));
   // Every bar has come round once the tune loops, and it goes on.
-  for (int f = 0; f < 2 * k_ten_seconds && m_->z80_ram[var_music_bar] != 0; f++) ASSERT_EQ(frames(1), 0);
-  EXPECT_EQ(m_->z80_ram[var_music_bar], 0);
+  for (int f = 0; f < 2 * TEN_SECONDS && m_->z80_ram[VAR_MUSIC_BAR] != 0; f++)
+    ASSERT_EQ(frames(1), 0);
+  EXPECT_EQ(m_->z80_ram[VAR_MUSIC_BAR], 0);
   const std::size_t again = left_.size();
   ASSERT_EQ(frames(60), 0);
-  EXPECT_LT(longest_quiet(left_, right_, again), k_beat_samples);
+  EXPECT_LT(longest_quiet(left_, right_, again), BEAT_SAMPLES);
 }
 
 // Each button of each player, a coin and a start, pressed alone over silence: the 68000 program
@@ -80,10 +85,11 @@ TEST_F(MusicTest, EveryButtonPlaysItsOwnEffect) {
   };
   std::vector<press> presses;
   for (int p = 0; p < 3; p++) {
-    for (int b = 0; b < 3; b++) presses.push_back({(ADAPTER_IN_BUTTON1 << b) << (8 * p), std::uint8_t(3 * p + b), p - 1});
+    for (int b = 0; b < 3; b++)
+      presses.push_back({(ADAPTER_IN_BUTTON1 << b) << (8 * p), std::uint8_t(3 * p + b), p - 1});
   }
-  presses.push_back({ADAPTER_IN_COIN1, effect_coin, 0});
-  presses.push_back({ADAPTER_IN_START, effect_start, 0});  // takes the coin's credit
+  presses.push_back({ADAPTER_IN_COIN1, EFFECT_COIN, 0});
+  presses.push_back({ADAPTER_IN_START, EFFECT_START, 0});  // takes the coin's credit
   std::vector<std::vector<int>> heard;
   for (const press& p : presses) {
     const std::size_t first = left_.size();
@@ -91,11 +97,12 @@ TEST_F(MusicTest, EveryButtonPlaysItsOwnEffect) {
     ASSERT_EQ(frames(1), 0);
     adapter_set_inputs(0);
     ASSERT_EQ(frames(1), 0);  // the command goes out in the frame after the press
-    EXPECT_EQ(m_->z80_ram[var_cmd], cmd_effect) << int(p.effect);
-    EXPECT_EQ(m_->z80_ram[var_arg], p.effect);
+    EXPECT_EQ(m_->z80_ram[VAR_CMD], CMD_EFFECT) << int(p.effect);
+    EXPECT_EQ(m_->z80_ram[VAR_ARG], p.effect);
     ASSERT_EQ(frames(4), 0);
     double left = 0, right = 0;
-    for (std::size_t i = first; i < left_.size(); i++) left += std::abs(left_[i]), right += std::abs(right_[i]);
+    for (std::size_t i = first; i < left_.size(); i++)
+      left += std::abs(left_[i]), right += std::abs(right_[i]);
     const double samples = static_cast<double>(left_.size() - first);
     EXPECT_GT((left + right) / samples, 500.0) << "effect " << int(p.effect) << " is not heard";
     if (p.side < 0) {
@@ -110,7 +117,8 @@ TEST_F(MusicTest, EveryButtonPlaysItsOwnEffect) {
     ASSERT_TRUE(last_frame_silent()) << int(p.effect);
   }
   for (std::size_t a = 0; a < heard.size(); a++) {
-    for (std::size_t b = a + 1; b < heard.size(); b++) EXPECT_NE(heard[a], heard[b]) << a << " " << b;
+    for (std::size_t b = a + 1; b < heard.size(); b++)
+      EXPECT_NE(heard[a], heard[b]) << a << " " << b;
   }
 }
 

@@ -35,13 +35,13 @@ enum : std::uint8_t {
 };
 
 // Variables of testrom/z80/defs.inc, as offsets into z80_ram.
-constexpr std::uint16_t var_nmi_count = 0x0000;
-constexpr std::uint16_t var_irq_count = 0x0002;
-constexpr std::uint16_t var_digest = 0x0008;
-constexpr std::uint16_t var_port_result = 0x0010;
-constexpr std::uint16_t var_copy_area = 0x0020;
-constexpr std::uint16_t var_bank_result = 0x0040;
-constexpr std::uint16_t selftest_entry = 0x0100;
+constexpr std::uint16_t VAR_NMI_COUNT = 0x0000;
+constexpr std::uint16_t VAR_IRQ_COUNT = 0x0002;
+constexpr std::uint16_t VAR_DIGEST = 0x0008;
+constexpr std::uint16_t VAR_PORT_RESULT = 0x0010;
+constexpr std::uint16_t VAR_COPY_AREA = 0x0020;
+constexpr std::uint16_t VAR_BANK_RESULT = 0x0040;
+constexpr std::uint16_t SELFTEST_ENTRY = 0x0100;
 
 class Z80ProgramTest : public BoardSetTest {
  protected:
@@ -59,7 +59,7 @@ class Z80ProgramTest : public BoardSetTest {
     run_m68k_sound();
     until_tune();
     stop_tune();
-    irq_count_ = ram16(var_irq_count);
+    irq_count_ = ram16(VAR_IRQ_COUNT);
   }
   std::uint16_t ram16(std::uint16_t offset) const {
     return static_cast<std::uint16_t>(m_->z80_ram[offset] | m_->z80_ram[offset + 1] << 8);
@@ -78,7 +78,7 @@ class Z80ProgramTest : public BoardSetTest {
 TEST_F(Z80ProgramTest, ResetCopiesAndSetsUpTheChips) {
   static const std::uint8_t initial[17] = {0x10, 0x21, 0x32, 0x43, 0x54, 0x65, 0x76, 0x87, 0x98,
                                            0xA9, 0xBA, 0xCB, 0xDC, 0xED, 0xFE, 0x0F, 0x77};
-  EXPECT_EQ(std::memcmp(m_->z80_ram + var_copy_area, initial, sizeof initial), 0);
+  EXPECT_EQ(std::memcmp(m_->z80_ram + VAR_COPY_AREA, initial, sizeof initial), 0);
   EXPECT_EQ(m_->sonette[0].registers[0x22F], 0x31);
   EXPECT_EQ(m_->sonette[1].registers[0x22F], 0x11);
   EXPECT_EQ(m_->sonette[0].timer_rate, 0xFFu + 38u);
@@ -91,30 +91,30 @@ TEST_F(Z80ProgramTest, ResetCopiesAndSetsUpTheChips) {
 TEST_F(Z80ProgramTest, ReplyLatchRoundTrips) {
   for (std::uint8_t v : {0x00, 0x5A, 0xFF}) EXPECT_EQ(command(cmd_ping, v), 0xFF ^ v);
   EXPECT_EQ(command(0x40, 0), 0xFF);  // outside the table
-  EXPECT_EQ(ram16(var_irq_count), irq_count_ + 4);
+  EXPECT_EQ(ram16(VAR_IRQ_COUNT), irq_count_ + 4);
   EXPECT_EQ(m_->z80.irq_request, 0);
 }
 
 TEST_F(Z80ProgramTest, TimerNmisPerFrame) {
   // Rate 0xFF + 38 = 293: the output inverts every 7,200 / 293 samples, so a rising edge comes
   // every 49.1 samples: 16 or 17 in a frame of 811 samples.
-  std::uint16_t before = ram16(var_nmi_count);
+  std::uint16_t before = ram16(VAR_NMI_COUNT);
   for (int i = 0; i < 5; i++) {
     ASSERT_EQ(frames(1), 0);
-    const std::uint16_t now = ram16(var_nmi_count);
+    const std::uint16_t now = ram16(VAR_NMI_COUNT);
     EXPECT_GE(now - before, 16);
     EXPECT_LE(now - before, 17);
     before = now;
   }
-  EXPECT_EQ(command(cmd_nmis, 0), static_cast<std::uint8_t>(ram16(var_nmi_count)));
+  EXPECT_EQ(command(cmd_nmis, 0), static_cast<std::uint8_t>(ram16(VAR_NMI_COUNT)));
   // A faster timer: rate 0x80 + 38 = 166 gives a rising edge every 86.7 samples... per frame
   // 811 x 166 / 14,400 = 9.3: one edge per 2 x 7,200 / 166 samples.
   command(cmd_timer, 0x80);
   EXPECT_EQ(m_->sonette[0].timer_rate, 0x80u + 38u);
-  before = ram16(var_nmi_count);
+  before = ram16(VAR_NMI_COUNT);
   ASSERT_EQ(frames(1), 0);
-  EXPECT_GE(ram16(var_nmi_count) - before, 9);
-  EXPECT_LE(ram16(var_nmi_count) - before, 10);
+  EXPECT_GE(ram16(VAR_NMI_COUNT) - before, 9);
+  EXPECT_LE(ram16(VAR_NMI_COUNT) - before, 10);
 }
 
 TEST_F(Z80ProgramTest, ConstantSamplePlaysItsExactValue) {
@@ -129,7 +129,8 @@ TEST_F(Z80ProgramTest, ConstantSamplePlaysItsExactValue) {
     ASSERT_EQ(right[i], 0x40 * 64) << i;
     ASSERT_EQ(left[i], 0) << i;
   }
-  for (std::uint32_t i = TESTROM_SND_CONST8_LENGTH; i < right.size(); i++) ASSERT_EQ(right[i], 0) << i;
+  for (std::uint32_t i = TESTROM_SND_CONST8_LENGTH; i < right.size(); i++)
+    ASSERT_EQ(right[i], 0) << i;
   EXPECT_EQ(m_->sonette[0].registers[0x22C] & 0x01, 0);  // stopped at the marker
 }
 
@@ -191,11 +192,11 @@ TEST_F(Z80ProgramTest, DataPorts) {
   const std::uint8_t head[4] = {testrom_bank_head(3, 0), testrom_bank_head(3, 1),
                                 testrom_bank_head(3, 2), testrom_bank_head(3, 3)};
   EXPECT_EQ(command(cmd_port_rom, 3), head[0] ^ head[1] ^ head[2] ^ head[3]);
-  EXPECT_EQ(std::memcmp(m_->z80_ram + var_port_result, head, 4), 0);
+  EXPECT_EQ(std::memcmp(m_->z80_ram + VAR_PORT_RESULT, head, 4), 0);
   // Chip RAM written and read back through the port.
   EXPECT_EQ(command(cmd_port_ram, 0x77), 0xAA ^ 0xBB ^ 0x77);
   const std::uint8_t back[4] = {0xAA, 0xBB, 0x77, 0x00};
-  EXPECT_EQ(std::memcmp(m_->z80_ram + var_port_result, back, 4), 0);
+  EXPECT_EQ(std::memcmp(m_->z80_ram + VAR_PORT_RESULT, back, 4), 0);
   // 0x4000 writes bring the position back to byte 0.
   EXPECT_EQ(command(cmd_port_wrap, 0, 4), 0xC3);
   EXPECT_EQ(m_->sonette[0].port_pos, 1u);
@@ -210,7 +211,7 @@ TEST_F(Z80ProgramTest, BankedWindow) {
     EXPECT_EQ(command(cmd_bank, c.bank), c.marker);
     const std::uint8_t expected[4] = {c.marker, static_cast<std::uint8_t>(0xFF - c.marker), 0xA5,
                                       0x5A};
-    EXPECT_EQ(std::memcmp(m_->z80_ram + var_bank_result, expected, 4), 0) << int(c.bank);
+    EXPECT_EQ(std::memcmp(m_->z80_ram + VAR_BANK_RESULT, expected, 4), 0) << int(c.bank);
     EXPECT_EQ(m_->z80_control, 0x10 | c.bank);
   }
   EXPECT_EQ(command(cmd_bank, 0), 0xF3);  // bank 0 is the program's own start: DI
@@ -220,7 +221,7 @@ TEST_F(Z80ProgramTest, BankedWindow) {
 // computes from the same bytes.
 TEST_F(Z80ProgramTest, SelfTestDigestMatchesTheRunner) {
   const std::uint8_t low = command(cmd_selftest, 0);
-  const std::uint16_t translated = ram16(var_digest);
+  const std::uint16_t translated = ram16(VAR_DIGEST);
   EXPECT_EQ(low, translated & 0xFF);
 
   machine* copy = static_cast<machine*>(std::calloc(1, sizeof(machine)));
@@ -231,7 +232,7 @@ TEST_F(Z80ProgramTest, SelfTestDigestMatchesTheRunner) {
   z80_context& z = copy->z80;
   z.SP = 0xDFFE;  // as inside the interrupt handler's call
   z80_push(&z, 0xFFFF);
-  z.pc = selftest_entry;
+  z.pc = SELFTEST_ENTRY;
   int steps = 0;
   while (z.pc != 0xFFFF && steps++ < 100000) {
     std::uint8_t bytes[4];
@@ -242,8 +243,8 @@ TEST_F(Z80ProgramTest, SelfTestDigestMatchesTheRunner) {
     z.pc = static_cast<std::uint16_t>(z80_run_plan(&z, plan));
   }
   EXPECT_EQ(z.pc, 0xFFFF);
-  const std::uint16_t run = static_cast<std::uint16_t>(copy->z80_ram[var_digest] |
-                                                       copy->z80_ram[var_digest + 1] << 8);
+  const std::uint16_t run =
+      static_cast<std::uint16_t>(copy->z80_ram[VAR_DIGEST] | copy->z80_ram[VAR_DIGEST + 1] << 8);
   EXPECT_EQ(run, translated);
   EXPECT_NE(run, 0);
   machine_free_roms(copy);

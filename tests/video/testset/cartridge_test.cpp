@@ -20,19 +20,19 @@ namespace {
 
 // The 68000 program's results block and the demonstration's variables in main RAM
 // (testrom/m68k/defs.inc, eeprom.s, demo.s).
-constexpr uint32_t r_scene = 0xA0, r_scene_frames = 0xA4, r_queue_sent = 0xA8, r_boots = 0xB4;
-constexpr uint32_t scene_demo = 1, scene_stress = 2;
-constexpr uint32_t d_px = 0x20C, d_credits = 0x218;
+constexpr uint32_t R_SCENE = 0xA0, R_SCENE_FRAMES = 0xA4, R_QUEUE_SENT = 0xA8, R_BOOTS = 0xB4;
+constexpr uint32_t SCENE_DEMO = 1, SCENE_STRESS = 2;
+constexpr uint32_t D_PX = 0x20C, D_CREDITS = 0x218;
 // The sprites' coordinates: word 3 of the screen's left column, word 2 of its top row.
-constexpr int sprite_x0 = 102, sprite_y0 = 985;
+constexpr int SPRITE_X0 = 102, SPRITE_Y0 = 985;
 // The panel: page 6, colour codes of what is held and what is not.
-constexpr int hud_page = 6;
-constexpr uint16_t hud_lit = 0x20, hud_dim = 0x10;
+constexpr int HUD_PAGE = 6;
+constexpr uint16_t HUD_LIT = 0x20, HUD_DIM = 0x10;
 // The sound program's command and arguments for the effects (testrom/z80/main.s).
-constexpr uint8_t cmd_effect = 15, effect_coin = 9, effect_start = 10;
-constexpr uint16_t z80_cmd = 0x0005, z80_arg = 0x0006;  // its last command, in z80_ram
+constexpr uint8_t CMD_EFFECT = 15, EFFECT_COIN = 9, EFFECT_START = 10;
+constexpr uint16_t Z80_CMD = 0x0005, Z80_ARG = 0x0006;  // its last command, in z80_ram
 
-constexpr uint32_t k_right = ADAPTER_IN_RIGHT, k_left = ADAPTER_IN_LEFT, k_up = ADAPTER_IN_UP,
+constexpr uint32_t IN_RIGHT = ADAPTER_IN_RIGHT, IN_LEFT = ADAPTER_IN_LEFT, IN_UP = ADAPTER_IN_UP,
                    k_down = ADAPTER_IN_DOWN;
 
 class Cartridge : public ::testing::Test {
@@ -51,32 +51,39 @@ class Cartridge : public ::testing::Test {
 
   // Runs n frames with this input word; false (with the message) when one fails.
   testing::AssertionResult frames(int n, uint32_t inputs = 0) {
-    int16_t audio[2 * machine_max_audio_frames];
+    int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
     for (int i = 0; i < n; i++) {
       adapter_set_inputs(inputs);
       int32_t count = 0;
       char err[256] = "";
-      if (adapter_run_frame(audio, &count, err, sizeof err) != 0) return testing::AssertionFailure() << err;
+      if (adapter_run_frame(audio, &count, err, sizeof err) != 0)
+        return testing::AssertionFailure() << err;
     }
     return testing::AssertionSuccess();
   }
   // Runs frames until the program has started its scene (at most two seconds).
   testing::AssertionResult until_scene(uint32_t inputs = 0) {
-    for (int i = 0; i < 120 && result(r_scene) == 0; i++) {
+    for (int i = 0; i < 120 && result(R_SCENE) == 0; i++) {
       if (testing::AssertionResult r = frames(1, inputs); !r) return r;
     }
-    if (result(r_scene) == 0) return testing::AssertionFailure() << "no scene after 120 frames";
+    if (result(R_SCENE) == 0) return testing::AssertionFailure() << "no scene after 120 frames";
     return testing::AssertionSuccess();
   }
   uint32_t result(uint32_t offset) const {
     const uint8_t* p = m_->main_ram + offset;
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
   }
-  uint16_t ram16(uint32_t offset) const { return uint16_t(m_->main_ram[offset] << 8 | m_->main_ram[offset + 1]); }
+  uint16_t ram16(uint32_t offset) const {
+    return uint16_t(m_->main_ram[offset] << 8 | m_->main_ram[offset + 1]);
+  }
   const uint16_t* sprite(int s) const { return &m_->video.sprite_ram[8 * s]; }
   // A panel cell's attribute and code words.
-  uint16_t hud_attr(int col, int row) const { return m_->video.vram[hud_page * 4096 + 2 * (col + 64 * row)]; }
-  uint16_t hud_code(int col, int row) const { return m_->video.vram[hud_page * 4096 + 2 * (col + 64 * row) + 1]; }
+  uint16_t hud_attr(int col, int row) const {
+    return m_->video.vram[HUD_PAGE * 4096 + 2 * (col + 64 * row)];
+  }
+  uint16_t hud_code(int col, int row) const {
+    return m_->video.vram[HUD_PAGE * 4096 + 2 * (col + 64 * row) + 1];
+  }
   // The panel's digits from column col on, as a number.
   int hud_digits(int col, int row, int count) const {
     int v = 0;
@@ -109,47 +116,47 @@ std::pair<int, int> centre_of(const scene& s, uint32_t rgb) {
   return x1 < 0 ? std::pair{-1, -1} : std::pair{(x0 + x1) / 2, (y0 + y1) / 2};
 }
 
-constexpr uint32_t player1_rim = 0x300000;  // the rim of player 1's ball (palette colour 1031)
+constexpr uint32_t PLAYER1_RIM = 0x300000;  // the rim of player 1's ball (palette colour 1031)
 
 TEST_F(Cartridge, JoystickMovesPlayerOnesBallWithinTheScreen) {
   ASSERT_TRUE(until_scene());
-  ASSERT_EQ(result(r_scene), scene_demo);
+  ASSERT_EQ(result(R_SCENE), SCENE_DEMO);
   ASSERT_TRUE(frames(2));
   const uint16_t x = sprite(0)[3], y = sprite(0)[2];
-  EXPECT_EQ(x, sprite_x0 + ram16(d_px));
-  const auto seen = centre_of(picture(), player1_rim);
-  ASSERT_NEAR(seen.first, ram16(d_px), 1);
+  EXPECT_EQ(x, SPRITE_X0 + ram16(D_PX));
+  const auto seen = centre_of(picture(), PLAYER1_RIM);
+  ASSERT_NEAR(seen.first, ram16(D_PX), 1);
 
   // 30 frames right and 20 up, two pixels a frame; word 2 grows upwards.
-  ASSERT_TRUE(frames(30, k_right));
+  ASSERT_TRUE(frames(30, IN_RIGHT));
   ASSERT_TRUE(frames(1));  // the sprite shows where the last frame left the ball
   EXPECT_EQ(sprite(0)[3], x + 60);
-  ASSERT_TRUE(frames(20, k_up));
+  ASSERT_TRUE(frames(20, IN_UP));
   ASSERT_TRUE(frames(1));
   EXPECT_EQ(sprite(0)[2], y + 40);
-  const auto moved = centre_of(picture(), player1_rim);
+  const auto moved = centre_of(picture(), PLAYER1_RIM);
   EXPECT_EQ(moved.first, seen.first + 60);
   EXPECT_EQ(moved.second, seen.second - 40);
   // The other players' balls stay where they were.
-  EXPECT_EQ(sprite(1)[3], sprite_x0 + 192);
-  EXPECT_EQ(sprite(2)[3], sprite_x0 + 288);
+  EXPECT_EQ(sprite(1)[3], SPRITE_X0 + 192);
+  EXPECT_EQ(sprite(2)[3], SPRITE_X0 + 288);
 
   // Held long enough, the ball stops at the screen's edges: its 32 x 32 pixels stay on screen.
   struct edge {
     uint32_t input;
     int word, value;
   };
-  for (const edge& e : {edge{k_left, 3, sprite_x0 + 16}, edge{k_right, 3, sprite_x0 + 384 - 16},
-                        edge{k_up, 2, sprite_y0 - 16}, edge{k_down, 2, sprite_y0 - (224 - 16)}}) {
+  for (const edge& e : {edge{IN_LEFT, 3, SPRITE_X0 + 16}, edge{IN_RIGHT, 3, SPRITE_X0 + 384 - 16},
+                        edge{IN_UP, 2, SPRITE_Y0 - 16}, edge{k_down, 2, SPRITE_Y0 - (224 - 16)}}) {
     ASSERT_TRUE(frames(200, e.input));
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(sprite(0)[e.word], e.value) << std::hex << e.input;
   }
   // Player 2's joystick moves player 2's ball only.
   const uint16_t p1 = sprite(0)[3];
-  ASSERT_TRUE(frames(10, k_left << 8));
+  ASSERT_TRUE(frames(10, IN_LEFT << 8));
   ASSERT_TRUE(frames(1));
-  EXPECT_EQ(sprite(1)[3], sprite_x0 + 192 - 20);
+  EXPECT_EQ(sprite(1)[3], SPRITE_X0 + 192 - 20);
   EXPECT_EQ(sprite(0)[3], p1);
 }
 
@@ -161,29 +168,30 @@ TEST_F(Cartridge, ButtonsCoinsAndStartsSendTheirCommandsAndCountCredits) {
     for (int b = 0; b < 3; b++) {
       ASSERT_TRUE(frames(1, (ADAPTER_IN_BUTTON1 << b) << (8 * p)));
       ASSERT_TRUE(frames(1));
-      EXPECT_EQ(m_->z80_ram[z80_cmd], cmd_effect) << p << " " << b;
-      EXPECT_EQ(m_->z80_ram[z80_arg], 3 * p + b) << p << " " << b;
+      EXPECT_EQ(m_->z80_ram[Z80_CMD], CMD_EFFECT) << p << " " << b;
+      EXPECT_EQ(m_->z80_ram[Z80_ARG], 3 * p + b) << p << " " << b;
     }
   }
   // Coins and service coins add credits, starts take them; each a sound.
-  EXPECT_EQ(ram16(d_credits), 0);
+  EXPECT_EQ(ram16(D_CREDITS), 0);
   EXPECT_EQ(hud_digits(8, 27, 2), 0);
   ASSERT_TRUE(frames(1, ADAPTER_IN_START));  // no credit: nothing to take
   ASSERT_TRUE(frames(2));
-  EXPECT_EQ(ram16(d_credits), 0);
-  EXPECT_NE(m_->z80_ram[z80_arg], effect_start);
-  for (uint32_t coin : {ADAPTER_IN_COIN1, ADAPTER_IN_COIN2, ADAPTER_IN_COIN3, ADAPTER_IN_SERVICE1, ADAPTER_IN_SERVICE2}) {
+  EXPECT_EQ(ram16(D_CREDITS), 0);
+  EXPECT_NE(m_->z80_ram[Z80_ARG], EFFECT_START);
+  for (uint32_t coin : {ADAPTER_IN_COIN1, ADAPTER_IN_COIN2, ADAPTER_IN_COIN3, ADAPTER_IN_SERVICE1,
+                        ADAPTER_IN_SERVICE2}) {
     ASSERT_TRUE(frames(5, coin));  // a coin is a pulse of five frames
     ASSERT_TRUE(frames(1));
-    EXPECT_EQ(m_->z80_ram[z80_arg], effect_coin);
+    EXPECT_EQ(m_->z80_ram[Z80_ARG], EFFECT_COIN);
   }
-  EXPECT_EQ(ram16(d_credits), 5);
+  EXPECT_EQ(ram16(D_CREDITS), 5);
   EXPECT_EQ(hud_digits(8, 27, 2), 5);
   ASSERT_TRUE(frames(3, ADAPTER_IN_START << 16));  // player 3's start
   ASSERT_TRUE(frames(2));
-  EXPECT_EQ(ram16(d_credits), 4);
+  EXPECT_EQ(ram16(D_CREDITS), 4);
   EXPECT_EQ(hud_digits(8, 27, 2), 4);
-  EXPECT_EQ(m_->z80_ram[z80_arg], effect_start);
+  EXPECT_EQ(m_->z80_ram[Z80_ARG], EFFECT_START);
 }
 
 TEST_F(Cartridge, PanelShowsEveryControlWhileHeld) {
@@ -193,21 +201,26 @@ TEST_F(Cartridge, PanelShowsEveryControlWhileHeld) {
     int col, row;
   };
   const shown rows[] = {
-      {ADAPTER_IN_UP, 4, 26},           {ADAPTER_IN_START, 11, 26},     {ADAPTER_IN_BUTTON2 << 8, 24, 26},
-      {ADAPTER_IN_RIGHT << 16, 37, 26}, {ADAPTER_IN_SERVICE1, 24, 27},  {ADAPTER_IN_SERVICE2, 33, 27},
-      {ADAPTER_IN_TEST, 42, 27},        {ADAPTER_IN_COIN3, 20, 27},
+      {ADAPTER_IN_UP, 4, 26},
+      {ADAPTER_IN_START, 11, 26},
+      {ADAPTER_IN_BUTTON2 << 8, 24, 26},
+      {ADAPTER_IN_RIGHT << 16, 37, 26},
+      {ADAPTER_IN_SERVICE1, 24, 27},
+      {ADAPTER_IN_SERVICE2, 33, 27},
+      {ADAPTER_IN_TEST, 42, 27},
+      {ADAPTER_IN_COIN3, 20, 27},
   };
   for (const shown& r : rows) {
     ASSERT_TRUE(frames(2, r.input));
-    EXPECT_EQ(hud_attr(r.col, r.row), hud_lit) << std::hex << r.input;
+    EXPECT_EQ(hud_attr(r.col, r.row), HUD_LIT) << std::hex << r.input;
     ASSERT_TRUE(frames(2));
-    EXPECT_EQ(hud_attr(r.col, r.row), hud_dim) << std::hex << r.input;
+    EXPECT_EQ(hud_attr(r.col, r.row), HUD_DIM) << std::hex << r.input;
   }
   // The test switch and one service coin held are shown, and stop nothing.
   ASSERT_TRUE(frames(120, ADAPTER_IN_TEST | ADAPTER_IN_SERVICE2));
-  EXPECT_EQ(hud_attr(42, 27), hud_lit);
-  EXPECT_EQ(hud_attr(33, 27), hud_lit);
-  EXPECT_EQ(hud_attr(24, 27), hud_dim);
+  EXPECT_EQ(hud_attr(42, 27), HUD_LIT);
+  EXPECT_EQ(hud_attr(33, 27), HUD_LIT);
+  EXPECT_EQ(hud_attr(24, 27), HUD_DIM);
   EXPECT_EQ(hud_code(42, 27), GRAPHICS_FONT_TILE + 'T');
 }
 
@@ -215,7 +228,7 @@ TEST_F(Cartridge, PanelShowsEveryControlWhileHeld) {
 // reset (as the frontend does with its EEPROM file) counts on from what it held.
 TEST_F(Cartridge, EepromCountsTheStarts) {
   ASSERT_TRUE(until_scene());
-  const uint32_t first = result(r_boots);
+  const uint32_t first = result(R_BOOTS);
   ASSERT_GE(first, 1u);
   ASSERT_TRUE(frames(2));
   EXPECT_EQ(hud_digits(41, 0, 5), static_cast<int>(first));
@@ -227,13 +240,13 @@ TEST_F(Cartridge, EepromCountsTheStarts) {
 
   adapter_reset();
   ASSERT_TRUE(until_scene());
-  EXPECT_EQ(result(r_boots), first + 1);
+  EXPECT_EQ(result(R_BOOTS), first + 1);
   EXPECT_EQ(adapter_nvram_dirty(), 1);
 
   ASSERT_EQ(adapter_nvram_set(image, sizeof image), 1);
   adapter_reset();
   ASSERT_TRUE(until_scene());
-  EXPECT_EQ(result(r_boots), first + 1);
+  EXPECT_EQ(result(R_BOOTS), first + 1);
   ASSERT_TRUE(frames(2));
   EXPECT_EQ(hud_digits(41, 0, 5), static_cast<int>(first + 1));
 
@@ -242,7 +255,7 @@ TEST_F(Cartridge, EepromCountsTheStarts) {
   ASSERT_EQ(adapter_nvram_set(image, sizeof image), 1);
   adapter_reset();
   ASSERT_TRUE(until_scene());
-  EXPECT_EQ(result(r_boots), 1u);
+  EXPECT_EQ(result(R_BOOTS), 1u);
 }
 
 // Over the first ten seconds: layers 0 and 2 scroll, layer 1's water rows ripple while its
@@ -291,7 +304,8 @@ TEST_F(Cartridge, SceneMoves) {
 // a button and start and the test switch held; and at the darkest of the first dusk.
 TEST_F(Cartridge, DemoPictures) {
   ASSERT_TRUE(until_scene());
-  ASSERT_TRUE(frames(120, (ADAPTER_IN_UP | ADAPTER_IN_BUTTON3 | ADAPTER_IN_START) << 8 | ADAPTER_IN_TEST));
+  ASSERT_TRUE(
+      frames(120, (ADAPTER_IN_UP | ADAPTER_IN_BUTTON3 | ADAPTER_IN_START) << 8 | ADAPTER_IN_TEST));
   picture().save_png("testset_demo");
   ASSERT_TRUE(frames(420));
   picture().save_png("testset_demo_dusk");
@@ -301,12 +315,12 @@ TEST_F(Cartridge, BothStartsHeldAtPowerOnChooseTheStressScene) {
   const uint32_t starts = ADAPTER_IN_START | ADAPTER_IN_START << 8;
   ASSERT_TRUE(until_scene(starts));
   ASSERT_TRUE(frames(20));
-  ASSERT_EQ(result(r_scene), scene_stress);
-  EXPECT_GT(result(r_scene_frames), 10u);
-  EXPECT_EQ(result(r_queue_sent), 1u);  // the sound program's every-channel command
+  ASSERT_EQ(result(R_SCENE), SCENE_STRESS);
+  EXPECT_GT(result(R_SCENE_FRAMES), 10u);
+  EXPECT_EQ(result(R_QUEUE_SENT), 1u);  // the sound program's every-channel command
   const video_state& v = m_->video;
   for (int s = 0; s < 256; s++) ASSERT_TRUE(v.sprite_ram[8 * s] & 0x8000) << "sprite " << s;
-  EXPECT_EQ(v.tessel_regs[5], 0);  // every layer line by line
+  EXPECT_EQ(v.tessel_regs[5], 0);       // every layer line by line
   EXPECT_EQ(v.priorel_regs[33], 0x79);  // every layer blended
   EXPECT_EQ(v.priorel_regs[45], 0x1F);
   EXPECT_EQ(m_->sonette[0].registers[0x22C], 0xFF);  // every channel playing

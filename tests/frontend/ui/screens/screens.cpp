@@ -21,24 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A clock of our own: every picture is drawn a second after its screen opened (the header has
+// A clock of our own: every picture is drawn a SECOND after its screen opened (the header has
 // faded in, the highlight stands on its row), and earlier notices have gone.
-constexpr std::uint64_t second = 1000000;
+constexpr std::uint64_t SECOND = 1000000;
 std::uint64_t ticks = 0;
 std::uint64_t clock_now() { return ticks; }
 
 // Steady figures for the frame-rate and frame-time gadgets, so that pictures repeat exactly.
-constexpr double shown_frame_ms = 1.25;
+constexpr double SHOWN_FRAME_MS = 1.25;
 // Player 1 holds right and attack, player 2 up and jump.
-constexpr std::uint32_t shown_inputs = 1u << 3 | 1u << 4 | 1u << 8 | 1u << 13;
+constexpr std::uint32_t SHOWN_INPUTS = 1u << 3 | 1u << 4 | 1u << 8 | 1u << 13;
 
 class session {
  public:
-  session(std::vector<screens_picture>* out, int width, int height) : out_(out), width_(width), height_(height) {}
+  session(std::vector<screens_picture>* out, int width, int height)
+      : out_(out), width_(width), height_(height) {}
 
   // The menu opened afresh on these screens, bottom first.
   void open(std::initializer_list<int> screens) {
-    ticks += 10 * second;
+    ticks += 10 * SECOND;
     const int* s = screens.begin();
     fe_menu_open(*s);
     for (++s; s != screens.end(); ++s) ui_push(*s);
@@ -69,9 +70,9 @@ class session {
     return false;
   }
 
-  // The picture of one pass, a second after the screen opened.
+  // The picture of one pass, a SECOND after the screen opened.
   bool shot(const char* name) {
-    ticks += second;
+    ticks += SECOND;
     ui_input_consume();
     fe_draw_window();
     screens_picture p;
@@ -79,7 +80,8 @@ class session {
     p.width = width_;
     p.height = height_;
     p.rgb.resize(static_cast<std::size_t>(width_) * height_ * 3);
-    if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_RGB24, p.rgb.data(), width_ * 3) != 0) {
+    if (SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_RGB24, p.rgb.data(),
+                             width_ * 3) != 0) {
       error = std::string("cannot read the picture back: ") + SDL_GetError();
       return false;
     }
@@ -121,7 +123,8 @@ bool prepare(const screens_request& r, fs::path* rom, std::string* error) {
     *error = "cannot copy " + r.rom + ": " + ec.message();
     return false;
   }
-  if (!write_text(work / "roms" / "broken.zip", "not an archive\n") || !write_text(work / "roms" / "notes.txt", "")) {
+  if (!write_text(work / "roms" / "broken.zip", "not an archive\n") ||
+      !write_text(work / "roms" / "notes.txt", "")) {
     *error = "cannot write into " + (work / "roms").string();
     return false;
   }
@@ -153,18 +156,20 @@ void play(int frames) {
     for (int f = frames * k / 3; f < frames * (k + 1) / 3; ++f) fe_run_frame();
     fe_picture_fetch();
     fe_video_upload();
-    ticks += 60 * second;
+    ticks += 60 * SECOND;
     fe_state_save_slot(saves[k]);
   }
   g_app.current_slot = 2;
   g_app.fps_value = g_app.desc->refresh_hz;
-  g_app.frame_ms = shown_frame_ms;
+  g_app.frame_ms = SHOWN_FRAME_MS;
 }
 
 // Every gadget on, each in a spot of its own.
 void gadgets_on() {
-  const fe_gadget_config spots[] = {{1, 1, 1, 0, 0}, {1, 5, 0, 0, 0}, {1, 3, 1, 0, 0}, {1, 0, 2, 0, 0}, {1, 2, 1, 0, 0}};
-  for (std::size_t g = 0; g < std::size(spots) && g < FE_GADGET_COUNT; ++g) g_app.settings.gadgets[g] = spots[g];
+  const fe_gadget_config spots[] = {
+      {1, 1, 1, 0, 0}, {1, 5, 0, 0, 0}, {1, 3, 1, 0, 0}, {1, 0, 2, 0, 0}, {1, 2, 1, 0, 0}};
+  for (std::size_t g = 0; g < std::size(spots) && g < FE_GADGET_COUNT; ++g)
+    g_app.settings.gadgets[g] = spots[g];
 }
 
 bool scenes(session& s, const screens_request& r, const fs::path& roms) {
@@ -179,8 +184,9 @@ bool scenes(session& s, const screens_request& r, const fs::path& roms) {
     int screen;
     const char* name;
   } pages[] = {
-      {FE_SCREEN_DISPLAY, "display"},       {FE_SCREEN_AUDIO, "audio"},         {FE_SCREEN_CONTROLS, "controls"},
-      {FE_SCREEN_HOTKEYS, "hotkeys"},       {FE_SCREEN_GAMEPLAY, "gameplay"},   {FE_SCREEN_EXTRAS, "extras"},
+      {FE_SCREEN_DISPLAY, "display"},       {FE_SCREEN_AUDIO, "audio"},
+      {FE_SCREEN_CONTROLS, "controls"},     {FE_SCREEN_HOTKEYS, "hotkeys"},
+      {FE_SCREEN_GAMEPLAY, "gameplay"},     {FE_SCREEN_EXTRAS, "extras"},
       {FE_SCREEN_SAVE_STATE, "save_state"}, {FE_SCREEN_LOAD_STATE, "load_state"},
   };
   for (const auto& p : pages) {
@@ -206,14 +212,15 @@ bool scenes(session& s, const screens_request& r, const fs::path& roms) {
   s.open({FE_SCREEN_PAUSED, FE_SCREEN_ABOUT});
   if (!s.shot("about")) return false;
   fe_menu_close();
-  g_app.input_state.word = shown_inputs;  // as handed to the board by the last frame
-  ticks += 10 * second;
+  g_app.input_state.word = SHOWN_INPUTS;  // as handed to the board by the last frame
+  ticks += 10 * SECOND;
   return s.shot("game_gadgets");
 }
 
 }  // namespace
 
-bool screens_render(const screens_request& r, std::vector<screens_picture>* out, std::string* error) {
+bool screens_render(const screens_request& r, std::vector<screens_picture>* out,
+                    std::string* error) {
   fs::path rom;
   if (!prepare(r, &rom, error)) return false;
   std::memset(&g_app, 0, sizeof g_app);
@@ -227,8 +234,8 @@ bool screens_render(const screens_request& r, std::vector<screens_picture>* out,
     return false;
   }
   g_app.clock = clock_now;
-  g_app.perf_freq = second;
-  ticks = second;
+  g_app.perf_freq = SECOND;
+  ticks = SECOND;
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(g_app.renderer, &w, &h);
   bool ok = false;

@@ -17,9 +17,10 @@ struct screens_request {
   std::string rom;   // the ROM archive the program starts on
   std::string work;  // an empty folder for the data folder, home and the folder ROM Selection shows
   int width, height;
-  int frames;        // game frames run before the pictures with the game
+  int frames;  // game frames run before the pictures with the game
 };
 
 // Draws every picture in order. False with a reason when the program could not start or a
 // picture could not be read back.
-bool screens_render(const screens_request& request, std::vector<screens_picture>* out, std::string* error);
+bool screens_render(const screens_request& request, std::vector<screens_picture>* out,
+                    std::string* error);

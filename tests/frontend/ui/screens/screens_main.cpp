@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
   for (const auto& size : sizes) {
     std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]);
     fs::path folder = fs::path(out_dir) / name;
-    fs::path work = fs::temp_directory_path() / ("gorlund_screens_" + std::to_string(getpid()) + "_" + name);
+    fs::path work =
+        fs::temp_directory_path() / ("gorlund_screens_" + std::to_string(getpid()) + "_" + name);
     fs::remove_all(work, ec);
     fs::create_directories(folder, ec);
     std::vector<screens_picture> pictures;

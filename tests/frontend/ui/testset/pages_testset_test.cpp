@@ -45,8 +45,8 @@ TEST_F(TestSetPages, ChoosingTheSetLoadsItAndReturnsToTheMainMenu) {
 TEST_F(TestSetPages, GameplayShowsThisGamesSwitches) {
   begin_on(&adapter_gorlund, archive, false);
   open(FE_SCREEN_GAMEPLAY);
-  const std::vector<std::string> want = {"Sound Output", "Flip Screen", "Coin Mechanism", "Number of Players",
-                                         "Restore Defaults"};
+  const std::vector<std::string> want = {"Sound Output", "Flip Screen", "Coin Mechanism",
+                                         "Number of Players", "Restore Defaults"};
   EXPECT_EQ(labels(), want);
   EXPECT_EQ(row("Sound Output")->value, "Stereo");
   EXPECT_EQ(row("Flip Screen")->value, "Off");

@@ -20,7 +20,9 @@ using ScreensTest = FrontendTest;
 TEST_F(ScreensTest, AFewPicturesKeepTheirChecksums) {
   std::vector<screens_picture> pictures;
   std::string error;
-  ASSERT_TRUE(screens_render({GORLUND_ROMSET_ARCHIVE, path("work"), 480, 270, 0}, &pictures, &error)) << error;
+  ASSERT_TRUE(
+      screens_render({GORLUND_ROMSET_ARCHIVE, path("work"), 480, 270, 0}, &pictures, &error))
+      << error;
   ASSERT_EQ(pictures.size(), 20u);
   const struct {
     const char* name;
@@ -39,8 +41,9 @@ TEST_F(ScreensTest, AFewPicturesKeepTheirChecksums) {
         crc32(0, found->rgb.data(), static_cast<uInt>(found->rgb.size())));
     char got[16];
     std::snprintf(got, sizeof got, "0x%08X", crc);
-    EXPECT_EQ(crc, w.crc) << w.name << " is now " << got
-                          << ": look at it (gorlund_screens --frames 0, 480x270) and store the new checksum when it "
-                             "is right";
+    EXPECT_EQ(crc, w.crc)
+        << w.name << " is now " << got
+        << ": look at it (gorlund_screens --frames 0, 480x270) and store the new checksum when it "
+           "is right";
   }
 }

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
       "#include \"tests/m68k/conformance/compiled_members.h\"\n\nnamespace {\n";
   std::string table;
   std::vector<std::string> families;
-  std::vector<std::string> files = folder.empty() ? std::vector<std::string>()
-                                                  : cpuvec_list(folder, &families);
+  std::vector<std::string> files =
+      folder.empty() ? std::vector<std::string>() : cpuvec_list(folder, &families);
   unsigned count = 0;
   for (size_t f = 0; f < files.size(); f++) {
     std::vector<cpuvec_test> tests;
