@@ -71,22 +71,20 @@ enum class xlat_shape : uint8_t {
 
 // The operations an operation member calls: the translator's name and the runtime's function,
 // whose existence in m68k/m68k.h the compiler checks.
+// clang-format off
 #define XLAT_OPERATIONS(X)                                                                         \
-  X(move, m68k_move)                                                                               \
-  X(movea, m68k_movea) X(moveq, m68k_moveq) X(lea, m68k_lea) X(add, m68k_add) X(sub, m68k_sub) X(  \
-      and_, m68k_and) X(or_, m68k_or) X(eor, m68k_eor) X(cmp, m68k_cmp) X(adda, m68k_adda)         \
-      X(suba, m68k_suba) X(cmpa, m68k_cmpa) X(addi, m68k_addi) X(subi, m68k_subi) X(ori, m68k_ori) \
-          X(eori, m68k_eori) X(andi, m68k_andi) X(cmpi, m68k_cmpi) X(addq, m68k_addq)              \
-              X(subq, m68k_subq) X(clr, m68k_clr) X(neg, m68k_neg) X(negx, m68k_negx)              \
-                  X(not_, m68k_not) X(tst, m68k_tst) X(swap, m68k_swap) X(ext, m68k_ext)           \
-                      X(exg, m68k_exg) X(mulu, m68k_mulu) X(muls, m68k_muls) X(divu, m68k_divu)    \
-                          X(divs, m68k_divs) X(shift, m68k_shift) X(bitop, m68k_bitop)             \
-                              X(movem_store, m68k_movem_store) X(movem_load, m68k_movem_load)      \
-                                  X(movep, m68k_movep) X(abcd, m68k_abcd) X(sbcd, m68k_sbcd)       \
-                                      X(addx_reg, m68k_addx_reg) X(subx_reg, m68k_subx_reg)        \
-                                          X(set_sr, m68k_set_sr) X(andi_ccr, m68k_andi_ccr)        \
-                                              X(ori_ccr, m68k_ori_ccr) X(eori_ccr, m68k_eori_ccr)  \
-                                                  X(set_usp, m68k_set_usp)
+  X(move, m68k_move) X(movea, m68k_movea) X(moveq, m68k_moveq) X(lea, m68k_lea) X(add, m68k_add)   \
+  X(sub, m68k_sub) X(and_, m68k_and) X(or_, m68k_or) X(eor, m68k_eor) X(cmp, m68k_cmp)             \
+  X(adda, m68k_adda) X(suba, m68k_suba) X(cmpa, m68k_cmpa) X(addi, m68k_addi) X(subi, m68k_subi)   \
+  X(ori, m68k_ori) X(eori, m68k_eori) X(andi, m68k_andi) X(cmpi, m68k_cmpi) X(addq, m68k_addq)     \
+  X(subq, m68k_subq) X(clr, m68k_clr) X(neg, m68k_neg) X(negx, m68k_negx) X(not_, m68k_not)        \
+  X(tst, m68k_tst) X(swap, m68k_swap) X(ext, m68k_ext) X(exg, m68k_exg) X(mulu, m68k_mulu)         \
+  X(muls, m68k_muls) X(divu, m68k_divu) X(divs, m68k_divs) X(shift, m68k_shift)                    \
+  X(bitop, m68k_bitop) X(movem_store, m68k_movem_store) X(movem_load, m68k_movem_load)             \
+  X(movep, m68k_movep) X(abcd, m68k_abcd) X(sbcd, m68k_sbcd) X(addx_reg, m68k_addx_reg)            \
+  X(subx_reg, m68k_subx_reg) X(set_sr, m68k_set_sr) X(andi_ccr, m68k_andi_ccr)                     \
+  X(ori_ccr, m68k_ori_ccr) X(eori_ccr, m68k_eori_ccr) X(set_usp, m68k_set_usp)
+// clang-format on
 
 enum class xlat_op : uint8_t {
   none,  // a control-flow member
@@ -100,28 +98,26 @@ const char* xlat_op_name(xlat_op op);  // the runtime function, "m68k_move" and 
 // ---- Statistics categories -----------------------------------------------------------------
 
 // The operation members' categories, in the order their figures are reported, with the label.
-#define XLAT_OPERATION_STATS(X)                                                                  \
-  X(move, "MOVE")                                                                                \
-  X(bitop, "bit operations") X(ori, "ORI") X(moveq, "MOVEQ") X(cmpi, "CMPI") X(addq, "ADDQ")     \
-      X(lea, "LEA") X(add, "ADD") X(tst, "TST") X(movea, "MOVEA") X(andi, "ANDI") X(clr, "CLR")  \
-          X(subq, "SUBQ") X(shift, "shifts and rotates") X(cmp, "CMP and CMPM") X(neg, "NEG")    \
-              X(subi, "SUBI") X(sub, "SUB") X(addi, "ADDI") X(adda, "ADDA") X(and_, "AND")       \
-                  X(cmpa, "CMPA") X(or_, "OR") X(swap, "SWAP") X(movem_store, "MOVEM to memory") \
-                      X(not_, "NOT") X(eor, "EOR") X(ext, "EXT") X(exg, "EXG")                   \
-                          X(movem_load, "MOVEM to registers") X(ori_ccr, "ORI to CCR")           \
-                              X(movep, "MOVEP") X(eori, "EORI") X(andi_ccr, "ANDI to CCR")       \
-                                  X(mulu, "MULU") X(sbcd, "SBCD") X(suba, "SUBA")                \
-                                      X(sr_write, "MOVE, ANDI and ORI to SR") X(divu, "DIVU")    \
-                                          X(muls, "MULS") X(negx, "NEGX") X(abcd, "ABCD")        \
-                                              X(subx, "SUBX") X(addx, "ADDX")                    \
-                                                  X(eori_ccr, "EORI to CCR")                     \
-                                                      X(move_usp, "MOVE to USP") X(divs, "DIVS")
+// clang-format off
+#define XLAT_OPERATION_STATS(X)                                                                    \
+  X(move, "MOVE") X(bitop, "bit operations") X(ori, "ORI") X(moveq, "MOVEQ") X(cmpi, "CMPI")       \
+  X(addq, "ADDQ") X(lea, "LEA") X(add, "ADD") X(tst, "TST") X(movea, "MOVEA") X(andi, "ANDI")      \
+  X(clr, "CLR") X(subq, "SUBQ") X(shift, "shifts and rotates") X(cmp, "CMP and CMPM")              \
+  X(neg, "NEG") X(subi, "SUBI") X(sub, "SUB") X(addi, "ADDI") X(adda, "ADDA") X(and_, "AND")       \
+  X(cmpa, "CMPA") X(or_, "OR") X(swap, "SWAP") X(movem_store, "MOVEM to memory") X(not_, "NOT")    \
+  X(eor, "EOR") X(ext, "EXT") X(exg, "EXG") X(movem_load, "MOVEM to registers")                    \
+  X(ori_ccr, "ORI to CCR") X(movep, "MOVEP") X(eori, "EORI") X(andi_ccr, "ANDI to CCR")            \
+  X(mulu, "MULU") X(sbcd, "SBCD") X(suba, "SUBA") X(sr_write, "MOVE, ANDI and ORI to SR")          \
+  X(divu, "DIVU") X(muls, "MULS") X(negx, "NEGX") X(abcd, "ABCD") X(subx, "SUBX") X(addx, "ADDX")  \
+  X(eori_ccr, "EORI to CCR") X(move_usp, "MOVE to USP") X(divs, "DIVS")
+// clang-format on
 
 // The control-flow members' categories, as the figures by shape split them.
-#define XLAT_FLOW_STATS(X)                                                                        \
-  X(bcc_short)                                                                                    \
-  X(bcc_word) X(rts) X(bsr_short) X(call_4) X(jsr_abs_l) X(jump_10) X(jmp_abs_l) X(nop) X(jsr_an) \
-      X(jsr_pc_index) X(jmp_an) X(jmp_pc_index) X(dbcc) X(rte)
+// clang-format off
+#define XLAT_FLOW_STATS(X)                                                                         \
+  X(bcc_short) X(bcc_word) X(rts) X(bsr_short) X(call_4) X(jsr_abs_l) X(jump_10) X(jmp_abs_l)      \
+  X(nop) X(jsr_an) X(jsr_pc_index) X(jmp_an) X(jmp_pc_index) X(dbcc) X(rte)
+// clang-format on
 
 enum class xlat_stat : uint8_t {
 #define XLAT_STAT_ENUM(name, ...) name,
@@ -200,6 +196,7 @@ uint32_t xlat_cost(const xlat_cycles& rule, unsigned size, const xlat_form* oper
 
 // The eight shifts and rotates of one form (imm: #q,Dn; reg: Dm,Dn; mem: a memory word), in the
 // order of their kinds.
+// clang-format off
 #define XLAT_SHIFT_ROWS(X, form, rule)                               \
   X(asl_##form, "ASL.s", operation, shift, M68K_ASL, shift, rule)    \
   X(asr_##form, "ASR.s", operation, shift, M68K_ASR, shift, rule)    \
@@ -209,11 +206,13 @@ uint32_t xlat_cost(const xlat_cycles& rule, unsigned size, const xlat_form* oper
   X(ror_##form, "ROR.s", operation, shift, M68K_ROR, shift, rule)    \
   X(roxl_##form, "ROXL.s", operation, shift, M68K_ROXL, shift, rule) \
   X(roxr_##form, "ROXR.s", operation, shift, M68K_ROXR, shift, rule)
+// clang-format on
 
 // One row per instruction form: id, mnemonic, member shape, runtime operation, kind (the first
 // argument of m68k_shift and m68k_bitop), statistics category and cycle rule. In a mnemonic,
 // "cc" stands for the condition's name and a final ".s" for the size (.B, .W, .L). The rows of
 // one form of the shifts and of the bit operations follow in the order of their kinds.
+// clang-format off
 #define XLAT_INSNS(X)                                                                     \
   /* Data movement */                                                                     \
   X(move, "MOVE.s", operation, move, 0, move, xlat_read(4, 4, xlat_term::write))          \
@@ -316,6 +315,7 @@ uint32_t xlat_cost(const xlat_cycles& rule, unsigned size, const xlat_form* oper
   X(rts, "RTS", rts, none, 0, rts, xlat_fixed(16))                                        \
   X(rte, "RTE", rte, none, 0, rte, xlat_fixed(20))                                        \
   X(dbcc, "DBcc", dbcc, none, 0, dbcc, xlat_fixed(0)) /* m68k_dbcc adds the cost of its outcome */
+// clang-format on
 
 enum class xlat_insn : uint8_t {
 #define XLAT_INSN_ENUM(id, ...) id,
