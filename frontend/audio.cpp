@@ -26,13 +26,13 @@ constexpr double PACE_FRAMES = 300, PACE_PRIOR_FRAMES = 60;
 // Frames after a start during which an empty device queue is not an underrun (the queue fills).
 constexpr std::uint64_t UNDERRUN_GRACE_FRAMES = 120;
 
-std::int64_t device_bytes_per_second(const SDL_AudioSpec& spec) {
-  return static_cast<std::int64_t>(spec.channels) * spec.freq *
-         (SDL_AUDIO_BITSIZE(spec.format) / 8);
+std::int64_t device_bytes_per_second(const SDL_AudioSpec& device) {
+  return static_cast<std::int64_t>(device.channels) * device.freq *
+         (SDL_AUDIO_BITSIZE(device.format) / 8);
 }
 
-int device_bytes_per_frame(const SDL_AudioSpec& spec) {
-  return spec.channels * (SDL_AUDIO_BITSIZE(spec.format) / 8);
+int device_bytes_per_frame(const SDL_AudioSpec& device) {
+  return device.channels * (SDL_AUDIO_BITSIZE(device.format) / 8);
 }
 
 double clamp(double v, double limit) { return v < -limit ? -limit : v > limit ? limit : v; }
