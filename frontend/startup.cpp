@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int SCALE_MIN = 1, SCALE_MAX = 8;  // the window_scale setting's range
+constexpr int SCALE_MAX = 8;  // the largest window_scale (values below 1 mean not given)
 
 // A base-10 integer; false (and 0) when the text starts with no number at all.
 bool parse_int(const char* text, int* out) {
