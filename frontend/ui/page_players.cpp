@@ -27,10 +27,10 @@ void choice_text(std::int32_t c, char* out, std::size_t size) {
     std::snprintf(out, size, "Controller %lld (not connected)", static_cast<long long>(c) + 1);
 }
 
-// One step from a stored choice, which settings.ini gives unchecked: every value below -1 is
-// shown (and used) as AUTOMATIC, so a step starts from there; the result lies in -1 .. 7.
+// One step from a stored choice, then kept within -1 .. 7. settings.ini gives the choice
+// unchecked, so the sum is taken wide.
 std::int32_t next_choice(std::int32_t c, int step) {
-  long long next = static_cast<long long>(c < AUTOMATIC ? AUTOMATIC : c) + step;
+  long long next = static_cast<long long>(c) + step;
   return next < AUTOMATIC     ? AUTOMATIC
          : next > LAST_CHOICE ? LAST_CHOICE
                               : static_cast<std::int32_t>(next);
@@ -51,10 +51,10 @@ void fe_menu_player_controllers() {
   }
   for (int j = 0; j < g_app.pad_count; ++j) {
     std::snprintf(label, sizeof label, "Connected %d", j + 1);
-    ui_item(label, pad_name(j), 1, nullptr, nullptr);
+    ui_item(label, pad_name(j), 0, nullptr, nullptr);
   }
   if (g_app.pad_count == 0)
-    ui_item("No controllers connected", nullptr, 1, nullptr,
+    ui_item("No controllers connected", nullptr, 0, nullptr,
             "Plug one in at any time; it is detected automatically.");
   ui_footer();
   ui_page_back(FE_SCREEN_PLAYER_CONTROLLERS);

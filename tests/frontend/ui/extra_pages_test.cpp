@@ -35,6 +35,7 @@ TEST_F(PlayerControllersPage, RowsWithoutControllers) {
   EXPECT_EQ(rows()[2].label, "No controllers connected");
   EXPECT_EQ(rows()[2].value, "");
   EXPECT_EQ(rows()[2].has_delta, 0);
+  EXPECT_EQ(rows()[2].enabled, 0);
   EXPECT_EQ(rows()[2].help, "Plug one in at any time; it is detected automatically.");
 }
 
@@ -49,7 +50,9 @@ TEST_F(PlayerControllersPage, StepsWalkTheChoicesAndStopAtTheEnds) {
   open(FE_SCREEN_PLAYER_CONTROLLERS);
   EXPECT_EQ(row("Player 2")->value, "Controller 5 (not connected)");
   EXPECT_EQ(row("Connected 1")->value, "Virtual Pad");
-  EXPECT_EQ(row("Connected 2")->enabled, 1);
+  // The open controllers are listed, not chosen: their rows are greyed.
+  EXPECT_EQ(row("Connected 1")->enabled, 0);
+  EXPECT_EQ(row("Connected 2")->enabled, 0);
   EXPECT_EQ(row("Connected 2")->has_delta, 0);
   EXPECT_EQ(row("No controllers connected"), nullptr);
   const char* const lefts[] = {"Controller 4 (not connected)",
@@ -71,8 +74,10 @@ TEST_F(PlayerControllersPage, StepsWalkTheChoicesAndStopAtTheEnds) {
       {7, SDL_SCANCODE_RETURN, "Controller 8 (not connected)", "Controller 8 (not connected)", 7},
       {7, SDL_SCANCODE_RIGHT, "Controller 8 (not connected)", "Controller 8 (not connected)", 7},
       {-1, SDL_SCANCODE_RETURN, "Automatic", "1: Virtual Pad", 0},
-      // Values settings.ini may hold: shown as they act, brought into range by the first step.
-      {-5, SDL_SCANCODE_RIGHT, "Automatic", "1: Virtual Pad", 0},
+      // Values settings.ini may hold: shown as they act; a step adds to the stored value, then
+      // the result is kept within -1 .. 7.
+      {-5, SDL_SCANCODE_RIGHT, "Automatic", "Automatic", -1},
+      {-2, SDL_SCANCODE_RETURN, "Automatic", "Automatic", -1},
       {INT_MAX, SDL_SCANCODE_RIGHT, "Controller 2147483648 (not connected)",
        "Controller 8 (not connected)", 7},
       {INT_MAX, SDL_SCANCODE_LEFT, "Controller 2147483648 (not connected)",
