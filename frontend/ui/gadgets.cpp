@@ -62,7 +62,10 @@ const char* ui_gadget_label(int g) {
   return label ? label : "";
 }
 
-int ui_gadget_spot(std::int32_t position) { return position < 0 ? -1 : position % UI_GADGET_SPOTS; }
+int ui_gadget_spot(std::int32_t position) {
+  int spot = position % UI_GADGET_SPOTS;  // the sign of the position
+  return spot < 0 ? -1 : spot;
+}
 
 int ui_gadget_size(std::int32_t size) { return size == 0 || size == 1 ? size : 2; }
 

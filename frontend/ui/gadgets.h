@@ -15,8 +15,9 @@ enum : int {
 
 // The label of gadget g (0 <= g < fe_gadget_count()): a built-in name or the adapter row's label.
 const char* ui_gadget_label(int g);
-// The spot a stored position is drawn at, 0-5; -1 for a negative position, which is drawn at the
-// window's corner and named as the top left.
+// The spot a stored position is drawn at: the position modulo 6 with the position's sign, so 0-5
+// or, for a negative position that is not a multiple of 6, -1: drawn at the window's corner and
+// named as the top left.
 int ui_gadget_spot(std::int32_t position);
 // The size a stored size is drawn at: 0 small, 1 medium, 2 large for any other value.
 int ui_gadget_size(std::int32_t size);

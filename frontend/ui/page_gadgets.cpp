@@ -63,12 +63,13 @@ void fe_menu_gadget_edit() {
   fe_gadget_config& c = g_app.settings.gadgets[g];
   ui_header(ui_gadget_label(g), nullptr);
   if (ui_step_item("Enabled", ui_on_off(c.enabled), 1, nullptr)) c.enabled = !c.enabled;
-  // Position and size step from what is drawn, so the first step brings a stored value that lies
-  // outside the tables back into range.
+  // A step brings a stored value that lies outside the tables back into range. The position
+  // steps from the stored value (taken wide: settings.ini gives it unchecked); the size steps
+  // from the size it is drawn at.
   int d = ui_step_item("Position", ui_gadget_spot_name(c.position), 1, nullptr);
   if (d) {
-    int spot = ui_gadget_spot(c.position);
-    c.position = ui_wrap(spot < 0 ? 0 : spot, d, UI_GADGET_SPOTS);
+    long long spot = (static_cast<long long>(c.position) + d) % UI_GADGET_SPOTS;
+    c.position = static_cast<std::int32_t>(spot < 0 ? spot + UI_GADGET_SPOTS : spot);
   }
   d = ui_step_item("Size", ui_gadget_size_name(c.size), 1, nullptr);
   if (d) c.size = ui_wrap(ui_gadget_size(c.size), d, UI_GADGET_SIZES);
