@@ -3,7 +3,8 @@
 // display-sync pacing on such a display) into whatever audio driver SDL_AUDIODRIVER names (the
 // disk driver by default, writing to /dev/null). Reports the underrun and drop counters and the
 // queue's lowest and highest fill after the first second, and prints the fill every ten seconds
-// to show any drift. GORLUND_AUDIO_SECONDS sets the length of a run (30 s by default).
+// to show any drift. GORLUND_AUDIO_SECONDS sets the length of a run (30 s by default),
+// GORLUND_AUDIO_LATENCY the latency target in milliseconds (the default setting's otherwise).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -38,10 +39,14 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
       state.SkipWithError("start-up failed");
       break;
     }
+    if (const char* latency = std::getenv("GORLUND_AUDIO_LATENCY")) {
+      g_app.settings.latency_ms = std::atoi(latency);
+      fe_audio_open();
+    }
     fe_audio_state& a = g_app.audio_out;
     const double bytes_per_ms = a.obtained.freq * a.obtained.channels * 2 / 1000.0;
     const std::uint64_t freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
-    double low = 1e9, high = 0;
+    double low = 1e9, high = 0, last_ms = 0, last_queued_ms = 0;
     const long frames = static_cast<long>(seconds * rate);
     for (long f = 0; f < frames && g_app.running; ++f) {
       // Wait for this frame's moment on the wall clock, as a paced loop would.
@@ -57,7 +62,18 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
       if (f % static_cast<long>(10 * rate) == 0)
         std::printf("  %4.0f s: %6.1f ms queued, %d underruns, %d drops\n", f / rate, queued_ms,
                     a.underruns, a.drops);
+      const int underruns = a.underruns, drops = a.drops;
       fe_run_frame();
+      // Each underrun or drop with what preceded it: how long since the previous frame's sound
+      // went in, and what the queue held then (an underrun after a gap longer than that is a
+      // stall of this thread; a drop on a full queue is the device's thread falling behind).
+      const double now_ms = (SDL_GetPerformanceCounter() - start) * 1000.0 / freq;
+      if (a.underruns != underruns || a.drops != drops)
+        std::printf("  %6.1f s: %s after %.1f ms, %.1f ms queued before\n", now_ms / 1000,
+                    a.underruns != underruns ? "underrun" : "drop", now_ms - last_ms,
+                    last_queued_ms);
+      last_ms = now_ms;
+      last_queued_ms = SDL_GetQueuedAudioSize(a.device) / bytes_per_ms;
     }
     state.counters["underruns"] = a.underruns;
     state.counters["drops"] = a.drops;

@@ -166,11 +166,12 @@ struct fe_audio_rate {
   double fill;      // queued bytes over the target, smoothed over about a second (1: on target)
   double measured;  // frames the device took per frame of sound given, over about the last five
                     // seconds (display-sync pacing, a device clock that runs off), within 8% of 1
-  double nudge;     // from the fill error alone, within 5%
+  double nudge;     // from the fill error alone, within 0.5%
   double taken;     // the measurement's sums, forgetting the past: frames the device took,
   double given;     // frames of sound given
   double weight;    // frames measured so far: a young measurement forgets faster
   double pending;   // frames given by the last call, not yet measured
+  double shed;      // frames dropped (positive) or filled in (negative) since the last call
 };
 
 // Position of the resampler between calls: the next output frame lies `position` input frames
@@ -190,9 +191,11 @@ struct fe_audio_state {
   fe_audio_rate rate;
   fe_audio_stretch_state stretch;
   std::uint32_t queued_after;        // bytes queued when the last frame's sound had gone in
+  std::uint64_t queued_at;           // performance counter then, 0 before the first frame
+  std::int32_t events_logged;        // underruns and drops described in the log so far
   double ratio;                      // output frames per frame of the game's sound, last frame
   std::int16_t scratch[4096 * 2];    // volume-scaled copy of one frame's sound
-  std::int16_t stretched[4672 * 2];  // the same resampled: room for 4096 frames stretched by 13.4%
+  std::int16_t stretched[4448 * 2];  // the same resampled: room for 4096 frames stretched by 8.5%
   std::uint8_t chunk[16384];         // output taken from the stream, one queue call at a time
 };
 

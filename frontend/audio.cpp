@@ -13,18 +13,36 @@ static_assert(STRETCHED_FRAMES >=
                   SCRATCH_FRAMES * (1 + FE_AUDIO_MAX_PACE) * (1 + FE_AUDIO_MAX_NUDGE) + 1,
               "a frame's sound stretched as far as the rate control goes fits");
 
-// The rate control. The fill is smoothed over a third of a second of frames; the nudge gives 1%
-// for every 10% of the target too much or too little (0.5% for the queue's own ripple as the
-// device takes its chunks), up to 5% for a device whose pace wanders. The pace is measured over
-// about five seconds (300 frames), and over all frames so far while fewer have run, starting from
-// a second's worth at the game's own pace: the device takes its chunks whole, so only a long
-// measurement is exact, but a new one must settle within a few seconds.
+// The rate control. The fill is smoothed over a third of a second of frames; the nudge gives 0.1%
+// for every 1% of the target too much or too little, up to 0.5%, and so only brings the fill back
+// after a stall or a change of pace: the measured pace carries any steady difference between the
+// clocks. The pace is measured over about five seconds (300 frames), and over all frames so far
+// while fewer have run, starting from a second's worth at the game's own pace: the device takes
+// its chunks whole, so only a long measurement is exact, but a new one must settle within a few
+// seconds.
 constexpr double FILL_SMOOTHING = 0.05;
 constexpr double NUDGE_GAIN = 0.1;
 constexpr double PACE_FRAMES = 300, PACE_PRIOR_FRAMES = 60;
 
 // Frames after a start during which an empty device queue is not an underrun (the queue fills).
 constexpr std::uint64_t UNDERRUN_GRACE_FRAMES = 120;
+
+// Underruns and drops described in the log, each with what led to it; later ones are only counted.
+constexpr int LOGGED_EVENTS = 10;
+
+double ms_between(std::uint64_t from, std::uint64_t to) {
+  return static_cast<double>(to - from) * 1000.0 /
+         static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// Whether the next underrun or drop is still described in the log; says so once when not.
+bool log_event() {
+  fe_audio_state& a = g_app.audio_out;
+  if (a.events_logged > LOGGED_EVENTS) return false;
+  if (++a.events_logged <= LOGGED_EVENTS) return true;
+  fe_log("audio: further underruns and drops are counted, not described");
+  return false;
+}
 
 std::int64_t device_bytes_per_second(const SDL_AudioSpec& device) {
   return static_cast<std::int64_t>(device.channels) * device.freq *
@@ -82,6 +100,8 @@ void fe_audio_rate_reset(fe_audio_rate* r) {
 double fe_audio_rate_update(fe_audio_rate* r, double queued_bytes, double target_bytes,
                             double taken_frames, double frames) {
   if (target_bytes <= 0) return 1;
+  taken_frames += r->shed;
+  r->shed = 0;
   if (r->pending > 0) {
     // What the device took against what the last call gave, in sums that leak a span's share a
     // frame (a span that grows from the prior second to five seconds).
@@ -99,6 +119,8 @@ double fe_audio_rate_update(fe_audio_rate* r, double queued_bytes, double target
   r->nudge = clamp(-NUDGE_GAIN * error, FE_AUDIO_MAX_NUDGE);
   return r->measured * (1 + r->nudge);
 }
+
+void fe_audio_rate_shed(fe_audio_rate* r, double frames) { r->shed += frames; }
 
 int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int frames, double ratio,
                      std::int16_t* out, int room) {
@@ -141,6 +163,7 @@ void fe_audio_prime() {
     queued += step;
   }
   a.queued_after = SDL_GetQueuedAudioSize(a.device);
+  a.queued_at = SDL_GetPerformanceCounter();
 }
 
 void fe_audio_open() {
@@ -186,6 +209,7 @@ void fe_audio_flush() {
   // stays, but the frames given before the flush are no longer measured.
   a.rate.fill = 1;
   a.rate.pending = 0;
+  a.rate.shed = 0;
   a.stretch = fe_audio_stretch_state{};
   fe_audio_prime();
 }
@@ -206,11 +230,13 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
   std::int64_t target = fe_audio_target_bytes(g_app.settings.latency_ms, bytes_per_second,
                                               device_bytes_per_frame(a.obtained));
   Uint32 before = SDL_GetQueuedAudioSize(a.device);
-  // The device's frames taken since the last call, in frames of the game's rate.
-  double taken = a.queued_after > before ? static_cast<double>(a.queued_after - before) /
-                                               device_bytes_per_frame(a.obtained) *
-                                               g_app.desc->sample_rate / a.obtained.freq
-                                         : 0;
+  std::uint64_t now = SDL_GetPerformanceCounter();
+  double ms_per_byte = bytes_per_second > 0 ? 1000.0 / static_cast<double>(bytes_per_second) : 0;
+  // Bytes at the device in frames of the game's rate.
+  const double game_frames_per_byte =
+      g_app.desc->sample_rate / a.obtained.freq / device_bytes_per_frame(a.obtained);
+  // The device's frames taken since the last call.
+  double taken = a.queued_after > before ? (a.queued_after - before) * game_frames_per_byte : 0;
   a.ratio = fe_audio_rate_update(&a.rate, before, static_cast<double>(target), taken, n);
   int stretched =
       fe_audio_stretch(&a.stretch, a.scratch, n, a.ratio, a.stretched, STRETCHED_FRAMES);
@@ -221,16 +247,33 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
     if (got <= 0) break;
     Uint32 queued = SDL_GetQueuedAudioSize(a.device);
     if (queued == 0) {
-      if (g_app.total_frames > UNDERRUN_GRACE_FRAMES) ++a.underruns;
+      if (g_app.total_frames > UNDERRUN_GRACE_FRAMES) {
+        ++a.underruns;
+        // A gap longer than what the queue held is this thread held up; a shorter one, a device
+        // taking more than it was given.
+        if (a.queued_at && log_event())
+          fe_log(
+              "audio underrun at frame %llu: %.0f ms since the last frame's sound, which left "
+              "%.0f ms queued",
+              static_cast<unsigned long long>(g_app.total_frames), ms_between(a.queued_at, now),
+              a.queued_after * ms_per_byte);
+      }
       // The device ran dry: it starts from the target again rather than from nothing.
       fe_audio_prime();
       queued = SDL_GetQueuedAudioSize(a.device);
+      fe_audio_rate_shed(&a.rate, -(queued * game_frames_per_byte));
     }
     if (queue_limit >= 0 && queued > queue_limit) {
       ++a.drops;
+      if (log_event())
+        fe_log("audio drop at frame %llu: %.0f ms queued, above the limit of %.0f ms",
+               static_cast<unsigned long long>(g_app.total_frames), queued * ms_per_byte,
+               static_cast<double>(queue_limit) * ms_per_byte);
+      fe_audio_rate_shed(&a.rate, got * game_frames_per_byte);
       continue;
     }
     SDL_QueueAudio(a.device, a.chunk, static_cast<Uint32>(got));
   }
   a.queued_after = SDL_GetQueuedAudioSize(a.device);
+  a.queued_at = now;
 }

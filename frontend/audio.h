@@ -22,8 +22,9 @@ std::int64_t fe_audio_queue_limit(int latency_ms, std::int64_t bytes_per_second)
 std::int64_t fe_audio_target_bytes(int latency_ms, std::int64_t bytes_per_second,
                                    int bytes_per_frame);
 
-// The rate control's limits, as fractions of the rate: the measured pace and the nudge.
-constexpr double FE_AUDIO_MAX_PACE = 0.08, FE_AUDIO_MAX_NUDGE = 0.05;
+// The rate control's limits, as fractions of the rate: the measured pace, which carries a steady
+// difference between the device's clock and the game's, and the nudge from the queue's fill.
+constexpr double FE_AUDIO_MAX_PACE = 0.08, FE_AUDIO_MAX_NUDGE = 0.005;
 
 struct fe_audio_rate;
 struct fe_audio_stretch_state;
@@ -35,6 +36,11 @@ void fe_audio_rate_reset(fe_audio_rate* rate);
 // to resample the sound by (output frames per input frame).
 double fe_audio_rate_update(fe_audio_rate* rate, double queued_bytes, double target_bytes,
                             double taken_frames, double frames);
+
+// Records frames that left the queue without the device playing them (a dropped chunk, positive)
+// or went in without the game giving them (silence filled in, negative), in frames of the game's
+// rate, so that the measured pace does not make up for them a second time.
+void fe_audio_rate_shed(fe_audio_rate* rate, double frames);
 
 // Resamples `frames` stereo frames by `ratio` (output frames per input frame) with linear
 // interpolation, continuing where the previous call ended; at most `room` frames are written.

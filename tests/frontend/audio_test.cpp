@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -98,6 +99,20 @@ TEST_F(AudioTest, UnderrunsCountOnlyAfterTheFirst120Frames) {
   EXPECT_EQ(a.underruns, 1);
   fe_audio_queue(samples.data(), 800);  // the queue is not empty now
   EXPECT_EQ(a.underruns, 1);
+  // The log describes the first ten underruns and drops, then says once that it stops.
+  for (int i = 0; i < 12; ++i) {
+    SDL_ClearQueuedAudio(a.device);
+    fe_audio_queue(samples.data(), 800);
+  }
+  EXPECT_EQ(a.underruns, 13);
+  int described = 0, stopped = 0;
+  for (const std::string& l : log_lines(log())) {
+    described += l.rfind("audio underrun at frame 121: ", 0) == 0 &&
+                 l.find(" ms since the last frame's sound, which left ") != std::string::npos;
+    stopped += l == "audio: further underruns and drops are counted, not described";
+  }
+  EXPECT_EQ(described, 10);
+  EXPECT_EQ(stopped, 1);
 }
 
 // The device never starts from an empty queue: opening, flushing and running dry all fill it with
@@ -138,10 +153,11 @@ TEST_F(AudioTest, ChunksAreDroppedBeyondTheLatencyTarget) {
       EXPECT_EQ(after, before) << i;
     } else {
       EXPECT_EQ(a.drops, drops) << i;
-      EXPECT_GT(after, before + 2700) << i;  // a frame's sound, resampled by at most 13.4%
+      EXPECT_GT(after, before + 2700) << i;  // a frame's sound, resampled by at most 8.5%
     }
   }
   EXPECT_GE(a.drops, 2);
+  EXPECT_TRUE(log_starts(log(), "audio drop at frame "));
   // Muted sound is still queued.
   fe_audio_flush();
   g_app.settings.mute = 1;
@@ -201,46 +217,74 @@ TEST(AudioRules, RateControlFollowsThePaceAndTheFill) {
 
 // A model of the queue: the device takes 1,024 frames at its own rate, the game adds a frame's
 // sound per frame at its pace. Whatever the two clocks, the queue settles at the target with no
-// underrun and no drop (64 ms: target 3,072 frames, drops beyond 8,064).
+// underrun and no drop (64 ms: target 3,072 frames, drops beyond 8,064), and after a stall of
+// either side at 100 s (the device taking nothing for a while, or the game's frames held up and
+// then run at once, as exact pacing catches up) it comes back to the target. A stall longer than
+// the queue can take costs drops or an underrun in its own second, and nothing after: the silence
+// filled in or the sound dropped then is not made up for a second time.
 TEST(AudioRules, RateControlHoldsTheQueueAgainstDifferentClocks) {
   struct row {
-    double game_fps;   // frames run a second (59.19: exact pacing; 60: display sync)
-    double device_hz;  // frames the device plays a second
+    double game_fps;                  // frames run a second (59.19: exact pacing; 60: display sync)
+    double device_hz;                 // frames the device plays a second
+    double device_stall, game_stall;  // seconds
   };
-  const row rows[] = {{59.1856, 48000}, {60, 48000},      {61, 48000},
-                      {59, 48000},      {59.1856, 47100}, {60, 47100}};
+  const row rows[] = {
+      {59.1856, 48000, 0, 0},    {60, 48000, 0, 0},        {61, 48000, 0, 0},
+      {59, 48000, 0, 0},         {59.1856, 47100, 0, 0},   {60, 47100, 0, 0},
+      {59.1856, 48000, 0.08, 0}, {60, 47100, 0.08, 0},     {59.1856, 48000, 0, 0.03},
+      {61, 48000, 0, 0.03},      {59.1856, 48000, 0.2, 0}, {60, 47100, 0.2, 0},
+      {59.1856, 48000, 0, 0.1},  {60, 48000, 0, 0.1}};
   for (const row& r : rows) {
     fe_audio_rate rate;
     fe_audio_rate_reset(&rate);
     fe_audio_stretch_state s{};
     std::vector<std::int16_t> in(812 * 2), out(4672 * 2);
     double queued = 3072, queued_after = 3072, device_clock = 0;
-    int underruns = 0, drops = 0;
+    bool device_stalled = false;
+    int events = 0, late_events = 0;
     double settled_min = 1e9, settled_max = 0;
     const int frames = static_cast<int>(300 * r.game_fps);
     for (int f = 0; f < frames; ++f) {
-      double now = f / r.game_fps;
+      double now = std::max(f / r.game_fps, f / r.game_fps < 100 ? 0 : 100 + r.game_stall);
+      if (!device_stalled && device_clock >= 100) {
+        device_clock += r.device_stall;
+        device_stalled = true;
+      }
       for (; device_clock <= now; device_clock += 1024 / r.device_hz)
         queued = queued > 1024 ? queued - 1024 : 0;
-      if (queued == 0) ++underruns;
+      double taken = queued_after - queued;
       // 3.168 samples a line, 256 lines: 811 frames of sound, 812 every 125th frame.
       int n = static_cast<int>(std::floor((f + 1) * 811.008) - std::floor(f * 811.008));
-      double ratio = fe_audio_rate_update(&rate, queued * 4, 3072 * 4, queued_after - queued, n);
+      double ratio = fe_audio_rate_update(&rate, queued * 4, 3072 * 4, taken, n);
       int got = fe_audio_stretch(&s, in.data(), n, ratio, out.data(), 4672);
-      if (queued > 8064)
-        ++drops;
-      else
+      bool event = false;
+      if (queued == 0) {  // an underrun: the device starts again from the target
+        event = true;
+        queued = 3072;
+        fe_audio_rate_shed(&rate, -3072);
+      }
+      if (queued > 8064) {
+        event = true;
+        fe_audio_rate_shed(&rate, got);
+      } else {
         queued += got;
+      }
       queued_after = queued;
+      events += event;
+      late_events += event && now > 101 + r.game_stall;
       if (now > 150) {
         settled_min = std::min(settled_min, queued);
         settled_max = std::max(settled_max, queued);
       }
     }
-    EXPECT_EQ(underruns, 0) << r.game_fps << " / " << r.device_hz;
-    EXPECT_EQ(drops, 0) << r.game_fps << " / " << r.device_hz;
-    EXPECT_GT(settled_min, 1024) << r.game_fps << " / " << r.device_hz;
-    EXPECT_LT(settled_max, 3072 + 2 * 1024) << r.game_fps << " / " << r.device_hz;
+    char name[96];
+    std::snprintf(name, sizeof name, "%g fps, %g Hz, stalls %g s / %g s", r.game_fps, r.device_hz,
+                  r.device_stall, r.game_stall);
+    bool overflows = r.device_stall > 0.1 || r.game_stall > 0.05;
+    EXPECT_EQ(events > 0, overflows) << name;
+    EXPECT_EQ(late_events, 0) << name;
+    EXPECT_GT(settled_min, 1024) << name;
+    EXPECT_LT(settled_max, 3072 + 2 * 1024) << name;
   }
 }
 
