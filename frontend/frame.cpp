@@ -108,7 +108,12 @@ void fe_rewind_reset() {
     return;
   }
   r.capacity = FE_REWIND_CAPACITY;
-  r.budget = static_cast<std::uint64_t>(g_app.settings.rewind_mb) << 20;
+  fe_rewind_budget_update();
+}
+
+void fe_rewind_budget_update() {
+  fe_rewind_ring& r = g_app.rewind_ring;
+  if (r.entries) r.budget = static_cast<std::uint64_t>(g_app.settings.rewind_mb) << 20;
 }
 
 void fe_rewind_follow_run() {

@@ -23,6 +23,10 @@ void fe_rewind_insert(fe_rewind_entry* entry, std::uint64_t size);
 // or not the load succeeded. Returns true when a snapshot was loaded.
 bool fe_rewind_step_back();
 
+// The history's byte budget follows the `rewind_mb` setting at once; a shrunk budget drops the
+// oldest entries as the next snapshot comes in. Nothing while no history is held.
+void fe_rewind_budget_update();
+
 // A game that starts running by whatever means (a start, a state load, --state, a movie) begins
 // with an empty history. Called by the main loop before the game step of every pass.
 void fe_rewind_follow_run();

@@ -15,8 +15,8 @@ namespace {
 constexpr int REWIND_MB_STEP = 16, REWIND_MB_MIN = 16, REWIND_MB_MAX = 512;
 constexpr double BYTES_PER_MB = 1048576.0;
 
-// A history built under another switch or budget serves no one: it starts anew (and is simply
-// dropped while no game runs; the next start builds it).
+// After the switch changed, a running game's history starts anew under it (none when it went
+// off); without a game any history is simply dropped, and the next start builds one.
 void rewind_restart() {
   if (g_app.running)
     fe_rewind_reset();
@@ -83,11 +83,8 @@ void fe_menu_extras() {
   std::snprintf(value, sizeof value, "%d MB", s.rewind_mb);
   if (int d = ui_step_item("Rewind Memory Limit", value, s.rewind != 0,
                            "Older history is discarded beyond this budget.")) {
-    int mb = ui_clamp(s.rewind_mb + REWIND_MB_STEP * d, REWIND_MB_MIN, REWIND_MB_MAX);
-    if (mb != s.rewind_mb) {
-      s.rewind_mb = mb;
-      rewind_restart();
-    }
+    s.rewind_mb = ui_clamp(s.rewind_mb + REWIND_MB_STEP * d, REWIND_MB_MIN, REWIND_MB_MAX);
+    fe_rewind_budget_update();
   }
 
   if (history.entries) {

@@ -124,8 +124,7 @@ void fe_menu_rom_browser() {
               "Toggle between ZIP archives only and every file."))
     g_app.browse_show_all = !g_app.browse_show_all;
 
-  bool acted = false;
-  for (int i = 0; i < g_app.browse_count && !acted; ++i) {
+  for (int i = 0; i < g_app.browse_count; ++i) {
     const fe_dir_entry& e = g_app.browse_entries[i];
     char label[LABEL_SIZE];
     const char* value = "folder";
@@ -138,7 +137,6 @@ void fe_menu_rom_browser() {
       value = std::strcmp(e.name, expected) == 0 ? "expected name" : zip ? "zip" : "";
     }
     if (!ui_item(label, value, 1, nullptr, nullptr)) continue;
-    acted = true;
     char target[FE_PATH_SIZE];
     if (locations) {
       std::snprintf(target, sizeof target, "%s", e.name);
@@ -151,9 +149,10 @@ void fe_menu_rom_browser() {
       open_folder(target);
     else
       fe_rom_switch(target);
+    break;  // the listing may have changed under the rows: none more this pass
   }
   ui_footer();
-  if (!acted && g_app.menu_input.back && ui_current_screen() == FE_SCREEN_ROM_SELECTION) {
+  if (g_app.menu_input.back && ui_current_screen() == FE_SCREEN_ROM_SELECTION) {
     free_entries();
     ui_page_back(FE_SCREEN_ROM_SELECTION);
   }

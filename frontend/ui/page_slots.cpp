@@ -57,19 +57,8 @@ void activate(int mode, int slot, const char* label, const char* value) {
   }
 }
 
-// The screen is still on the stack after a row acted: beneath a question or a message box that
-// it opened, or untouched (a save or a load leaves it).
-bool still_shown(int screen) {
-  const fe_screen_stack& s = g_app.screens;
-  if (!g_app.menu_open) return false;
-  for (int i = s.depth - 1; i >= 0 && i >= s.depth - 2; --i) {
-    if (s.screens[i] == screen) return true;
-  }
-  return false;
-}
-
 // The selected slot's thumbnail (or why there is none) with its time and frame count below.
-void preview(const fe_slot_info& info, const char* value) {
+void preview(const fe_slot_info& info) {
   SDL_Renderer* r = g_app.renderer;
   int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
   int px = W * 52 / 100, py = ui_pct(150);
@@ -92,8 +81,10 @@ void preview(const fe_slot_info& info, const char* value) {
   }
   int below = py + h + u / 5;
   if (info.valid) {
-    char line[160];
-    std::snprintf(line, sizeof line, "%s   -   %u frames played", value, info.frames);
+    // The slot as it is now: a row that saved into it this pass has read it again.
+    char saved[96], line[160];
+    saved_time_text(info.saved_at, saved, sizeof saved);
+    std::snprintf(line, sizeof line, "%s   -   %u frames played", saved, info.frames);
     ui_draw_text(r, line, px, below, u / 5, 0xFFCEC2BE, UI_ALIGN_LEFT);
   } else if (info.exists) {
     ui_draw_text(r, info.error, px, below, ui_pct(18), 0xFF78A0FF, UI_ALIGN_LEFT);
@@ -125,7 +116,7 @@ void fe_menu_slots(int mode) {
     // (A row that acted has used this pass's input, Delete included.)
     if (in.special == 2 && slot != 0 && info.exists)
       fe_confirm(FE_CONFIRM_DELETE_SLOT, slot, "Delete slot %d?", slot);
-    if (still_shown(screen)) preview(info, value);
+    preview(info);
   }
   ui_footer();
 

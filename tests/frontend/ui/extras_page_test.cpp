@@ -1,6 +1,6 @@
-// The Extras page through the real loop: which rows are offered when, the rewind switch and
-// budget (each change starts the history anew), the history readout, the On/Off switches, and
-// recording, stopping and playing a movie.
+// The Extras page through the real loop: which rows are offered when, the rewind switch (which
+// starts the history anew) and budget (which keeps it), the history readout, the On/Off switches,
+// and recording, stopping and playing a movie.
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -105,8 +105,9 @@ TEST_F(ExtrasPage, RowsFollowTheGameAndTheFeatures) {
   }
 }
 
-// Every change of the switch or of the budget starts the history anew under the new setting.
-TEST_F(ExtrasPage, RewindSwitchAndBudgetRestartTheHistory) {
+// A change of the switch starts the history anew under the new setting; a step of the budget
+// sets the history's budget at once and keeps what it holds.
+TEST_F(ExtrasPage, RewindSwitchRestartsAndBudgetStepKeepsTheHistory) {
   begin(true);
   g_app.settings.rewind = 1;
   fe_rewind_reset();
@@ -118,12 +119,10 @@ TEST_F(ExtrasPage, RewindSwitchAndBudgetRestartTheHistory) {
   open(FE_SCREEN_EXTRAS);
   struct limit_case {
     int from, key, after;
-    bool restarts;
   };
   const limit_case cases[] = {
-      {64, SDL_SCANCODE_RIGHT, 80, true},  {512, SDL_SCANCODE_RIGHT, 512, false},
-      {16, SDL_SCANCODE_LEFT, 16, false},  {30, SDL_SCANCODE_RIGHT, 46, true},
-      {64, SDL_SCANCODE_RETURN, 80, true}, {64, SDL_SCANCODE_LEFT, 48, true},
+      {64, SDL_SCANCODE_RIGHT, 80}, {512, SDL_SCANCODE_RIGHT, 512}, {16, SDL_SCANCODE_LEFT, 16},
+      {30, SDL_SCANCODE_RIGHT, 46}, {64, SDL_SCANCODE_RETURN, 80},  {64, SDL_SCANCODE_LEFT, 48},
   };
   for (const limit_case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from << " key " << c.key);
@@ -131,12 +130,13 @@ TEST_F(ExtrasPage, RewindSwitchAndBudgetRestartTheHistory) {
     fe_rewind_reset();
     fill();
     pass();
+    const int held = g_app.rewind_ring.count;
+    const std::uint64_t bytes = g_app.rewind_ring.bytes;
     EXPECT_EQ(step("Rewind Memory Limit", c.key), std::to_string(c.after) + " MB");
     EXPECT_EQ(g_app.settings.rewind_mb, c.after);
-    EXPECT_EQ(g_app.rewind_ring.count == 0, c.restarts);
-    if (c.restarts) {
-      EXPECT_EQ(g_app.rewind_ring.budget, static_cast<std::uint64_t>(c.after) << 20);
-    }
+    EXPECT_EQ(g_app.rewind_ring.budget, static_cast<std::uint64_t>(c.after) << 20);
+    EXPECT_EQ(g_app.rewind_ring.count, held);
+    EXPECT_EQ(g_app.rewind_ring.bytes, bytes);
   }
 
   EXPECT_EQ(step("Rewind", SDL_SCANCODE_LEFT), "Off");

@@ -77,6 +77,15 @@ class SlotsTest : public MenuPlayTest {
     g_app.current_slot = 3;
   }
 
+  // The line of time and frame count below the preview as the last pass drew it; empty when
+  // there was none.
+  std::string frames_line() const {
+    for (const std::string& t : texts()) {
+      if (t.find("frames played") != std::string::npos) return t;
+    }
+    return "";
+  }
+
   // Opens the in-game menu and the slot screen on it.
   void open_slots(int screen) {
     fe_menu_open(FE_SCREEN_PAUSED);
@@ -245,6 +254,10 @@ TEST_F(SlotsTest, SaveFromTheMainMenuStaysInTheMenu) {
   select("Slot 8");
   press(KEY_RETURN);
   EXPECT_TRUE(exists(slot_file(8)));
+  // The pass that saved still drew the whole page, with the preview of the slot as now saved.
+  std::string line = frames_line();
+  EXPECT_NE(line, "");
+  EXPECT_EQ(line.find("Empty"), std::string::npos) << line;
   EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
   EXPECT_EQ(g_app.running, 1);
 }
@@ -303,6 +316,7 @@ TEST_F(SlotsTest, LoadWithoutAGameStartsItFromTheSlot) {
     press(KEY_RETURN);
     EXPECT_EQ(g_app.running, 1);
     EXPECT_EQ(g_app.menu_open, 0);
+    EXPECT_NE(frames_line(), "");  // the page was whole in the pass that left it
     EXPECT_EQ(fake.counter, counter);
     EXPECT_EQ(g_app.current_slot, r.current_after);
   }

@@ -298,6 +298,16 @@ TEST_F(RomPage, BackSavesTheFolderForTheNextVisit) {
   std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", path("other/FakeGame.zip").c_str());
   open(FE_SCREEN_ROM_SELECTION);
   EXPECT_STREQ(g_app.browse_dir, path("roms/sub").c_str());
+
+  // Back in the pass that opens a folder leaves from the folder just opened.
+  browse(path("roms"));
+  select("sub/");
+  pass();
+  pass({SDL_SCANCODE_RETURN, SDL_SCANCODE_ESCAPE});
+  EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
+  EXPECT_EQ(g_app.browse_entries, nullptr);
+  EXPECT_NE(read_text(g_app.settings_path).find("browse_dir = " + path("roms/sub")),
+            std::string::npos);
 }
 
 // An entry whose full path does not fit the path buffers is not opened under a cut path, which
