@@ -221,6 +221,23 @@ TEST_F(FontTest, NothingIsDrawnWithoutTextureOrText) {
   EXPECT_EQ(texts(), (std::vector<std::string>{"", "", "Text"}));  // every call is traced
 }
 
+// Every call sets the modulation from its own colour, an empty text included, so no caller sees
+// what the one before left.
+TEST_F(FontTest, EveryCallSetsTheModulation) {
+  struct row {
+    const char* text;
+    std::uint32_t colour;
+  } rows[] = {{"A", 0xff0000ffu}, {"", 0x80112233u}, {"I", 0xfffefdfcu}};
+  for (const row& r : rows) {
+    ui_draw_text(renderer, r.text, 10, 10, 44, r.colour, UI_ALIGN_LEFT);
+    Uint8 red, green, blue, alpha;
+    SDL_GetTextureColorMod(g_app.font_texture, &red, &green, &blue);
+    SDL_GetTextureAlphaMod(g_app.font_texture, &alpha);
+    EXPECT_EQ(static_cast<std::uint32_t>(alpha << 24 | blue << 16 | green << 8 | red), r.colour)
+        << '"' << r.text << '"';
+  }
+}
+
 TEST_F(FontTest, TextureHoldsWhiteCoverage) {
   Uint32 format;
   int access, w, h;

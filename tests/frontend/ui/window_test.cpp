@@ -146,6 +146,17 @@ TEST_F(WindowTest, AmbientGlowIsThePictureDarkened) {
   EXPECT_NE(pixel(640, 360), 0xff8040u);
 }
 
+// Without a game the menu has its wallpaper whatever the border, and the glow is never made.
+TEST_F(WindowTest, AmbientGlowWithoutAGameDrawsTheWallpaper) {
+  game_picture(0xff8040);
+  g_app.running = 0;
+  g_app.settings.border = 2;
+  menu({FE_SCREEN_PAUSED});
+  fe_draw_window();
+  EXPECT_EQ(pixel(1275, 100), 0x13161fu);  // band 8 of the wallpaper's 64
+  EXPECT_EQ(g_app.glow_texture, nullptr);
+}
+
 TEST_F(WindowTest, BannersAndTheStatusLine) {
   struct row {
     int menu_open, paused, rewinding;
