@@ -301,8 +301,13 @@ TEST_F(AudioTest, DiskDriverPlaysTheScaledSamples) {
   g_app.settings.volume = 50;  // gain 128: every sample halves
   std::vector<std::int16_t> samples(800 * 2);
   for (int i = 0; i < 1600; ++i) samples[i] = static_cast<std::int16_t>(2 * (i + 1));
+  // The device ran unpaused for a moment at start-up and may have taken from the queue since:
+  // filled to the target again while paused, the queue makes the rate control leave the sound as
+  // it is.
   SDL_PauseAudioDevice(a.device, 1);
+  fe_audio_flush();
   fe_audio_queue(samples.data(), 800);
+  EXPECT_EQ(a.ratio, 1.0);
   SDL_PauseAudioDevice(a.device, 0);
   for (int wait = 0; wait < 200 && SDL_GetQueuedAudioSize(a.device) > 0; ++wait) SDL_Delay(5);
   SDL_CloseAudioDevice(a.device);  // flushes the file
