@@ -1,5 +1,6 @@
 #include "frontend/loop.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "frontend/app.h"
@@ -20,6 +21,9 @@ constexpr int MAX_FRAMES_PER_PASS = 4;
 constexpr double IDLE_SLEEP_MS = 8;
 constexpr int STICK_THRESHOLD = 20000;
 constexpr int STICK_FIRST_MS = 350, STICK_REPEAT_MS = 110;
+// A pass's wheel is kept within this many steps either way: far more than any list holds, and
+// far from the ends of the integer range whatever a device or another program reports.
+constexpr std::int32_t WHEEL_LIMIT = 1 << 20;
 constexpr int PROFILE_PASSES = 120;
 
 enum : int { STICK_NONE, STICK_UP, STICK_DOWN, STICK_LEFT, STICK_RIGHT };
@@ -124,7 +128,12 @@ void menu_event(const SDL_Event& e) {
       if (e.button.button == SDL_BUTTON_LEFT) in.click = 1;
       if (e.button.button == SDL_BUTTON_RIGHT) in.back = 1;
       break;
-    case SDL_MOUSEWHEEL: in.wheel += e.wheel.y; break;
+    case SDL_MOUSEWHEEL: {
+      std::int64_t sum = std::int64_t{in.wheel} + e.wheel.y;
+      in.wheel =
+          static_cast<std::int32_t>(std::clamp<std::int64_t>(sum, -WHEEL_LIMIT, WHEEL_LIMIT));
+      break;
+    }
     default: break;
   }
 }

@@ -152,7 +152,7 @@ void fe_menu_display() {
                            "Exact keeps the game's own frame rate; Display sync locks one game "
                            "frame per refresh when the "
                            "display is 59-61 Hz."))
-    s.pacing = (s.pacing + d) & 1;
+    s.pacing = ((s.pacing & 1) + d) & 1;  // settings.ini may hold any number here
   if (int d = ui_step_item("Rotation", name_of(rotation_names, s.rotation), 1,
                            "Rotate the picture for rotated or vertical monitors."))
     s.rotation = (s.rotation + d) & 3;

@@ -19,36 +19,13 @@ constexpr double BYTES_PER_MB = 1048576.0;
 // at size 22U; a value wider than the room between them would run over the label.
 constexpr int LABEL_INSET = 8, LABEL_TEXT = 24, VALUE_INSET = 16, VALUE_TEXT = 22, LABEL_GAP = 24;
 
-const char* skip_code_points(const char* p, int n) {
-  while (n-- > 0 && ui_utf8_next(&p)) {}
-  return p;
-}
-
 // A path as a row can show it right of its label: whole when it fits, else its beginning and its
-// end around "...", as much of both as fits (whole code points only).
+// end around "...".
 void fit_path(const char* label, const char* path, char* out, int size) {
   const ui_layout& l = g_app.layout;
   int room = l.width - ui_pct(LABEL_INSET) - ui_pct(VALUE_INSET) - ui_pct(LABEL_GAP) -
              ui_text_width(label, ui_pct(LABEL_TEXT));
-  std::snprintf(out, size, "%s", path);
-  if (ui_text_width(out, ui_pct(VALUE_TEXT)) <= room) return;
-  int total = 0;
-  for (const char* p = path; ui_utf8_next(&p);) ++total;
-  auto keep = [&](int n) {
-    const char* head_end = skip_code_points(path, (n + 1) / 2);
-    const char* tail = skip_code_points(path, total - n / 2);
-    std::snprintf(out, size, "%.*s...%s", static_cast<int>(head_end - path), path, tail);
-  };
-  int fits = 0, too_wide = total;  // code points kept around the "..."
-  while (too_wide - fits > 1) {
-    int n = (fits + too_wide) / 2;
-    keep(n);
-    if (ui_text_width(out, ui_pct(VALUE_TEXT)) <= room)
-      fits = n;
-    else
-      too_wide = n;
-  }
-  keep(fits);
+  ui_fit_middle(path, ui_pct(VALUE_TEXT), room, out, size);
 }
 
 // An On/Off row that flips on accept or on either step.

@@ -126,16 +126,18 @@ void fe_menu_rom_browser() {
 
   for (int i = 0; i < g_app.browse_count; ++i) {
     const fe_dir_entry& e = g_app.browse_entries[i];
-    char label[LABEL_SIZE];
+    char name[LABEL_SIZE], label[LABEL_SIZE];
     const char* value = "folder";
     if (e.is_dir) {
-      std::snprintf(label, sizeof label, "%s/", e.name);
+      std::snprintf(name, sizeof name, "%s/", e.name);
     } else {
       bool zip = is_zip(e.name);
       if (!zip && !g_app.browse_show_all) continue;
-      std::snprintf(label, sizeof label, "%s", e.name);
+      std::snprintf(name, sizeof name, "%s", e.name);
       value = std::strcmp(e.name, expected) == 0 ? "expected name" : zip ? "zip" : "";
     }
+    // A long name keeps its beginning and its end (the extension) beside its value.
+    ui_fit_label(name, value, label, sizeof label);
     if (!ui_item(label, value, 1, nullptr, nullptr)) continue;
     char target[FE_PATH_SIZE];
     if (locations) {

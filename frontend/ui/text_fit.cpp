@@ -1,12 +1,17 @@
 // Fitting texts into the room a layout gives them: a long line broken into pieces at spaces and
-// slashes, and a text shortened from its start so that its end (a path's file name) stays
-// readable.
+// slashes, a text shortened from its start so that its end (a path's file name) stays readable,
+// and one shortened in its middle so that both its beginning and its end stay.
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/ui/ui.h"
 
 namespace {
+
+const char* skip_code_points(const char* p, int n) {
+  while (n-- > 0 && ui_utf8_next(&p)) {}
+  return p;
+}
 
 bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -55,4 +60,31 @@ void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* o
     if (ui_text_width(out, size) <= limit) return;
   }
   std::snprintf(out, out_size, "...");
+}
+
+void ui_fit_middle(const char* text, std::int32_t size, std::int32_t limit, char* out,
+                   std::size_t out_size) {
+  if (out_size == 0) return;
+  std::snprintf(out, out_size, "%s", text);
+  if (std::strlen(text) < out_size && ui_text_width(out, size) <= limit) return;
+  int total = 0;
+  for (const char* p = text; ui_utf8_next(&p);) ++total;
+  auto keep = [&](int n) {
+    const char* head_end = skip_code_points(text, (n + 1) / 2);
+    const char* tail = skip_code_points(text, total - n / 2);
+    std::snprintf(out, out_size, "%.*s...%s", static_cast<int>(head_end - text), text, tail);
+  };
+  // Code points kept around the "...": the most for which the whole still fits in both the
+  // room and the buffer.
+  int fits = 0, too_wide = total;
+  while (too_wide - fits > 1) {
+    int n = (fits + too_wide) / 2;
+    keep(n);
+    bool whole = std::strlen(out) + 1 < out_size;
+    if (whole && ui_text_width(out, size) <= limit)
+      fits = n;
+    else
+      too_wide = n;
+  }
+  keep(fits);
 }

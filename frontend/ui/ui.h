@@ -41,6 +41,10 @@ std::size_t ui_text_piece(const char* text, std::size_t n, std::size_t max_bytes
 // fits.
 void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out,
                 std::size_t out_size);
+// The text, or when it is wider than `limit` at `size` (or longer than the buffer), as much of
+// its beginning and its end around "..." as fits (whole code points only).
+void ui_fit_middle(const char* text, std::int32_t size, std::int32_t limit, char* out,
+                   std::size_t out_size);
 
 // ---------------------------------------------------------------------------------------------
 // Filled shapes (colours 0xAABBGGRR: alpha 255 replaces, lower alpha blends)
@@ -75,6 +79,9 @@ void ui_header(const char* title, const char* subtitle);
 // most one row activates per pass.
 std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta,
                      const char* help);
+// A label as a row of the current list can show it beside this value (none: the whole row):
+// whole, or its beginning and its end around "...".
+void ui_fit_label(const char* label, const char* value, char* out, std::size_t out_size);
 // Applies this pass's movement to the selection, scrolls, draws the scroll bar, help and legend.
 void ui_footer();
 

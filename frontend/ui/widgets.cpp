@@ -219,6 +219,13 @@ std::int32_t ui_item(const char* label, const char* value, int enabled, std::int
   return 0;
 }
 
+void ui_fit_label(const char* label, const char* value, char* out, std::size_t out_size) {
+  const ui_layout& l = g_app.layout;
+  std::int32_t room = l.width - ui_pct(8) - ui_pct(16);
+  if (value && value[0]) room -= ui_text_width(value, ui_pct(22)) + ui_pct(16);
+  ui_fit_middle(label, ui_pct(24), room, out, out_size);
+}
+
 void ui_footer() {
   SDL_Renderer* r = g_app.renderer;
   const ui_layout& l = g_app.layout;

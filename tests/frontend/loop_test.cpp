@@ -1,3 +1,4 @@
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "frontend/game.h"
 #include "frontend/loop.h"
 #include "frontend/state.h"
+#include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"
 
 namespace {
@@ -291,6 +293,18 @@ TEST_F(LoopTest, MenuInputFromKeysButtonsAndMouse) {
   pass_after(0);
   EXPECT_EQ(g_app.menu_input.back, 0);
   EXPECT_EQ(g_app.menu_input.wheel, 0);
+
+  // Wheel events at the ends of their range add up without overflowing, each way, and still
+  // move the selection to the first or the last row.
+  for (int y : {INT_MAX, INT_MIN}) {
+    wheel.wheel.y = y;
+    for (int i = 0; i < 3; ++i) SDL_PushEvent(&wheel);
+    pass_after(0);
+    EXPECT_EQ(g_app.menu_input.wheel > 0, y > 0);
+    EXPECT_GE(g_app.menu_input.wheel, -(1 << 20));
+    EXPECT_LE(g_app.menu_input.wheel, 1 << 20);
+    EXPECT_EQ(g_app.screens.selected[ui_current_screen()], y > 0 ? 0 : g_app.layout.item_count - 1);
+  }
 }
 
 TEST_F(LoopTest, QuitStopsTheGameWithTheExitSave) {

@@ -1,6 +1,7 @@
 // The Display and Audio pages through the real loop: rows, values, enabled states and helps,
 // the steps of every row, the window applied at once, Restore Defaults, the live preview and
 // the cycling of output devices.
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -98,6 +99,9 @@ TEST_F(DisplayPage, StepsWrapAndStopAtTheirEnds) {
       {"VSync", {&S::vsync, 1}, SDL_SCANCODE_LEFT, "Off", 0},
       {"Frame Pacing", {&S::pacing, 7}, SDL_SCANCODE_RIGHT, "Exact game rate", 0},
       {"Frame Pacing", {&S::pacing, 0}, SDL_SCANCODE_LEFT, "Display sync", 1},
+      // settings.ini keeps any number here: the ends of the range step like their neighbours.
+      {"Frame Pacing", {&S::pacing, INT_MIN}, SDL_SCANCODE_LEFT, "Display sync", 1},
+      {"Frame Pacing", {&S::pacing, INT_MAX}, SDL_SCANCODE_RIGHT, "Exact game rate", 0},
       {"Rotation", {&S::rotation, 3}, SDL_SCANCODE_RIGHT, "0 (original)", 0},
       {"Rotation", {&S::rotation, 0}, SDL_SCANCODE_LEFT, "270", 3},
       {"Scanlines", {&S::scanlines, 100}, SDL_SCANCODE_RIGHT, "100%", 100},

@@ -327,9 +327,65 @@ TEST_F(RomPage, AnEntryWhosePathIsTooLongIsNotOpened) {
   ASSERT_EQ(mkdirat(folder, long_name.c_str(), 0755), 0);
   close(folder);
   browse(deep);
-  press(long_name + "/", SDL_SCANCODE_RETURN);
+  char shown[600];  // the row shows the long name shortened
+  ui_fit_label((long_name + "/").c_str(), "folder", shown, sizeof shown);
+  press(shown, SDL_SCANCODE_RETURN);
   EXPECT_STREQ(g_app.browse_dir, deep.c_str());
   EXPECT_EQ(std::string(g_app.toast.text), "Cannot open " + long_name);
   press("abc/", SDL_SCANCODE_RETURN);
   EXPECT_EQ(std::string(g_app.browse_dir), deep + "/abc");
+}
+
+// Names up to the file system's 255 bytes (and bytes that are not UTF-8) keep within the row:
+// their beginning and end around "...", left of the value, which stays readable.
+TEST_F(RomPage, LongNamesAreShortenedInTheMiddle) {
+  begin(false);
+  mkdir_ok(path("long"));
+  struct name_case {
+    std::string name, value;
+    bool dir;
+  };
+  const name_case cases[] = {
+      {std::string(255, 'D'), "folder", true},
+      {"start_" + std::string(241, 'x') + "_end.zip", "zip", false},
+      {"\xc3\xa9" + std::string(240, 'y') + "\xff\xfe.zip", "zip", false},
+      {"short.zip", "zip", false},
+  };
+  for (const name_case& c : cases) {
+    if (c.dir)
+      mkdir_ok(path("long/" + c.name));
+    else
+      write_text(path("long/" + c.name), "x");
+  }
+  browse(path("long"));
+  ASSERT_EQ(rows().size(), 2 + std::size(cases));
+  const ui_layout& l = g_app.layout;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const name_case& c = cases[i];
+    std::string name = c.name + (c.dir ? "/" : "");
+    SCOPED_TRACE(name);
+    auto it = std::find_if(rows().begin() + 2, rows().end(), [&](const page_row& r) {
+      return r.label.compare(0, 4, name, 0, 4) == 0;
+    });
+    ASSERT_NE(it, rows().end());
+    const page_row& r = *it;
+    EXPECT_EQ(r.value, c.value);
+    if (name.size() < 20) {
+      EXPECT_EQ(r.label, name);
+      continue;
+    }
+    std::size_t dots = r.label.find("...");
+    ASSERT_NE(dots, std::string::npos) << r.label;
+    EXPECT_GT(dots, 4u);
+    EXPECT_EQ(name.substr(0, dots), r.label.substr(0, dots));
+    std::string tail = r.label.substr(dots + 3);
+    EXPECT_GT(tail.size(), 4u);
+    EXPECT_TRUE(name.ends_with(tail)) << r.label;
+    int label_end = l.x + ui_pct(8) + ui_text_width(r.label.c_str(), ui_pct(24));
+    int value_start = l.x + l.width - ui_pct(16) - ui_text_width(r.value.c_str(), ui_pct(22));
+    EXPECT_LT(label_end, value_start);
+  }
+  // The shortened row opens what it names.
+  press(rows()[2].label, SDL_SCANCODE_RETURN);
+  EXPECT_EQ(std::string(g_app.browse_dir), path("long/" + cases[0].name));
 }
