@@ -111,6 +111,13 @@ void fe_rewind_reset() {
   fe_rewind_budget_update();
 }
 
+void fe_rewind_follow_setting() {
+  if (g_app.running)
+    fe_rewind_reset();
+  else
+    fe_rewind_free();
+}
+
 void fe_rewind_budget_update() {
   fe_rewind_ring& r = g_app.rewind_ring;
   if (r.entries) r.budget = static_cast<std::uint64_t>(g_app.settings.rewind_mb) << 20;

@@ -27,6 +27,10 @@ bool fe_rewind_step_back();
 // oldest entries as the next snapshot comes in. Nothing while no history is held.
 void fe_rewind_budget_update();
 
+// After the `rewind` switch changed, a running game's history starts anew under it (none when
+// it went off); without a game any history is simply dropped, and the next start builds one.
+void fe_rewind_follow_setting();
+
 // A game that starts running by whatever means (a start, a state load, --state, a movie) begins
 // with an empty history. Called by the main loop before the game step of every pass.
 void fe_rewind_follow_run();

@@ -7,6 +7,7 @@
 
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/movie.h"
 #include "frontend/picture.h"
@@ -52,6 +53,9 @@ void reset_settings() {
                             s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
   if (g_app.renderer) SDL_RenderSetVSync(g_app.renderer, s.vsync ? 1 : 0);
   fe_window_apply();
+  // The history follows the restored switch, or Rewind would read Off while Backspace still
+  // rewinds the running game from a history kept under the old budget.
+  fe_rewind_follow_setting();
   fe_audio_open();
   if (g_app.menu_open && g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 1);
   fe_settings_save();

@@ -15,15 +15,6 @@ namespace {
 constexpr int REWIND_MB_STEP = 16, REWIND_MB_MIN = 16, REWIND_MB_MAX = 512;
 constexpr double BYTES_PER_MB = 1048576.0;
 
-// After the switch changed, a running game's history starts anew under it (none when it went
-// off); without a game any history is simply dropped, and the next start builds one.
-void rewind_restart() {
-  if (g_app.running)
-    fe_rewind_reset();
-  else
-    fe_rewind_free();
-}
-
 // A row draws its label 8U in at size 24U and its value right-aligned 16U before its right edge
 // at size 22U; a value wider than the room between them would run over the label.
 constexpr int LABEL_INSET = 8, LABEL_TEXT = 24, VALUE_INSET = 16, VALUE_TEXT = 22, LABEL_GAP = 24;
@@ -53,7 +44,7 @@ void fe_menu_extras() {
   if (ui_step_item("Rewind", rewind_feature ? ui_on_off(s.rewind) : "Unsupported", rewind_feature,
                    "Hold the Rewind hotkey (Backspace) to step back in time.")) {
     s.rewind = !s.rewind;
-    rewind_restart();
+    fe_rewind_follow_setting();
   }
 
   char value[FE_PATH_SIZE];

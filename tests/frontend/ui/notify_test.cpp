@@ -179,8 +179,13 @@ TEST_F(DialogTest, ActionsOnYes) {
          g_app.current_slot = 7;
          g_app.bindings[0].key = 5;
          g_app.hotkey_bindings[FE_HOTKEY_MENU].key = 6;
+         g_app.settings.rewind = 1;
+         fe_rewind_reset();
        },
        [&] {
+         // Rewind is off by default: the running game's history goes with the switch.
+         EXPECT_EQ(g_app.settings.rewind, 0);
+         EXPECT_EQ(g_app.rewind_ring.entries, nullptr);
          EXPECT_EQ(g_app.settings.volume, 80);
          EXPECT_EQ(g_app.current_slot, 7);
          EXPECT_EQ(g_app.rom_path, rom);
