@@ -79,8 +79,8 @@ void ui_header(const char* title, const char* subtitle);
 // most one row activates per pass.
 std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta,
                      const char* help);
-// A label as a row of the current list can show it beside this value (none: the whole row):
-// whole, or its beginning and its end around "...".
+// A label as the next row of the current list can show it beside this value (none: the whole
+// row): whole, or its beginning and its end around "...". A row out of view keeps it whole.
 void ui_fit_label(const char* label, const char* value, char* out, std::size_t out_size);
 // Applies this pass's movement to the selection, scrolls, draws the scroll bar, help and legend.
 void ui_footer();

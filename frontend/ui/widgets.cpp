@@ -221,6 +221,12 @@ std::int32_t ui_item(const char* label, const char* value, int enabled, std::int
 
 void ui_fit_label(const char* label, const char* value, char* out, std::size_t out_size) {
   const ui_layout& l = g_app.layout;
+  // A row out of view is not drawn: measuring it would only cost time in a long list.
+  std::int32_t index = l.item_count, first = g_app.screens.first[l.screen];
+  if (index < first || index >= first + l.visible_rows) {
+    std::snprintf(out, out_size, "%s", label);
+    return;
+  }
   std::int32_t room = l.width - ui_pct(8) - ui_pct(16);
   if (value && value[0]) room -= ui_text_width(value, ui_pct(22)) + ui_pct(16);
   ui_fit_middle(label, ui_pct(24), room, out, out_size);
