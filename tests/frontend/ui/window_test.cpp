@@ -222,4 +222,35 @@ TEST_F(WindowTest, NotificationUntilItExpires) {
     EXPECT_EQ(pixel(640, bottom), 0u);
   }
   EXPECT_STREQ(g_app.toast.text, "Slot 3");  // the text stays after it expires
+
+  // A notice as long as one can be (a long path) is drawn smaller to keep within the window,
+  // its box included; a short one keeps its size.
+  struct size_case {
+    int w, h;
+    std::string text;
+    bool smaller;
+  };
+  const size_case sizes[] = {
+      {1280, 720, "Slot 3", false},
+      {1280, 720, "Cannot open /media/someone/" + std::string(140, 'W'), true},
+      {480, 270,
+       "Save failed: cannot write "
+       "/home/someone/.local/share/Quorvane/Gorlund/states/gorlundz-9EF2A9E0/slot01.fest",
+       true},
+  };
+  for (const size_case& c : sizes) {
+    SCOPED_TRACE(c.text);
+    output(c.w, c.h);
+    std::snprintf(g_app.toast.text, sizeof g_app.toast.text, "%s", c.text.c_str());
+    g_app.toast.expires = now + 1;
+    trace_on();
+    clear(0);
+    fe_draw_window();
+    std::vector<ui_trace_entry> t = traced();
+    ASSERT_EQ(t.size(), 1u);
+    int unit = g_app.ui_unit;
+    EXPECT_EQ(t[0].size < 22 * unit / 100, c.smaller) << t[0].size;
+    EXPECT_LE(ui_text_width(t[0].text, t[0].size) + 40 * unit / 100, c.w - 40 * unit / 100);
+    EXPECT_GT(t[0].size, 0);
+  }
 }
