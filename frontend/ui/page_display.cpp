@@ -86,7 +86,7 @@ void live_preview() {
   area.y = u * 150 / 100;
   area.w = W - area.x - u * 48 / 100;
   area.h = H - u * 120 / 100 - u * 150 / 100;
-  if (area.w <= u * 2 / 100 || area.h <= 0) return;
+  if (area.w <= u * 2 / 100 || area.h <= 0 || area.x < ui_list_right()) return;
   SDL_RenderSetViewport(g_app.renderer, &area);
   fe_draw_picture(area.w, area.h, false);
   SDL_RenderSetViewport(g_app.renderer, nullptr);

@@ -63,6 +63,7 @@ void preview(const fe_slot_info& info) {
   int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
   int px = W * 52 / 100, py = ui_pct(150);
   int pw = W - px - ui_pct(60), ph = H - ui_pct(160) - py;
+  if (px - ui_pct(8) < ui_list_right()) return;
   double aspect = g_app.desc->aspect;
   int w = pw, h = static_cast<int>(pw / aspect);
   if (h > ph) {

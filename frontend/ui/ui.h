@@ -84,6 +84,9 @@ std::int32_t ui_item(const char* label, const char* value, int enabled, std::int
 void ui_fit_label(const char* label, const char* value, char* out, std::size_t out_size);
 // Applies this pass's movement to the selection, scrolls, draws the scroll bar, help and legend.
 void ui_footer();
+// Where the current list ends on the right, its scroll bar included: a panel drawn beside the
+// list (a preview) is left out when it would start further left, over the rows' values.
+std::int32_t ui_list_right();
 
 // Screen push and pop as every page performs them. A change of the stack ends this pass's menu
 // input (see ui_input_consume): a page that pushed, popped or closed does not also react to back.

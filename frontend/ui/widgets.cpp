@@ -19,6 +19,8 @@ constexpr std::uint32_t LABEL_DISABLED = 0xff706460, LABEL_SELECTED = 0xffffffff
 constexpr std::uint32_t VALUE_ENABLED = 0xffb6a6a0, VALUE_DISABLED = 0xff706460;
 constexpr std::uint32_t RULE_COLOUR = 0xff382c28, HELP_COLOUR = 0xffbeb0aa,
                         LEGEND_COLOUR = 0xff82746e;
+// The scroll bar: its gap right of the list and its width, in percent of the unit.
+constexpr int SCROLL_GAP = 8, SCROLL_WIDTH = 3;
 constexpr double HEADER_FADE_MS = 160;
 constexpr float GLIDE = 0.35f;
 constexpr const char* legend = "Enter/A  Select     Esc/B  Back     Left/Right  Change";
@@ -232,6 +234,11 @@ void ui_fit_label(const char* label, const char* value, char* out, std::size_t o
   ui_fit_middle(label, ui_pct(24), room, out, out_size);
 }
 
+std::int32_t ui_list_right() {
+  const ui_layout& l = g_app.layout;
+  return l.x + l.width + ui_pct(SCROLL_GAP) + ui_pct(SCROLL_WIDTH);
+}
+
 void ui_footer() {
   SDL_Renderer* r = g_app.renderer;
   const ui_layout& l = g_app.layout;
@@ -258,9 +265,10 @@ void ui_footer() {
   st.first[s] = f;
 
   if (n > visible) {
-    std::int32_t bx = l.x + l.width + ui_pct(8), span = l.bottom - l.top;
-    ui_fill_rect(r, bx, l.top, ui_pct(3), span, RULE_COLOUR);
-    ui_fill_rect(r, bx, l.top + f * span / n, ui_pct(3), visible * span / n, ui_accent());
+    std::int32_t bx = l.x + l.width + ui_pct(SCROLL_GAP), span = l.bottom - l.top;
+    ui_fill_rect(r, bx, l.top, ui_pct(SCROLL_WIDTH), span, RULE_COLOUR);
+    ui_fill_rect(r, bx, l.top + f * span / n, ui_pct(SCROLL_WIDTH), visible * span / n,
+                 ui_accent());
   }
   std::int32_t ly = H - ui_pct(52);
   ui_fill_rect(r, 0, ly - unit() / 10, W, 1, RULE_COLOUR);

@@ -229,6 +229,29 @@ TEST_F(DisplayPage, LivePreviewOnlyWhileAGameRuns) {
   EXPECT_NE(centre(), 0xFFFFFFu);
 }
 
+// In the smallest windows the room right of the list is taken by the list itself: the preview
+// is left out rather than drawn over the rows' values.
+TEST_F(DisplayPage, NoLivePreviewOverTheList) {
+  begin(true);
+  for (int i = 0; i < g_app.desc->width * g_app.desc->height; ++i) g_app.frame32[i] = 0xFFFFFF;
+  fe_video_upload();
+  SDL_SetWindowSize(g_app.window, 320, 240);
+  open(FE_SCREEN_DISPLAY);
+  ASSERT_EQ(g_app.output_w, 320);
+  const ui_layout& l = g_app.layout;
+  ASSERT_GT(l.x + l.width, g_app.output_w * 52 / 100);
+  std::vector<std::uint32_t> pixels(320 * 240);
+  ASSERT_EQ(SDL_RenderReadPixels(g_app.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(),
+                                 320 * 4),
+            0)
+      << SDL_GetError();
+  // The preview's area (the selected row's label, left of it, is the one white text).
+  int u = g_app.ui_unit;
+  for (int y = u * 150 / 100; y < 240 - u * 120 / 100; ++y)
+    for (int x = 320 * 52 / 100; x < 320 - u * 48 / 100; ++x)
+      ASSERT_NE(pixels[y * 320 + x] & 0xFFFFFF, 0xFFFFFFu) << x << "," << y;
+}
+
 namespace {
 
 const char* const two_devices[] = {"Fake Speakers", "Fake Headphones"};

@@ -23,6 +23,12 @@ constexpr std::int64_t TIME_2023 = 1700000000;  // 2023-11-14 22:13:20 UTC
 
 class SlotsTest : public MenuPlayTest {
  protected:
+  // A window wide enough for the preview beside the list, unless the arguments name another.
+  bool start(std::vector<std::string> args = {"--no-menu"}) {
+    args.insert(args.begin(), {"--window", "640x480"});
+    return MenuPlayTest::start(args);
+  }
+
   void SetUp() override {
     MenuPlayTest::SetUp();
     const char* tz = std::getenv("TZ");
@@ -220,6 +226,24 @@ TEST_F(SlotsTest, PreviewOfTheSelectedSlot) {
   EXPECT_FALSE(drew("2020-09-13 12:26   -   7 frames played"));
   pass();
   EXPECT_TRUE(drew("2020-09-13 12:26   -   7 frames played"));
+}
+
+// In the smallest windows the preview would lie over the slots' times: it is left out, and the
+// rows keep their values.
+TEST_F(SlotsTest, NoPreviewOverTheList) {
+  ASSERT_TRUE(start({"--no-menu", "--window", "320x240"}));
+  for (int i = 0; i < 7; ++i) fe_run_frame();
+  fill_slots();
+  open_slots(FE_SCREEN_LOAD_STATE);
+  ASSERT_EQ(g_app.output_w, 320);
+  select("Slot 3  *");
+  EXPECT_TRUE(drew("2023-11-14 22:13"));
+  EXPECT_FALSE(drew("2023-11-14 22:13   -   7 frames played"));
+  select("Slot 4");
+  for (const ui_trace_entry& e : entries())
+    EXPECT_FALSE(e.kind == ui_trace_entry::TEXT && e.align == UI_ALIGN_CENTRE &&
+                 e.size == ui_pct(28))
+        << e.text;
 }
 
 TEST_F(SlotsTest, SaveIntoAnEmptySlotFromPausedReturnsToTheGame) {
