@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/generated_file.h"
 #include "tools/m68k_translator/emitter.h"
 
 std::string xlat_unit_name(unsigned block) {
@@ -53,14 +54,7 @@ namespace {
 
 // Writes text to path unless the file already holds exactly that text.
 int write_if_changed(const std::string& path, const std::string& text, char* msg, size_t msg_size) {
-  if (FILE* f = fopen(path.c_str(), "rb")) {
-    std::string old;
-    char buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) old.append(buf, n);
-    fclose(f);
-    if (old == text) return 1;
-  }
+  if (tool_read_text(path.c_str()) == text) return 1;
   std::string tmp = path + ".tmp";
   FILE* f = fopen(tmp.c_str(), "wb");
   bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
