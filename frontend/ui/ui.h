@@ -45,6 +45,9 @@ void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* o
 // its beginning and its end around "..." as fits (whole code points only).
 void ui_fit_middle(const char* text, std::int32_t size, std::int32_t limit, char* out,
                    std::size_t out_size);
+// The size at which a text fits `limit` pixels: `size` when it fits, else the size in proportion
+// to the room, less a pixel at a time while rounding still overflows (at least 1).
+std::int32_t ui_fit_size(const char* text, std::int32_t size, std::int32_t limit);
 
 // ---------------------------------------------------------------------------------------------
 // Filled shapes (colours 0xAABBGGRR: alpha 255 replaces, lower alpha blends)

@@ -280,9 +280,8 @@ void ui_footer() {
     std::int32_t size = ui_pct(19), width = ui_text_width(g_app.help_line, size);
     if (left + width + ui_pct(24) > right - ui_text_width(legend, legend_size))
       legend_shown = false;
-    if (width > right - left && width > 0) size = size * (right - left) / width;
-    while (size > 1 && ui_text_width(g_app.help_line, size) > right - left) --size;
-    ui_draw_text(r, g_app.help_line, left, ly, size, HELP_COLOUR, UI_ALIGN_LEFT);
+    ui_draw_text(r, g_app.help_line, left, ly, ui_fit_size(g_app.help_line, size, right - left),
+                 HELP_COLOUR, UI_ALIGN_LEFT);
   }
   if (legend_shown) ui_draw_text(r, legend, right, ly, legend_size, LEGEND_COLOUR, UI_ALIGN_RIGHT);
 }
