@@ -122,6 +122,13 @@ void fe_menu_message();
 void fe_menu_key_capture();
 void fe_menu_gadget_edit();
 
+// Saves the game into a slot, makes it the current slot and leaves the Save State screen (from
+// the in-game menu, straight back to the game).
+void ui_slot_save(int slot);
+// Loads a slot (a numbered one becomes the current slot) and closes the menu; on failure the
+// loader has opened its message box.
+void ui_slot_load(int slot);
+
 // Runs the function of a screen id.
 void ui_run_screen(int screen);
 
