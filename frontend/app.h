@@ -191,7 +191,7 @@ struct fe_audio_state {
   fe_audio_rate rate;
   fe_audio_stretch_state stretch;
   std::uint32_t queued_after;        // bytes queued when the last frame's sound had gone in
-  std::uint64_t queued_at;           // performance counter then, 0 before the first frame
+  std::uint64_t queued_at;           // performance counter then (set with it, also by priming)
   std::int32_t events_logged;        // underruns and drops described in the log so far
   double ratio;                      // output frames per frame of the game's sound, last frame
   std::int16_t scratch[4096 * 2];    // volume-scaled copy of one frame's sound

@@ -251,7 +251,7 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
         ++a.underruns;
         // A gap longer than what the queue held is this thread held up; a shorter one, a device
         // taking more than it was given.
-        if (a.queued_at && log_event())
+        if (log_event())
           fe_log(
               "audio underrun at frame %llu: %.0f ms since the last frame's sound, which left "
               "%.0f ms queued",

@@ -92,13 +92,10 @@ inline uint32_t render_shadow_index(uint32_t pixel) {
   return ((pixel >> 9) & 0x7C00) | ((pixel >> 6) & 0x03E0) | ((pixel >> 3) & 0x001F);
 }
 
-// The attribute byte decoded for one split mode and one layer's flip enables.
+// The attribute byte decoded for one split mode and one layer's flip enables, in one word:
+// colour code x 32 in bits 0-8, the y flip x 8 (0 or 56, XORed into the tile row's byte
+// offset) in bits 16-21, the x flip (0 or 1) in bit 24.
 struct render_attr_table {
-  uint8_t colour[256];  // colour code 0-15
-  uint8_t xflip[256];   // 0 or 7, XORed into the pixel column
-  uint8_t yflip[256];   // 0 or 7, XORed into the pixel row
-  // The three in one word: colour code x 32 in bits 0-8, the y flip x 8 (0 or 56, XORed
-  // into the tile row's byte offset) in bits 16-21, the x flip (0 or 1) in bit 24.
   uint32_t packed[256];
 };
 

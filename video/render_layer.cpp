@@ -20,11 +20,9 @@ void build_attr_table(render_attr_table* t, unsigned split, bool x_enable, bool 
       case 1: colour = ((a >> 4) & 0xC) | ((a >> 2) & 3); break;
       default: colour = (a >> 4) & 15; break;
     }
-    t->colour[a] = static_cast<uint8_t>(colour);
-    t->xflip[a] = (x_enable && ((a >> kXFlipBit[split]) & 1)) ? 7 : 0;
-    t->yflip[a] = (y_enable && ((a >> kYFlipBit[split]) & 1)) ? 7 : 0;
-    t->packed[a] =
-        32 * colour | static_cast<uint32_t>(t->yflip[a]) * 8 << 16 | (t->xflip[a] & 1u) << 24;
+    const uint32_t xflip = x_enable && ((a >> kXFlipBit[split]) & 1);
+    const uint32_t yflip = y_enable && ((a >> kYFlipBit[split]) & 1);
+    t->packed[a] = 32 * colour | 56 * yflip << 16 | xflip << 24;
   }
 }
 

@@ -145,12 +145,12 @@ void layer_span(const render_layer_ctx& ctx, uint32_t* row, const uint16_t* cell
     const uint32_t tc = (col >> 3) & 63;
     const uint32_t px = col & 7;
     const int n = std::min(static_cast<int>(8 - px), x1 - x);
-    const uint32_t attr = cells[2 * tc] & 0xFF;
+    const uint32_t info = c.attr->packed[cells[2 * tc] & 0xFF];
     uint32_t tile = cells[2 * tc + 1];
     if (tile >= c.tile_count) tile %= c.tile_count;
-    const uint8_t* src = c.tiles + 64 * tile + 8 * (py ^ c.attr->yflip[attr]);
-    const uint32_t xf = c.attr->xflip[attr];
-    const uint32_t* colours = c.colours + 32 * c.attr->colour[attr];
+    const uint8_t* src = c.tiles + 64 * tile + ((8 * py) ^ ((info >> 16) & 0xFF));
+    const uint32_t xf = 7 * (info >> 24);
+    const uint32_t* colours = c.colours + (info & 0x1FF);
     uint32_t* out = c.line + x;
     for (int i = 0; i < n; i++) out[i] = colours[src[(px + static_cast<uint32_t>(i)) ^ xf]];
     x += n;

@@ -32,9 +32,6 @@ constexpr uint16_t HUD_LIT = 0x20, HUD_DIM = 0x10;
 constexpr uint8_t CMD_EFFECT = 15, EFFECT_COIN = 9, EFFECT_START = 10;
 constexpr uint16_t Z80_CMD = 0x0005, Z80_ARG = 0x0006;  // its last command, in z80_ram
 
-constexpr uint32_t IN_RIGHT = ADAPTER_IN_RIGHT, IN_LEFT = ADAPTER_IN_LEFT, IN_UP = ADAPTER_IN_UP,
-                   k_down = ADAPTER_IN_DOWN;
-
 class Cartridge : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -128,10 +125,10 @@ TEST_F(Cartridge, JoystickMovesPlayerOnesBallWithinTheScreen) {
   ASSERT_NEAR(seen.first, ram16(D_PX), 1);
 
   // 30 frames right and 20 up, two pixels a frame; word 2 grows upwards.
-  ASSERT_TRUE(frames(30, IN_RIGHT));
+  ASSERT_TRUE(frames(30, ADAPTER_IN_RIGHT));
   ASSERT_TRUE(frames(1));  // the sprite shows where the last frame left the ball
   EXPECT_EQ(sprite(0)[3], x + 60);
-  ASSERT_TRUE(frames(20, IN_UP));
+  ASSERT_TRUE(frames(20, ADAPTER_IN_UP));
   ASSERT_TRUE(frames(1));
   EXPECT_EQ(sprite(0)[2], y + 40);
   const auto moved = centre_of(picture(), PLAYER1_RIM);
@@ -146,15 +143,16 @@ TEST_F(Cartridge, JoystickMovesPlayerOnesBallWithinTheScreen) {
     uint32_t input;
     int word, value;
   };
-  for (const edge& e : {edge{IN_LEFT, 3, SPRITE_X0 + 16}, edge{IN_RIGHT, 3, SPRITE_X0 + 384 - 16},
-                        edge{IN_UP, 2, SPRITE_Y0 - 16}, edge{k_down, 2, SPRITE_Y0 - (224 - 16)}}) {
+  for (const edge& e :
+       {edge{ADAPTER_IN_LEFT, 3, SPRITE_X0 + 16}, edge{ADAPTER_IN_RIGHT, 3, SPRITE_X0 + 384 - 16},
+        edge{ADAPTER_IN_UP, 2, SPRITE_Y0 - 16}, edge{ADAPTER_IN_DOWN, 2, SPRITE_Y0 - (224 - 16)}}) {
     ASSERT_TRUE(frames(200, e.input));
     ASSERT_TRUE(frames(1));
     EXPECT_EQ(sprite(0)[e.word], e.value) << std::hex << e.input;
   }
   // Player 2's joystick moves player 2's ball only.
   const uint16_t p1 = sprite(0)[3];
-  ASSERT_TRUE(frames(10, IN_LEFT << 8));
+  ASSERT_TRUE(frames(10, ADAPTER_IN_LEFT << 8));
   ASSERT_TRUE(frames(1));
   EXPECT_EQ(sprite(1)[3], SPRITE_X0 + 192 - 20);
   EXPECT_EQ(sprite(0)[3], p1);
