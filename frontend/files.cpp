@@ -152,6 +152,12 @@ bool fe_mkdir_p(const char* path) {
 // ---------------------------------------------------------------------------------------------
 // Whole files
 
+std::size_t fe_text_bom(const char* text, std::uint64_t length) {
+  static const char bom[] = "\xEF\xBB\xBF";
+  constexpr std::size_t size = sizeof bom - 1;
+  return length >= size && std::memcmp(text, bom, size) == 0 ? size : 0;
+}
+
 std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length) {
   // Opened without blocking so that a FIFO or a device named by mistake cannot hang the
   // program; only regular files are read.

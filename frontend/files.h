@@ -24,6 +24,9 @@ bool fe_mkdir_p(const char* path);
 
 // Largest settings.ini and game profile read: a few MB, far above any real one.
 constexpr std::uint64_t FE_TEXT_FILE_MAX = std::uint64_t{4} << 20;
+// The bytes of the UTF-8 byte-order mark some editors write first in a text file: 3 when the
+// text (of `length` bytes) starts with one, else 0.
+std::size_t fe_text_bom(const char* text, std::uint64_t length);
 
 // The whole of a regular file plus a terminating NUL byte, or null. The caller frees it. A file
 // longer than max_length is not read at all (errno is then EFBIG): each caller passes the most

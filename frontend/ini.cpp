@@ -11,8 +11,6 @@ namespace {
 
 constexpr int FIRST_CAPACITY = 64;
 constexpr int MAX_KEPT_COPIES = 99;  // settings.ini.orig, settings.ini.orig2 ... orig99
-const char bom[] = "\xEF\xBB\xBF";   // a UTF-8 byte-order mark some editors put first
-constexpr std::size_t BOM_SIZE = sizeof bom - 1;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -122,7 +120,7 @@ int fe_ini_load(fe_ini* ini, const char* path) {
   if (!data) return 0;
   char section[48] = "";
   char* text = reinterpret_cast<char*>(data);
-  if (length >= BOM_SIZE && std::memcmp(text, bom, BOM_SIZE) == 0) text += BOM_SIZE;
+  text += fe_text_bom(text, length);
   char* end = text + std::strlen(text);  // the text ends at the first NUL byte
   if (end < reinterpret_cast<char*>(data) + length) ini->ended_early = 1;
   char* line = text;

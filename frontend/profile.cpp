@@ -310,10 +310,7 @@ int fe_profile_parse(fe_profile* p, const char* text, std::size_t length) {
   r.start = text;
   r.pos = text;
   r.end = text + length;
-  // A UTF-8 byte-order mark that some editors write first is not part of the object.
-  static const char bom[] = "\xEF\xBB\xBF";
-  if (length >= sizeof bom - 1 && std::memcmp(text, bom, sizeof bom - 1) == 0)
-    r.pos += sizeof bom - 1;
+  r.pos += fe_text_bom(text, length);  // a byte-order mark is not part of the object
   fe_json_object(&r, p, fe_profile_top_key);
   skip_space(&r);
   if (!r.error && r.pos < r.end) fail(&r, "trailing data after the profile object");

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int SCALE_MAX = 8;  // the largest window_scale (values below 1 mean not given)
+constexpr int MIN_WINDOW_W = 320, MIN_WINDOW_H = 240;  // the smallest window size, given or set
 
 // A base-10 integer; false (and 0) when the text starts with no number at all.
 bool parse_int(const char* text, int* out) {
@@ -191,8 +192,9 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
         if (std::sscanf(value, "%dx%d", &w, &h) != 2) {
           w = h = 0;
           warn(o, "ignoring --window '%s': not a size like 1280x800", shown(value));
-        } else if (w < 320 || h < 240) {
-          warn(o, "ignoring --window '%s': smaller than 320x240", shown(value));
+        } else if (w < MIN_WINDOW_W || h < MIN_WINDOW_H) {
+          warn(o, "ignoring --window '%s': smaller than %dx%d", shown(value), MIN_WINDOW_W,
+               MIN_WINDOW_H);
         }
         o->window_w = w;
         o->window_h = h;
@@ -327,7 +329,7 @@ void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int 
       compute();
     }
   }
-  if (req_w >= 320 && req_h >= 240) {
+  if (req_w >= MIN_WINDOW_W && req_h >= MIN_WINDOW_H) {
     *w = req_w;
     *h = req_h;
   }
@@ -474,7 +476,7 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
     fe_log("SDL_CreateWindow failed: %s", SDL_GetError());
     return fail_after_window();
   }
-  SDL_SetWindowMinimumSize(g_app.window, 320, 240);
+  SDL_SetWindowMinimumSize(g_app.window, MIN_WINDOW_W, MIN_WINDOW_H);
   Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
   if (g_app.settings.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
   g_app.renderer = SDL_CreateRenderer(g_app.window, -1, rflags);

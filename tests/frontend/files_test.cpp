@@ -1,4 +1,3 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -154,10 +153,7 @@ TEST_F(FilesTest, ReadFileRefusesWhatExceedsItsLimitWithoutReadingIt) {
   EXPECT_EQ(fe_read_file(path("f").c_str(), &length, 4), nullptr);
   EXPECT_EQ(errno, EFBIG);
   // A sparse file of 2 GB is refused at once.
-  int fd = open(path("huge").c_str(), O_WRONLY | O_CREAT, 0600);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(ftruncate(fd, off_t{2} << 30), 0);
-  close(fd);
+  ASSERT_EQ(truncate_to(path("huge"), std::uint64_t{2} << 30), 0);
   EXPECT_EQ(fe_read_file(path("huge").c_str(), &length, 1 << 20), nullptr);
   EXPECT_EQ(errno, EFBIG);
 }

@@ -62,14 +62,19 @@ class PlayEndToEnd : public FrontendTest {
  protected:
   std::string log() const { return dir + "/xdg/Quorvane/Gorlund/frontend.log"; }
 
-  // The frontend in this process on the test set with --no-menu, the game running, one
-  // virtual game controller attached.
-  void start_with_pad() {
-    std::vector<std::string> args = {"gorlund", "--rom", archive, "--no-menu"};
+  // The frontend in this process on the test set, with these arguments.
+  static void start(std::vector<std::string> args) {
+    args.insert(args.begin(), "gorlund");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     int status = 0;
     ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
+  }
+
+  // The same with --no-menu, the game running, one virtual game controller attached.
+  void start_with_pad() {
+    start({"--rom", archive, "--no-menu"});
+    if (HasFatalFailure()) return;
     ASSERT_EQ(g_app.running, 1);
     PlayTest::attach_pad();
     fe_scan_controllers();
@@ -275,11 +280,8 @@ int top_screen() {
 // A plain start on the board test set: the Main Menu, Enter on "Start Game" starts the game;
 // Escape, Up (wrapping to "Exit"), Enter, Left (Yes) and Enter quit with status 0.
 TEST_F(PlayEndToEnd, PlainStartMenuIntoTheGameAndOut) {
-  std::vector<std::string> args = {"gorlund", "--rom", archive};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  int status = 0;
-  ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
+  start({"--rom", archive});
+  if (HasFatalFailure()) return;
   pass_rows pass;
   pass.run();
   ASSERT_EQ(top_screen(), FE_SCREEN_MAIN_MENU);
@@ -354,11 +356,8 @@ TEST_F(PlayEndToEnd, XdotoolPlainStartMenuIntoTheGameAndOut) {
 // reaches untranslated code, the game stops, and the board's whole report is in the log, not only
 // on the error stream.
 TEST_F(PlayEndToEnd, TheTestSwitchStopsTheGameWithTheWholeReportInTheLog) {
-  std::vector<std::string> args = {"gorlund", "--rom", archive, "--no-menu"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  int status = 0;
-  ASSERT_TRUE(fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status));
+  start({"--rom", archive, "--no-menu"});
+  if (HasFatalFailure()) return;
   for (int f = 0; f < 10; ++f) fe_run_frame();
   std::uint64_t n = 0;
   std::uint8_t* container = fe_state_build(&n);
