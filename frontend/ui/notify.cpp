@@ -88,21 +88,10 @@ void run_action(int action, int argument) {
       fe_game_start();
       fe_menu_close();
       break;
-    case FE_CONFIRM_LOAD_SLOT:
-      // On failure the loader has opened its message box.
-      if (fe_state_load_slot(argument)) {
-        if (argument != 0) g_app.current_slot = argument;
-        fe_menu_close();
-      }
-      break;
+    case FE_CONFIRM_LOAD_SLOT: ui_slot_load(argument); break;
     case FE_CONFIRM_OVERWRITE_SLOT:
-      fe_state_save_slot(argument);
-      g_app.current_slot = argument;
-      fe_slots_scan();
-      ui_pop();  // the Save State screen
+      ui_slot_save(argument);
       after_last_screen();
-      if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED)
-        fe_menu_close();
       break;
     case FE_CONFIRM_RESET_SETTINGS: reset_settings(); break;
     case FE_CONFIRM_RESET_CONTROLS: reset_controls(); break;

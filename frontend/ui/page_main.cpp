@@ -87,8 +87,8 @@ void fe_menu_main() {
       if (running)
         fe_confirm(FE_CONFIRM_LOAD_SLOT, 0,
                    "Continue from the autosave? Unsaved progress will be lost.");
-      else if (fe_state_load_slot(0))
-        fe_menu_close();
+      else
+        ui_slot_load(0);
     }
     if (ui_item("Load State", nullptr, rom, nullptr, "Pick one of the save-state slots."))
       ui_push(FE_SCREEN_LOAD_STATE);

@@ -42,18 +42,11 @@ void activate(int mode, int slot, const char* label, const char* value) {
   if (mode == MODE_SAVE && info.exists) {
     fe_confirm(FE_CONFIRM_OVERWRITE_SLOT, slot, "Overwrite slot %d (saved %s)?", slot, value);
   } else if (mode == MODE_SAVE) {
-    fe_state_save_slot(slot);
-    g_app.current_slot = slot;
-    fe_slots_scan();
-    ui_pop();
-    // From the in-game menu a save goes straight back to the game.
-    if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED)
-      fe_menu_close();
+    ui_slot_save(slot);
   } else if (g_app.running) {
     fe_confirm(FE_CONFIRM_LOAD_SLOT, slot, "Load %s? Unsaved progress will be lost.", label);
-  } else if (fe_state_load_slot(slot)) {
-    if (slot != 0) g_app.current_slot = slot;
-    fe_menu_close();
+  } else {
+    ui_slot_load(slot);
   }
 }
 
@@ -93,6 +86,23 @@ void preview(const fe_slot_info& info) {
 }
 
 }  // namespace
+
+void ui_slot_save(int slot) {
+  fe_state_save_slot(slot);
+  g_app.current_slot = slot;
+  fe_slots_scan();
+  ui_pop();
+  // From the in-game menu a save goes straight back to the game.
+  if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED)
+    fe_menu_close();
+}
+
+void ui_slot_load(int slot) {
+  // On failure the loader has opened its message box.
+  if (!fe_state_load_slot(slot)) return;
+  if (slot != 0) g_app.current_slot = slot;
+  fe_menu_close();
+}
 
 void fe_menu_slots(int mode) {
   const fe_menu_input& in = g_app.menu_input;

@@ -88,3 +88,12 @@ void ui_fit_middle(const char* text, std::int32_t size, std::int32_t limit, char
   }
   keep(fits);
 }
+
+std::int32_t ui_fit_size(const char* text, std::int32_t size, std::int32_t limit) {
+  std::int32_t width = ui_text_width(text, size);
+  if (width <= limit) return size;
+  // The proportional size first, then down a pixel at a time where rounding still overflows.
+  if (width > 0 && limit > 0) size = size * limit / width;
+  while (size > 1 && ui_text_width(text, size) > limit) --size;
+  return size;
+}

@@ -45,6 +45,9 @@ void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* o
 // its beginning and its end around "..." as fits (whole code points only).
 void ui_fit_middle(const char* text, std::int32_t size, std::int32_t limit, char* out,
                    std::size_t out_size);
+// The size at which a text fits `limit` pixels: `size` when it fits, else the size in proportion
+// to the room, less a pixel at a time while rounding still overflows (at least 1).
+std::int32_t ui_fit_size(const char* text, std::int32_t size, std::int32_t limit);
 
 // ---------------------------------------------------------------------------------------------
 // Filled shapes (colours 0xAABBGGRR: alpha 255 replaces, lower alpha blends)
@@ -118,6 +121,13 @@ void fe_menu_confirm();
 void fe_menu_message();
 void fe_menu_key_capture();
 void fe_menu_gadget_edit();
+
+// Saves the game into a slot, makes it the current slot and leaves the Save State screen (from
+// the in-game menu, straight back to the game).
+void ui_slot_save(int slot);
+// Loads a slot (a numbered one becomes the current slot) and closes the menu; on failure the
+// loader has opened its message box.
+void ui_slot_load(int slot);
 
 // Runs the function of a screen id.
 void ui_run_screen(int screen);

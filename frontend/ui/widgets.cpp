@@ -129,12 +129,12 @@ void ui_run_screen(int screen) {
 void ui_header(const char* title, const char* subtitle) {
   SDL_Renderer* r = g_app.renderer;
   std::int32_t W = g_app.output_w, H = g_app.output_h;
-  std::uint32_t a = header_alpha() << 24;
+  std::uint32_t alpha = header_alpha(), a = alpha << 24;
   std::int32_t x0 = ui_pct(40), y0 = ui_pct(36);
   const char* game = g_app.desc && g_app.desc->title ? g_app.desc->title : "";
   ui_draw_text(r, game, x0, y0, ui_pct(22), HEADER_GAME_TITLE | a, UI_ALIGN_LEFT);
   ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), HEADER_TITLE | a, UI_ALIGN_LEFT);
-  ui_fill_rect(r, x0, y0 + ui_pct(86), ui_pct(64), unit() / 25, (ui_accent() & 0x00FFFFFFu) | a);
+  ui_fill_rect(r, x0, y0 + ui_pct(86), ui_pct(64), unit() / 25, ui_accent_alpha(alpha));
   if (subtitle && subtitle[0]) {
     // A long subtitle (a folder's path) keeps its end in sight within the window's right margin.
     char fitted[300];
@@ -280,9 +280,8 @@ void ui_footer() {
     std::int32_t size = ui_pct(19), width = ui_text_width(g_app.help_line, size);
     if (left + width + ui_pct(24) > right - ui_text_width(legend, legend_size))
       legend_shown = false;
-    if (width > right - left && width > 0) size = size * (right - left) / width;
-    while (size > 1 && ui_text_width(g_app.help_line, size) > right - left) --size;
-    ui_draw_text(r, g_app.help_line, left, ly, size, HELP_COLOUR, UI_ALIGN_LEFT);
+    ui_draw_text(r, g_app.help_line, left, ly, ui_fit_size(g_app.help_line, size, right - left),
+                 HELP_COLOUR, UI_ALIGN_LEFT);
   }
   if (legend_shown) ui_draw_text(r, legend, right, ly, legend_size, LEGEND_COLOUR, UI_ALIGN_RIGHT);
 }

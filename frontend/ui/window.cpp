@@ -128,9 +128,7 @@ void draw_banners(int W, int H) {
   const fe_toast_state& t = g_app.toast;
   if (t.text[0] && fe_now() <= t.expires) {
     // A notice wider than the window allows (a long path) is drawn smaller until it fits.
-    std::int32_t size = ui_pct(22), room = W - ui_pct(80), width = ui_text_width(t.text, size);
-    if (width > room && width > 0 && room > 0) size = size * room / width;
-    while (size > 1 && ui_text_width(t.text, size) > room) --size;
+    std::int32_t size = ui_fit_size(t.text, ui_pct(22), W - ui_pct(80));
     std::int32_t bw = ui_text_width(t.text, size) + ui_pct(40),
                  bh = ui_line_height(size) + ui_pct(18);
     std::int32_t bx = (W - bw) / 2, bottom = H - ui_pct(40), by = bottom - bh;
