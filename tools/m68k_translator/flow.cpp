@@ -5,14 +5,17 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "tools/m68k_translator/decoder.h"
 
 namespace {
 
-constexpr uint32_t FIRST_CODE = 0x400;  // the vector table below has no members
-constexpr uint32_t TABLE_LIMIT = 256;   // most entries taken from one jump table
-constexpr uint32_t LOOK_BACK = 8;       // instructions searched before an indirect jump
+constexpr uint32_t FIRST_CODE = 0x400;   // the vector table below has no members
+constexpr uint32_t TABLE_LIMIT = 256;    // most entries taken from one jump table
+constexpr uint32_t TABLE_LOOK_BACK = 8;  // instructions searched before an indexed jump
+constexpr unsigned AREG_COUNT = 8;       // A0-A7
+constexpr uint8_t ALL_AREGS = 0xFF;      // a mask of every address register
 
 void format(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void format(char* msg, size_t msg_size, const char* fmt, ...) {
@@ -33,15 +36,52 @@ unsigned operand_index(const m68k_operand& o) { return static_cast<unsigned>(m68
 // Where a visit came from: the flow from the vectors (and the tables it uses), or the sweep.
 enum : uint8_t { k_flow = 1, k_swept = 2 };
 
+// What the tracking knows of one address register at an instruction: no path has reached it
+// yet, every path leaves the same constant in it, or the paths disagree or leave something else.
+enum : uint8_t { k_unreached = 0, k_known = 1, k_unknown = 2 };
+
+// The address registers at one instruction.
+struct areg_state {
+  uint32_t value[AREG_COUNT] = {};
+  uint8_t kind[AREG_COUNT] = {};
+};
+
+// Joins what one path brings into what the instruction holds; 1 when that changed it.
+bool join_state(areg_state* into, const areg_state& path) {
+  bool changed = false;
+  for (unsigned r = 0; r < AREG_COUNT; r++) {
+    uint8_t k = path.kind[r];
+    if (k == k_unreached || into->kind[r] == k_unknown) continue;
+    if (into->kind[r] == k_unreached) {
+      into->kind[r] = k;
+      into->value[r] = path.value[r];
+    } else if (k == k_unknown || path.value[r] != into->value[r]) {
+      into->kind[r] = k_unknown;
+    } else {
+      continue;
+    }
+    changed = true;
+  }
+  return changed;
+}
+
+void forget(areg_state* s, uint8_t mask) {
+  for (unsigned r = 0; r < AREG_COUNT; r++)
+    if (mask & (1u << r)) s->kind[r] = k_unknown;
+}
+
 class analyser {
  public:
-  analyser(const uint8_t* image, uint32_t size, uint32_t end, const xlat_hints& hints, bool strict)
+  analyser(const uint8_t* image, uint32_t size, uint32_t end, const xlat_hints& hints, bool strict,
+           bool tracking)
       : image_(image),
         size_(size),
         end_(end),
         hints_(hints),
         strict_(strict),
+        tracking_(tracking),
         at_(size / 2 + 8, -1),
+        entry_(size / 2 + 8, 0),
         refused_(size / 2 + 8, 0),
         reached_(size / 2 + 8, 0),
         covered_(size / 2 + 8, 0),
@@ -51,13 +91,18 @@ class analyser {
     // The reset vector and every exception vector that points at code.
     for (uint32_t v = 1; v < 256; v++) {
       uint32_t a = read32(v * 4);
-      if (v == 1 || (a != 0 && !(a & 1) && a >= FIRST_CODE && a < end_)) push(a, v * 4, k_flow);
+      if (v == 1 || (a != 0 && !(a & 1) && a >= FIRST_CODE && a < end_)) enter(a, v * 4, k_flow);
     }
-    for (uint32_t a : hints_.starts) push(a, a, k_flow);
+    for (uint32_t a : hints_.starts) enter(a, a, k_flow);
     for (;;) {
       drain();
       tables(stats);
       if (!queue_.empty()) continue;
+      if (tracking_) {
+        track(k_flow, stats);
+        track(k_flow | k_swept, stats);
+        if (!queue_.empty()) continue;
+      }
       sweep(stats);
       if (queue_.empty()) break;
     }
@@ -79,12 +124,17 @@ class analyser {
   uint32_t size_, end_;
   const xlat_hints& hints_;
   bool strict_;
+  bool tracking_;
   std::vector<int32_t> at_;
+  std::vector<uint8_t> entry_;  // by origin: a routine begins here (a vector, call, table entry)
   std::vector<uint8_t> refused_;
   std::vector<uint8_t> reached_;
   std::vector<uint8_t> covered_;
   std::vector<int32_t> ends_at_;
   std::vector<uint8_t> table_done_;
+  std::vector<uint8_t> resolved_;  // JSR or JMP (An) whose target the tracking gave
+  std::vector<int16_t>
+      callee_writes_;  // by member: the registers its routine may write, -1 unknown
   std::vector<item> queue_;
 
   uint32_t read16(uint32_t a) const {
@@ -98,6 +148,11 @@ class analyser {
   bool in_region(uint32_t a) const { return !(a & 1) && a >= FIRST_CODE && a < end_; }
 
   void push(uint32_t a, uint32_t from, uint8_t origin) { queue_.push_back({a, from, origin}); }
+  // A routine's entry: the tracking knows nothing of the registers there.
+  void enter(uint32_t a, uint32_t from, uint8_t origin) {
+    if (!(a & 1) && a / 2 < entry_.size()) entry_[a / 2] |= origin;
+    push(a, from, origin);
+  }
 
   void fail(const char* what, uint32_t a, uint32_t from) {
     char buf[160];
@@ -119,6 +174,8 @@ class analyser {
     int32_t idx = static_cast<int32_t>(plans.size());
     plans.push_back(p);
     table_done_.push_back(0);
+    resolved_.push_back(0);
+    callee_writes_.push_back(-1);
     at_[a / 2] = idx;
     for (uint32_t w = a; w < a + p.length && w / 2 < covered_.size(); w += 2) covered_[w / 2] = 1;
     uint32_t e = a + p.length;
@@ -156,14 +213,17 @@ class analyser {
     }
     const xlat_plan p = plans[static_cast<size_t>(idx)];
     if (xlat_falls_through(p)) push(p.pc + p.length, a, it.origin);
-    if (xlat_has_target(p)) push(p.target, a, it.origin);
+    if (p.shape() == xlat_shape::call)
+      enter(p.target, a, it.origin);
+    else if (xlat_has_target(p))
+      push(p.target, a, it.origin);
   }
 
-  // Up to LOOK_BACK instructions that run straight into the one at a, nearest first.
+  // Up to TABLE_LOOK_BACK instructions that run straight into the one at a, nearest first.
   std::vector<const xlat_plan*> predecessors(uint32_t a) const {
     std::vector<const xlat_plan*> out;
     uint32_t cur = a;
-    while (out.size() < LOOK_BACK && cur / 2 < ends_at_.size()) {
+    while (out.size() < TABLE_LOOK_BACK && cur / 2 < ends_at_.size()) {
       int32_t j = ends_at_[cur / 2];
       if (j < 0) break;
       const xlat_plan* q = &plans[static_cast<size_t>(j)];
@@ -187,10 +247,6 @@ class analyser {
       if (!reached_[p.pc / 2]) continue;
       table_done_[i] = 1;
       uint8_t origin = (reached_[p.pc / 2] & k_flow) ? k_flow : k_swept;
-      if (operand_mode(p.target_ea) != M68K_MODE_PCINDEX && lea_target(p, origin)) {
-        stats->lea_targets++;
-        continue;
-      }
       uint32_t found = operand_mode(p.target_ea) == M68K_MODE_PCINDEX ? pc_indexed_table(p, origin)
                                                                       : long_table(p, origin);
       if (found) {
@@ -200,52 +256,150 @@ class analyser {
     }
   }
 
-  // Whether q may change An (its own value, not the memory it points at).
-  static bool changes_areg(const xlat_plan& q, unsigned an) {
+  // The address registers q may change (their own values, not the memory they point at); a
+  // call's callee is not q's.
+  static uint8_t areg_writes(const xlat_plan& q) {
+    uint8_t out = 0;
     switch (q.op()) {
       case xlat_op::lea:
       case xlat_op::movea:
       case xlat_op::adda:
-      case xlat_op::suba:
-        if (q.args[1].value == an) return true;
-        break;
+      case xlat_op::suba: out |= static_cast<uint8_t>(1u << (q.args[1].value & 7)); break;
       case xlat_op::exg:
-        if (q.args[0].value == 8 + an || q.args[1].value == 8 + an) return true;
+        for (int i = 0; i < 2; i++)
+          if (q.args[i].value >= 8) out |= static_cast<uint8_t>(1u << (q.args[i].value & 7));
         break;
-      case xlat_op::addq:
-      case xlat_op::subq:
-        if (operand_mode(q.args[1].operand) == M68K_MODE_AREG &&
-            operand_reg(q.args[1].operand) == an)
-          return true;
-        break;
-      case xlat_op::movem_load:
-        if (q.args[0].value & (1u << (8 + an))) return true;
-        break;
+      case xlat_op::movem_load: out |= static_cast<uint8_t>(q.args[0].value >> 8); break;
+      case xlat_op::set_sr:  // a change of supervisor state exchanges the stack pointers
+      case xlat_op::set_usp: out |= 0x80; break;
       default: break;
     }
-    for (int i = 0; i < q.argc; i++) {  // (An)+ and -(An) step An
+    for (int i = 0; i < q.argc; i++) {  // An as a destination, (An)+ and -(An) step An
       if (q.args[i].kind != xlat_arg_kind::operand) continue;
       int mode = operand_mode(q.args[i].operand);
-      if ((mode == M68K_MODE_POSTINC || mode == M68K_MODE_PREDEC) &&
-          operand_reg(q.args[i].operand) == an)
-        return true;
+      if (mode == M68K_MODE_POSTINC || mode == M68K_MODE_PREDEC ||
+          (mode == M68K_MODE_AREG && i > 0))
+        out |= static_cast<uint8_t>(1u << (operand_reg(q.args[i].operand) & 7));
     }
-    return false;
+    if (q.shape() == xlat_shape::call || q.shape() == xlat_shape::jsr_ea) out |= 0x80;  // the push
+    return out;
   }
 
-  // JSR (An) or JMP (An) after LEA of a constant address into An, with An unchanged in between:
-  // that address is the target.
-  bool lea_target(const xlat_plan& p, uint8_t origin) {
-    unsigned an = operand_reg(p.target_ea);
-    for (const xlat_plan* q : predecessors(p.pc)) {
-      if (q->op() == xlat_op::lea && q->args[1].value == an) {
-        if (operand_mode(q->args[0].operand) != M68K_MODE_ABS) return false;
-        push(q->args[0].operand.ext, p.pc, origin);
-        return true;
+  // The address registers the routine at a may write before it returns, calls included; every
+  // register when that is not known (a jump through a register, a call whose target is not
+  // known, a word that does not decode, a recursion). A7 always counts as written.
+  uint8_t routine_writes(uint32_t a, std::vector<uint8_t>* busy) {
+    int32_t root = has_member(a) ? at_[a / 2] : -1;
+    if (root < 0) return ALL_AREGS;
+    if (callee_writes_[static_cast<size_t>(root)] >= 0)
+      return static_cast<uint8_t>(callee_writes_[static_cast<size_t>(root)]);
+    if ((*busy)[static_cast<size_t>(root)]) return ALL_AREGS;
+    (*busy)[static_cast<size_t>(root)] = 1;
+    uint8_t out = 0x80;
+    std::vector<uint32_t> todo{a};
+    std::unordered_set<int32_t> seen;
+    while (!todo.empty() && out != ALL_AREGS) {
+      uint32_t pc = todo.back();
+      todo.pop_back();
+      int32_t i = has_member(pc) ? at_[pc / 2] : -1;
+      if (i < 0) {
+        out = ALL_AREGS;
+        break;
       }
-      if (changes_areg(*q, an)) return false;
+      if (!seen.insert(i).second) continue;
+      const xlat_plan& q = plans[static_cast<size_t>(i)];
+      out |= areg_writes(q);
+      switch (q.shape()) {
+        case xlat_shape::rts: continue;
+        case xlat_shape::jsr_ea:
+        case xlat_shape::jmp_ea:
+        case xlat_shape::rte: out = ALL_AREGS; continue;
+        case xlat_shape::call: out |= routine_writes(q.target, busy); break;
+        default: break;
+      }
+      if (xlat_falls_through(q)) todo.push_back(q.pc + q.length);
+      if (xlat_has_target(q) && q.shape() != xlat_shape::call) todo.push_back(q.target);
     }
-    return false;
+    (*busy)[static_cast<size_t>(root)] = 0;
+    callee_writes_[static_cast<size_t>(root)] = out;
+    return out;
+  }
+
+  // The registers after q along its fall-through or its constant target (intraprocedural),
+  // from those before it.
+  areg_state transfer(const xlat_plan& q, const areg_state& in, std::vector<uint8_t>* busy) {
+    areg_state out = in;
+    forget(&out, areg_writes(q));
+    const m68k_operand& src = q.args[0].operand;
+    if (q.op() == xlat_op::lea && operand_mode(src) == M68K_MODE_ABS) {
+      unsigned an = q.args[1].value & 7;  // absolute or PC-relative: resolved at decoding
+      out.kind[an] = k_known;
+      out.value[an] = src.ext;
+    } else if (q.op() == xlat_op::movea && operand_mode(src) == M68K_MODE_IMM) {
+      unsigned an = q.args[1].value & 7;
+      out.kind[an] = k_known;
+      out.value[an] = q.args[2].value == 2 ? static_cast<uint32_t>(sext16(src.ext)) : src.ext;
+    } else if (q.shape() == xlat_shape::call) {
+      forget(&out, routine_writes(q.target, busy));
+    } else if (q.shape() == xlat_shape::jsr_ea) {
+      forget(&out, ALL_AREGS);  // the callee is not known here
+    }
+    return out;
+  }
+
+  // Follows constant addresses in A0-A7 through the instructions that the given origins reach:
+  // LEA of an absolute or PC-relative address and MOVEA of an immediate load a constant, every
+  // other write forgets it, and where paths join a constant stays only when they all agree.
+  // JSR (An) and JMP (An) with a constant An lead to it. The flow's own instructions are
+  // tracked along the flow's paths alone, so that data decoded by the sweep cannot spoil them.
+  void track(uint8_t origins, xlat_stats* stats) {
+    size_t n = plans.size();
+    std::vector<areg_state> state(n);
+    std::vector<uint8_t> busy(n, 0), queued(n, 0);
+    std::vector<int32_t> work;
+    auto in_set = [&](uint32_t a) { return has_member(a) && (reached_[a / 2] & origins); };
+    areg_state unknown;
+    forget(&unknown, ALL_AREGS);
+    for (size_t i = 0; i < n; i++) {
+      uint32_t pc = plans[i].pc;
+      if (!in_set(pc) || !(entry_[pc / 2] & origins)) continue;
+      state[i] = unknown;
+      work.push_back(static_cast<int32_t>(i));
+      queued[i] = 1;
+    }
+    while (!work.empty()) {
+      size_t i = static_cast<size_t>(work.back());
+      work.pop_back();
+      queued[i] = 0;
+      const xlat_plan& q = plans[i];
+      areg_state out = transfer(q, state[i], &busy);
+      uint32_t next[2];
+      int count = 0;
+      if (xlat_falls_through(q)) next[count++] = q.pc + q.length;
+      if (xlat_has_target(q) && q.shape() != xlat_shape::call) next[count++] = q.target;
+      for (int k = 0; k < count; k++) {
+        if (!in_set(next[k])) continue;
+        size_t j = static_cast<size_t>(at_[next[k] / 2]);
+        if (join_state(&state[j], out) && !queued[j]) {
+          queued[j] = 1;
+          work.push_back(static_cast<int32_t>(j));
+        }
+      }
+    }
+    for (size_t i = 0; i < n; i++) {
+      const xlat_plan& q = plans[i];
+      if (resolved_[i] || !in_set(q.pc) || operand_mode(q.target_ea) != M68K_MODE_IND ||
+          (q.shape() != xlat_shape::jsr_ea && q.shape() != xlat_shape::jmp_ea))
+        continue;
+      unsigned an = operand_reg(q.target_ea) & 7;
+      if (state[i].kind[an] != k_known) continue;
+      // The flow's jumps are resolved by the flow's pass, the sweep's by the pass over both.
+      bool flow = (reached_[q.pc / 2] & k_flow) != 0;
+      if (flow != (origins == k_flow)) continue;
+      resolved_[i] = 1;
+      stats->tracked_targets++;
+      enter(state[i].value[an], q.pc, flow ? k_flow : k_swept);
+    }
   }
 
   // JMP or JSR (d8,PC,Xn): a table of word offsets read by an indexed MOVE.W with the same
@@ -267,21 +421,21 @@ class analyser {
         uint32_t t = base + static_cast<uint32_t>(sext16(read16(e)));
         if (!in_region(t)) break;
         if (t > table) limit = std::min(limit, t);
-        push(t, p.pc, origin);
+        enter(t, p.pc, origin);
         n++;
       }
       return n;
     }
     uint32_t n = 0;
     for (uint32_t a = base; n < TABLE_LIMIT && (read16(a) >> 8) == 0x60; n++) {
-      push(a, p.pc, origin);
+      enter(a, p.pc, origin);
       a += (read16(a) & 0xFF) == 0 ? 4 : 2;
     }
     return n;
   }
 
   // JMP or JSR (An) after MOVEA.L from a table of long addresses, (d8,PC,Xn) or (d8,Am,Xn) with
-  // Am loaded by LEA (an LEA into An itself is lea_target's).
+  // Am loaded by LEA (An loaded by LEA itself is the tracking's).
   uint32_t long_table(const xlat_plan& p, uint8_t origin) {
     unsigned an = operand_reg(p.target_ea);
     std::vector<const xlat_plan*> before = predecessors(p.pc);
@@ -309,7 +463,7 @@ class analyser {
         if (flow_code(e)) break;
         uint32_t t = read32(e);
         if (!in_region(t)) break;
-        push(t, p.pc, origin);
+        enter(t, p.pc, origin);
         n++;
       }
       return n;
@@ -324,7 +478,7 @@ class analyser {
       int32_t idx = decode_at(a);
       if (idx < 0) continue;
       stats->swept_starts++;
-      push(a, a, k_swept);
+      enter(a, a, k_swept);
       a += plans[static_cast<size_t>(idx)].length - 2;
     }
   }
@@ -381,7 +535,7 @@ int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_
 }
 
 int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, bool strict,
-                 xlat_program* out, char* msg, size_t msg_size) {
+                 bool tracking, xlat_program* out, char* msg, size_t msg_size) {
   *out = xlat_program{};
   if (size < FIRST_CODE + 2) {
     format(msg, msg_size, "the program image (%u bytes) ends before address %06X", size,
@@ -389,7 +543,7 @@ int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, b
     return 0;
   }
   uint32_t end = region_end(image, size);
-  analyser a(image, size, end, hints, strict);
+  analyser a(image, size, end, hints, strict, tracking);
   xlat_stats& st = out->stats;
   a.run(&st);
   if (!a.errors.empty()) {
@@ -491,7 +645,9 @@ std::string xlat_format_stats(const xlat_program& prog) {
   line("jumps and calls with a target without a member: %u", s.jump_target_missing);
   line("conditional branches with a target without a member: %u", s.branch_target_missing);
   line("odd targets: %u", s.odd_targets);
-  line("jump tables: %u with %u entries; LEA targets: %u; starts found by the sweep: %u",
-       s.jump_tables, s.table_entries, s.lea_targets, s.swept_starts);
+  line(
+      "jump tables: %u with %u entries; targets from tracked constants: %u; starts found by the "
+      "sweep: %u",
+      s.jump_tables, s.table_entries, s.tracked_targets, s.swept_starts);
   return out;
 }

@@ -1,6 +1,6 @@
 // Finding the instruction starts of a 68000 program: vectors, recursive descent, jump-table
-// idioms, LEA-loaded jump targets and a linear sweep of the gaps, repeated until nothing new is
-// found.
+// idioms, jump targets from constant addresses tracked through address registers and a linear
+// sweep of the gaps, repeated until nothing new is found.
 #pragma once
 
 #include <cstdint>
@@ -29,7 +29,7 @@ struct xlat_stats {
   uint32_t odd_targets = 0;            // constant targets at odd addresses
   uint32_t jump_tables = 0;            // indirect jumps whose table was recognised
   uint32_t table_entries = 0;          // starts found in those tables
-  uint32_t lea_targets = 0;            // JSR (An) and JMP (An) targets an LEA put in An
+  uint32_t tracked_targets = 0;        // JSR (An) and JMP (An) whose An held a tracked constant
   uint32_t swept_starts = 0;           // starts found by the linear sweep
   uint32_t units = 0;                  // 8 KB blocks holding code
 
@@ -44,9 +44,10 @@ struct xlat_program {
 
 // Analyses the program image (big-endian bytes from address 0). strict: fail when the flow
 // from the vectors reaches an address without code that the hints do not name as a miss.
-// Returns 1, or 0 with the reason in msg.
+// tracking: follow JSR (An) and JMP (An) whose An holds a constant that LEA or MOVEA of an
+// immediate put there earlier in the routine. Returns 1, or 0 with the reason in msg.
 int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, bool strict,
-                 xlat_program* out, char* msg, size_t msg_size);
+                 bool tracking, xlat_program* out, char* msg, size_t msg_size);
 
 // The statistics as text, one figure a line.
 std::string xlat_format_stats(const xlat_program& program);

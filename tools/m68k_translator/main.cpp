@@ -1,12 +1,14 @@
 // m68k_translator: translates the 68000 program of a ROM set ahead of time into C++ members.
 //
 //   m68k_translator (--rom ARCHIVE.zip | --image PROGRAM.bin) --out DIR
-//                   [--hints FILE] [--strict] [--stats FILE]
+//                   [--hints FILE] [--strict] [--no-tracking] [--stats FILE]
 //
 // --rom reads the two program ROM members of the set and interleaves them (even bytes, odd
 // bytes); --image takes a flat program image. The units and the dispatch table go to DIR; the
 // statistics go to the standard output and, with --stats, to FILE. --strict fails when the flow
 // from the vectors reaches an address without code that the hints do not name as a miss.
+// --no-tracking leaves out the jump targets found by following constant addresses through the
+// address registers (to see what the rest of the analysis finds without them).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -65,11 +67,13 @@ bool read_rom(const char* path, std::vector<uint8_t>* image) {
 int main(int argc, char** argv) {
   const char *rom = nullptr, *image_path = nullptr, *out = nullptr, *hints_path = nullptr,
              *stats_path = nullptr;
-  bool strict = false;
+  bool strict = false, tracking = true;
   for (int i = 1; i < argc; i++) {
     bool more = i + 1 < argc;
     if (!strcmp(argv[i], "--strict"))
       strict = true;
+    else if (!strcmp(argv[i], "--no-tracking"))
+      tracking = false;
     else if (!strcmp(argv[i], "--rom") && more)
       rom = argv[++i];
     else if (!strcmp(argv[i], "--image") && more)
@@ -88,7 +92,7 @@ int main(int argc, char** argv) {
   if (!out || !rom == !image_path) {
     fprintf(stderr,
             "usage: m68k_translator (--rom ARCHIVE.zip | --image PROGRAM.bin) --out DIR "
-            "[--hints FILE] [--strict] [--stats FILE]\n");
+            "[--hints FILE] [--strict] [--no-tracking] [--stats FILE]\n");
     return 2;
   }
 
@@ -120,8 +124,8 @@ int main(int argc, char** argv) {
   }
 
   xlat_program program;
-  if (!xlat_analyse(image.data(), static_cast<uint32_t>(image.size()), hints, strict, &program, msg,
-                    sizeof msg)) {
+  if (!xlat_analyse(image.data(), static_cast<uint32_t>(image.size()), hints, strict, tracking,
+                    &program, msg, sizeof msg)) {
     fprintf(stderr, "m68k_translator: %s\n", msg);
     return 1;
   }

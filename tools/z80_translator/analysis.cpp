@@ -75,9 +75,12 @@ struct analysis {
   std::vector<bool> reported_at = std::vector<bool>(Z80_CODE_LIMIT, false);
   std::vector<bool> covered = std::vector<bool>(Z80_CODE_LIMIT, false);
   std::vector<std::pair<std::uint32_t, z80_origin>> work;
+  std::vector<bool> tracked;  // by member: an LD HL,nn whose constant was followed
+  bool tracking;
 
-  analysis(const std::uint8_t* rom, std::size_t size, const z80_hints& h, z80_translation& t)
-      : hints(h), out(t) {
+  analysis(const std::uint8_t* rom, std::size_t size, const z80_hints& h, bool track,
+           z80_translation& t)
+      : hints(h), out(t), tracking(track) {
     std::memset(memory, 0xFF, sizeof memory);
     std::memcpy(memory, rom, std::min<std::size_t>(size, Z80_CODE_LIMIT));
   }
@@ -101,6 +104,7 @@ struct analysis {
   void add(const z80_plan& plan, z80_origin origin) {
     member_at[plan.address] = static_cast<int>(out.members.size());
     out.members.push_back({plan, origin});
+    tracked.push_back(false);
     for (int i = 0; i < plan.length; i++) covered[plan.address + i] = true;
   }
 
@@ -112,17 +116,105 @@ struct analysis {
     work.push_back({address, origin});
   }
 
-  // A JP (HL) right after LD HL,nn goes to nn.
-  void prove_computed_jump(const z80_plan& jump, z80_origin origin) {
-    if (jump.address < 3) return;
-    const int before = member_at[jump.address - 3];
-    if (before < 0) return;
-    const z80_plan& load = out.members[static_cast<size_t>(before)].plan;
-    if (load.shape == z80_shape::ld_rr_nn && load.x == 2 && load.next() == jump.address) {
-      out.proven_tables++;
-      const z80_origin found = proven(origin) ? z80_origin::table : z80_origin::gap_flow;
-      push(static_cast<std::uint32_t>(load.n), found);
+  // Whether the instruction leaves HL as it is (memory through (HL) aside). Every shape not
+  // named here may change H or L.
+  static bool keeps_hl(const z80_plan& p) {
+    constexpr int H = 4, L = 5, HL = 2;  // register and pair numbers of the encoding
+    switch (p.shape) {
+      case z80_shape::ld_r_r:
+      case z80_shape::ld_r_n:
+      case z80_shape::ld_r_hl:
+      case z80_shape::inc_r:
+      case z80_shape::dec_r: return p.x != H && p.x != L;
+      case z80_shape::rot_r:
+      case z80_shape::set_r:
+      case z80_shape::res_r:
+      case z80_shape::ld_r_ixd: return p.y != H && p.y != L;
+      case z80_shape::ld_rr_mem:
+      case z80_shape::inc_rr:
+      case z80_shape::dec_rr:
+      case z80_shape::pop: return p.x != HL;
+      case z80_shape::nop:
+      case z80_shape::ld_hl_r:
+      case z80_shape::ld_hl_n:
+      case z80_shape::ld_a_rr:
+      case z80_shape::ld_rr_a:
+      case z80_shape::ld_a_mem:
+      case z80_shape::ld_mem_a:
+      case z80_shape::ld_mem_rr:
+      case z80_shape::ld_sp_hl:
+      case z80_shape::push:
+      case z80_shape::ex_af:
+      case z80_shape::alu_r:
+      case z80_shape::alu_n:
+      case z80_shape::alu_hl:
+      case z80_shape::inc_hl:
+      case z80_shape::dec_hl:
+      case z80_shape::neg:
+      case z80_shape::daa:
+      case z80_shape::cpl:
+      case z80_shape::scf:
+      case z80_shape::ccf:
+      case z80_shape::rot_a:
+      case z80_shape::bit_r:
+      case z80_shape::bit_hl:
+      case z80_shape::set_hl:
+      case z80_shape::res_hl:
+      case z80_shape::ld_ix_nn:
+      case z80_shape::push_ix:
+      case z80_shape::pop_ix:
+      case z80_shape::add_ix_rr:
+      case z80_shape::ld_ixd_r:
+      case z80_shape::ld_ixd_n:
+      case z80_shape::alu_ixd:
+      case z80_shape::inc_ixd:
+      case z80_shape::dec_ixd:
+      case z80_shape::bit_ixd:
+      case z80_shape::set_ixd:
+      case z80_shape::res_ixd:
+      case z80_shape::di:
+      case z80_shape::ei:
+      case z80_shape::im1:
+      case z80_shape::out_n_a:
+      case z80_shape::jp:
+      case z80_shape::jr: return true;
+      default: return false;
     }
+  }
+
+  // Follows the constant of each LD HL,nn through the code after it, straight on and through
+  // unconditional jumps, as long as nothing else writes HL: a JP (HL) reached that way goes to
+  // nn. A target is proven when both the load and the jump are. Returns the number of new
+  // targets.
+  std::uint32_t track_hl() {
+    std::uint32_t found = 0;
+    for (size_t i = 0; i < out.members.size(); i++) {
+      const z80_member_plan load = out.members[i];
+      if (tracked[i] || load.plan.shape != z80_shape::ld_rr_nn || load.plan.x != 2) continue;
+      tracked[i] = true;
+      std::vector<std::uint32_t> passed;
+      std::uint32_t at = load.plan.next();
+      while (at < Z80_CODE_LIMIT && member_at[at] >= 0 &&
+             std::find(passed.begin(), passed.end(), at) == passed.end()) {
+        passed.push_back(at);
+        const z80_member_plan& m = out.members[static_cast<size_t>(member_at[at])];
+        if (m.plan.shape == z80_shape::jp_hl) {
+          out.tracked_targets++;
+          found++;
+          push(static_cast<std::uint32_t>(load.plan.n),
+               proven(load.origin) && proven(m.origin) ? z80_origin::table : z80_origin::gap_flow);
+          break;
+        }
+        if (!keeps_hl(m.plan)) break;
+        if (m.plan.flow == z80_flow::next)
+          at = m.plan.next();
+        else if (m.plan.flow == z80_flow::jump)
+          at = m.plan.target;
+        else
+          break;
+      }
+    }
+    return found;
   }
 
   // Where control can go after a member of the given origin.
@@ -138,7 +230,7 @@ struct analysis {
         push(plan.target, next);
         break;
       case z80_flow::ret: break;
-      case z80_flow::computed: prove_computed_jump(plan, origin); break;
+      case z80_flow::computed: break;  // the tracking of HL may give its target
     }
   }
 
@@ -201,19 +293,25 @@ struct analysis {
     return found;
   }
 
+  // Follows the work and the tracked JP (HL) targets it leads to, until nothing new turns up.
+  void follow_all() {
+    follow();
+    while (tracking && track_hl()) follow();
+  }
+
   void run() {
     for (std::uint32_t start : {0x0000u, 0x0038u, 0x0066u}) push(start, z80_origin::flow);
     for (std::uint16_t entry : hints.entries) push(entry, z80_origin::flow);
-    follow();
+    follow_all();
     for (const z80_hints::table& table : hints.tables)
       for (std::uint32_t k = 0; k < table.count; k++) {
         const std::uint32_t at = table.address + 2 * k;
         if (at + 1 >= Z80_CODE_LIMIT) break;
         push(static_cast<std::uint32_t>(memory[at] | memory[at + 1] << 8), z80_origin::table);
-        follow();
+        follow_all();
       }
     // The gaps and what their code reaches, until nothing new turns up.
-    while (decode_gaps()) follow();
+    while (decode_gaps()) follow_all();
     std::sort(out.members.begin(), out.members.end(),
               [](const z80_member_plan& a, const z80_member_plan& b) {
                 return a.plan.address < b.plan.address;
@@ -234,10 +332,10 @@ struct analysis {
 
 }  // namespace
 
-void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& hints,
+void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& hints, bool tracking,
                    z80_translation* out) {
   *out = z80_translation{};
-  auto work = std::make_unique<analysis>(rom, size, hints, *out);
+  auto work = std::make_unique<analysis>(rom, size, hints, tracking, *out);
   work->run();
 }
 
@@ -261,7 +359,7 @@ std::string z80_statistics(const z80_translation& t) {
       {"from linear decoding of gaps", 0},
       {"reached from gap-decoded code", 0},
       {"overlapping other members", t.overlapping},
-      {"JP (HL) targets proven", t.proven_tables},
+      {"JP (HL) from tracked constants", t.tracked_targets},
       {"flow targets at 0x8000 or above", t.targets_outside},
       {"jumps and calls to no member", t.targets_missing},
       {"refused instructions reached", static_cast<std::uint32_t>(t.refused.size())},

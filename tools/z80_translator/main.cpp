@@ -1,12 +1,13 @@
 // z80_translator: translates the Z80 sound program of a ROM set into C++ members.
 //
 //   z80_translator --zip SET.zip [--member NAME] | --rom IMAGE
-//                  --hints FILE --out DIR [--strict] [--quiet]
+//                  --hints FILE --out DIR [--strict] [--no-tracking] [--quiet]
 //
 // Writes DIR/z80_program_0.cpp ... z80_program_7.cpp (the members by address range) and
 // DIR/z80_program_table.cpp (the entry table), and prints the statistics. In strict mode the
 // translation fails when the flow reaches an instruction the sound program never uses and the
-// hints do not name it as a deliberate miss.
+// hints do not name it as a deliberate miss. --no-tracking leaves out the JP (HL) targets found
+// by following the constant of an LD HL,nn.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,7 @@ bool write_file(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
   std::string zip, member = romset_members[ROMSET_Z80].name, rom_path, hints_path, out_dir;
-  bool strict = false, quiet = false;
+  bool strict = false, quiet = false, tracking = true;
   for (int i = 1; i < argc; i++) {
     const std::string arg = argv[i];
     auto value = [&](std::string* into) {
@@ -82,6 +83,8 @@ int main(int argc, char** argv) {
       ok = value(&out_dir);
     else if (arg == "--strict")
       strict = true;
+    else if (arg == "--no-tracking")
+      tracking = false;
     else if (arg == "--quiet")
       quiet = true;
     else
@@ -103,7 +106,7 @@ int main(int argc, char** argv) {
   if (!z80_hints_parse(hints_text, &hints, msg, sizeof msg)) return fail(hints_path + ": " + msg);
 
   z80_translation t;
-  z80_translate(reinterpret_cast<const std::uint8_t*>(rom.data()), rom.size(), hints, &t);
+  z80_translate(reinterpret_cast<const std::uint8_t*>(rom.data()), rom.size(), hints, tracking, &t);
   if (!quiet) std::printf("z80_translator: %s\n%s", hints_path.c_str(), z80_statistics(t).c_str());
 
   if (strict) {

@@ -32,7 +32,7 @@ struct z80_hints {
 int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::size_t msg_size);
 
 // How a member was found: the flow from the entry points, a table (hinted, or a JP (HL) target
-// proven by the LD HL,nn before it), the linear decoding of the gaps, or the flow from code found
+// proven by an LD HL,nn before it), the linear decoding of the gaps, or the flow from code found
 // in the gaps.
 enum class z80_origin : std::uint8_t { flow, table, gap, gap_flow };
 
@@ -50,14 +50,15 @@ struct z80_refusal {
 struct z80_translation {
   std::vector<z80_member_plan> members;  // sorted by address
   std::vector<z80_refusal> refused;      // refused instructions reached by the flow
-  std::uint32_t proven_tables = 0;       // JP (HL) targets the analysis proved
+  std::uint32_t tracked_targets = 0;     // JP (HL) targets from a tracked LD HL,nn
   std::uint32_t targets_outside = 0;     // flow targets at or above 0x8000 (left as misses)
   std::uint32_t targets_missing = 0;     // jumps, calls and branches to no member below 0x8000
   std::uint32_t overlapping = 0;         // members starting inside another member
 };
 
-// Translates the program whose first 32 KB are `rom` (shorter images read as 0xFF).
-void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& hints,
+// Translates the program whose first 32 KB are `rom` (shorter images read as 0xFF). tracking:
+// follow the constant of LD HL,nn to the JP (HL) it reaches.
+void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& hints, bool tracking,
                    z80_translation* out);
 
 // The statistics, one category a line.

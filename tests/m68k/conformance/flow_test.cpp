@@ -45,13 +45,13 @@ struct outcome {
   }
 };
 
-outcome analyse(const image& img, bool strict, const char* hints_text = "") {
+outcome analyse(const image& img, bool strict, const char* hints_text = "", bool tracking = true) {
   outcome o;
   xlat_hints hints;
   char msg[256] = "";
   EXPECT_TRUE(xlat_parse_hints(hints_text, &hints, msg, sizeof msg)) << msg;
   o.ok = xlat_analyse(img.bytes.data(), static_cast<uint32_t>(img.bytes.size()), hints, strict,
-                      &o.program, msg, sizeof msg);
+                      tracking, &o.program, msg, sizeof msg);
   o.msg = msg;
   return o;
 }
@@ -166,7 +166,7 @@ TEST(Flow, FollowsAnLeaIntoAnIndirectCallOrJump) {
   ASSERT_TRUE(o.ok) << o.msg;
   for (uint32_t pc : {0x422u, 0x424u, 0x428u}) EXPECT_TRUE(o.has(pc)) << std::hex << pc;
   EXPECT_FALSE(o.has(0x41A));
-  EXPECT_EQ(o.program.stats.lea_targets, 2u);
+  EXPECT_EQ(o.program.stats.tracked_targets, 2u);
 }
 
 TEST(Flow, SweepsTheGapsAndTrimsThePadding) {

@@ -175,7 +175,7 @@ void expect_members(const z80_translation& t, std::initializer_list<member_case>
 TEST(Z80Translator, FlowTablesGapsAndMisses) {
   const program p = sample_program();
   z80_translation t;
-  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &t);
+  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &t);
   expect_members(t, {
                         {0x0000, true, z80_origin::flow},  {0x0038, true, z80_origin::flow},
                         {0x0066, true, z80_origin::flow},  {0x0100, true, z80_origin::flow},
@@ -191,7 +191,7 @@ TEST(Z80Translator, FlowTablesGapsAndMisses) {
   ASSERT_EQ(t.refused.size(), 1u);
   EXPECT_EQ(t.refused[0].address, 0x0203);
   EXPECT_TRUE(t.refused[0].deliberate);
-  EXPECT_EQ(t.proven_tables, 1u);
+  EXPECT_EQ(t.tracked_targets, 1u);
   EXPECT_EQ(t.targets_outside, 1u);
   for (const z80_member_plan& m : t.members) EXPECT_LT(m.plan.address + m.plan.length, 0x8001);
   EXPECT_TRUE(std::is_sorted(t.members.begin(), t.members.end(),
@@ -221,7 +221,7 @@ TEST(Z80Translator, FollowsTheFlowOfGapDecodedCode) {
   z80_hints h;
   h.data.push_back({0x1000, 0x7FFF});
   z80_translation t;
-  z80_translate(p.rom.data(), p.rom.size(), h, &t);
+  z80_translate(p.rom.data(), p.rom.size(), h, true, &t);
   expect_members(t, {
                         {0x0010, true, z80_origin::flow},
                         {0x0020, true, z80_origin::gap},
@@ -233,7 +233,7 @@ TEST(Z80Translator, FollowsTheFlowOfGapDecodedCode) {
                         {0x2000, false, z80_origin::gap},
                     });
   EXPECT_TRUE(t.refused.empty());
-  EXPECT_EQ(t.proven_tables, 1u);
+  EXPECT_EQ(t.tracked_targets, 1u);
   EXPECT_EQ(t.targets_outside, 0u);
   EXPECT_EQ(t.targets_missing, 2u);  // JP 2000 and JP 0029
 }
@@ -250,7 +250,7 @@ TEST(Z80Translator, OverlappingDecodingsAreKept) {
   h.entries.push_back(0x0010);
   h.data.push_back({0x0006, 0x7FFF});
   z80_translation t;
-  z80_translate(p.rom.data(), p.rom.size(), h, &t);
+  z80_translate(p.rom.data(), p.rom.size(), h, true, &t);
   ASSERT_NE(find(t, 0x0003), nullptr);
   ASSERT_NE(find(t, 0x0004), nullptr);
   EXPECT_EQ(find(t, 0x0004)->plan.shape, z80_shape::jr);
@@ -260,8 +260,8 @@ TEST(Z80Translator, OverlappingDecodingsAreKept) {
 TEST(Z80Translator, OutputIsDeterministic) {
   const program p = sample_program();
   z80_translation a, b;
-  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &a);
-  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), &b);
+  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &a);
+  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &b);
   EXPECT_EQ(z80_emit_program(a), z80_emit_program(b));
   EXPECT_EQ(z80_statistics(a), z80_statistics(b));
   const std::vector<std::string> files = z80_emit_program(a);
