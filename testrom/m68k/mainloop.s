@@ -4,6 +4,7 @@
 start:
         bsr     soundsetup
         bsr     idioms
+        bsr     tracked_idioms
         andi.w  #0xF8FF,%sr                     | accept interrupts
         bsr     selftest
         bsr     videoscene

@@ -6,6 +6,11 @@
 ; JP (HL). idiom_second jumps to idiom_hidden, whose first two bytes the linear decoding reads as
 ; the operand of the stray byte before them, so that only following idiom_second's jump gives
 ; idiom_hidden a member.
+;
+; idiom_tracked jumps through a JP (HL) whose HL an LD HL,nn loaded several instructions and an
+; unconditional jump over data before it; its target idiom_reached sits behind a stray byte
+; as idiom_hidden does, so that only the constant followed from the load leads there. It stores
+; HL in tracked_at on the way.
 
 idioms:
         xor     a
@@ -14,6 +19,26 @@ idioms:
         ld      a, 1
         call    idiom_dispatch          ; idiom_second and idiom_hidden: A = 0x96
         call    fold
+        call    idiom_tracked           ; idiom_reached: A = 0xA5
+        call    fold
+        ret
+
+idiom_tracked:
+        ld      hl, idiom_reached
+        ld      a, 0x5A
+        ld      b, a
+        inc     b
+        ld      (tracked_at), hl
+        jr      idiom_tracked_jump
+        .byte   0xFF, 0xFF              ; not code
+idiom_tracked_jump:
+        push    hl
+        pop     de
+        jp      (hl)
+
+        .byte   0x01                    ; not code: LD BC,nn to the linear decoding
+idiom_reached:
+        xor     0xFF
         ret
 
 ; A = index into idiom_table.

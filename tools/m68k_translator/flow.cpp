@@ -471,15 +471,22 @@ class analyser {
     return 0;
   }
 
-  // Decodes every gap of the program region, resuming after each word that does not decode.
+  // Decodes every gap of the program region, resuming after each word that does not decode. A
+  // start that the one before it runs into is no routine's entry.
   void sweep(xlat_stats* stats) {
+    uint32_t run_into = 0;  // where the last start continues straight on, 0 when it does not
     for (uint32_t a = FIRST_CODE; a < end_; a += 2) {
       if (covered_[a / 2] || refused_[a / 2] || is_miss(a)) continue;
       int32_t idx = decode_at(a);
       if (idx < 0) continue;
       stats->swept_starts++;
-      enter(a, a, k_swept);
-      a += plans[static_cast<size_t>(idx)].length - 2;
+      if (a == run_into)
+        push(a, a, k_swept);
+      else
+        enter(a, a, k_swept);
+      const xlat_plan& p = plans[static_cast<size_t>(idx)];
+      run_into = xlat_falls_through(p) ? a + p.length : 0;
+      a += p.length - 2;
     }
   }
 };

@@ -169,6 +169,117 @@ TEST(Flow, FollowsAnLeaIntoAnIndirectCallOrJump) {
   EXPECT_EQ(o.program.stats.tracked_targets, 2u);
 }
 
+// The tracking of constant addresses in A0-A7, one routine per case at 0x400 (with a subroutine
+// at 0x440 where the case calls one). The two targets 0x480 and 0x490 each sit right after a
+// word the sweep reads as JSR abs.L, which swallows the target's first two words, so that only
+// a tracked constant leads there.
+TEST(Flow, TracksConstantAddressesThroughARoutine) {
+  constexpr uint16_t k_jsr_abs_l = 0x4EB9, LEA_A0 = 0x41F8, LEA_A1 = 0x43F8, JSR_A0 = 0x4E90;
+  constexpr uint16_t MOVEA_L_A0 = 0x207C, BSR_W_440_FROM_404 = 0x6100;
+  enum : unsigned { none = 0, first = 1, second = 2 };  // which targets become members
+  struct tracking_case {
+    const char* what;
+    std::vector<uint16_t> code;  // at 0x400
+    std::vector<uint16_t> sub;   // at 0x440
+    unsigned found;
+  };
+  std::vector<uint16_t> twenty_with_a_loop = {0x45F8, 0x0480,   // 400 LEA $480.W,A2
+                                              0x7203,           // 404 MOVEQ #3,D1
+                                              OP_NOP,           // 406
+                                              0x51C9, 0xFFFC};  // 408 DBF D1,406
+  for (int i = 0; i < 16; i++) twenty_with_a_loop.push_back(OP_NOP);
+  twenty_with_a_loop.insert(twenty_with_a_loop.end(), {0x4E92, OP_RTS});  // JSR (A2)
+  const tracking_case cases[] = {
+      {"LEA abs.W, JSR (An)", {LEA_A0, 0x0480, JSR_A0, OP_RTS}, {}, first},
+      {"LEA abs.L, JMP (An)", {0x41F9, 0x0000, 0x0480, 0x4ED0}, {}, first},
+      {"LEA (d16,PC)", {0x41FA, 0x007E, JSR_A0, OP_RTS}, {}, first},
+      {"MOVEA.L #, JMP (An)", {MOVEA_L_A0, 0x0000, 0x0480, 0x4ED0}, {}, first},
+      {"MOVEA.W # sign-extends", {0x307C, 0x0480, 0x4ED0}, {}, first},
+      {"20 instructions and a loop between", twenty_with_a_loop, {}, first},
+      {"BRA.S over data", {LEA_A0, 0x0480, 0x6004, 0xFFFF, 0xFFFF, JSR_A0, OP_RTS}, {}, first},
+      {"two paths that agree",  // BEQ.S 408; LEA; BRA.S 40E; 408 MOVEA.L #; 40E JSR (A0)
+       {0x6706, LEA_A0, 0x0480, 0x6006, MOVEA_L_A0, 0x0000, 0x0480, JSR_A0, OP_RTS},
+       {},
+       first},
+      {"two paths that differ",
+       {0x6706, LEA_A0, 0x0480, 0x6006, MOVEA_L_A0, 0x0000, 0x0490, JSR_A0, OP_RTS},
+       {},
+       none},
+      {"a path that loads nothing", {0x6704, LEA_A0, 0x0480, JSR_A0, OP_RTS}, {}, none},
+      {"a loop that loads again",  // 406 is entered with 480 and with 490; after it, 490
+       {LEA_A0, 0x0480, 0x7201, 0x3011, LEA_A0, 0x0490, 0x51C9, 0xFFF8, JSR_A0, OP_RTS},
+       {},
+       second},
+      {"ADDQ to An", {LEA_A0, 0x0480, 0x5488, JSR_A0, OP_RTS}, {}, none},
+      {"(An)+", {LEA_A0, 0x0480, 0x3018, JSR_A0, OP_RTS}, {}, none},
+      {"-(An)", {LEA_A0, 0x0480, 0x3020, JSR_A0, OP_RTS}, {}, none},
+      {"MOVEM to registers", {LEA_A0, 0x0480, 0x4CDF, 0x0100, JSR_A0, OP_RTS}, {}, none},
+      {"EXG", {LEA_A0, 0x0480, 0xC149, JSR_A0, OP_RTS}, {}, none},
+      {"MOVEA from memory", {LEA_A0, 0x0480, 0x2050, JSR_A0, OP_RTS}, {}, none},
+      {"writes to another register",  // LEA $490.W,A1; ADDQ.L #2,A1; JSR (A0)
+       {LEA_A0, 0x0480, LEA_A1, 0x0490, 0x5489, JSR_A0, OP_RTS},
+       {},
+       first},
+      {"a call whose callee writes An",
+       {LEA_A0, 0x0480, BSR_W_440_FROM_404, 0x003A, JSR_A0, OP_RTS},
+       {0x2049, OP_RTS},  // MOVEA.L A1,A0
+       none},
+      {"a call whose callee leaves An alone",
+       {LEA_A0, 0x0480, BSR_W_440_FROM_404, 0x003A, JSR_A0, OP_RTS},
+       {0x7001, OP_RTS},  // MOVEQ #1,D0
+       first},
+      {"a call whose callee calls one that writes An",
+       {LEA_A0, 0x0480, BSR_W_440_FROM_404, 0x003A, JSR_A0, OP_RTS},
+       {0x6102, OP_RTS, 0x2049, OP_RTS},  // BSR.S 446; RTS; 446 MOVEA.L A1,A0
+       none},
+      {"a callee that recurses",
+       {LEA_A0, 0x0480, BSR_W_440_FROM_404, 0x003A, JSR_A0, OP_RTS},
+       {0x6706, 0x7001, 0x6100, 0xFFFA, OP_RTS},  // BEQ.S 448; MOVEQ; BSR.W 440; RTS
+       none},
+      {"a call through a register",  // LEA $440.W,A1; JSR (A1); JSR (A0)
+       {LEA_A0, 0x0480, LEA_A1, 0x0440, 0x4E91, JSR_A0, OP_RTS},
+       {OP_RTS},
+       none},
+  };
+  for (const tracking_case& c : cases) {
+    image img;
+    img.words(0x400, std::initializer_list<uint16_t>{});
+    for (size_t i = 0; i < c.code.size(); i++) img.put16(0x400 + 2 * i, c.code[i]);
+    for (size_t i = 0; i < c.sub.size(); i++) img.put16(0x440 + 2 * i, c.sub[i]);
+    img.words(0x47E, {k_jsr_abs_l, OP_NOP, OP_RTS, OP_RTS});  // 480: the first target
+    img.words(0x48E, {k_jsr_abs_l, OP_NOP, OP_RTS, OP_RTS});  // 490: the second target
+    for (bool tracking : {true, false}) {
+      outcome o = analyse(img, true, "", tracking);
+      ASSERT_TRUE(o.ok) << c.what << ": " << o.msg;  // an untracked jump is no error
+      unsigned expected = tracking ? c.found : none;
+      EXPECT_EQ(o.has(0x480), (expected & first) != 0) << c.what << ", tracking " << tracking;
+      EXPECT_EQ(o.has(0x490), (expected & second) != 0) << c.what << ", tracking " << tracking;
+    }
+  }
+}
+
+// A tracked target of the flow is the flow's: in strict mode it must hold code. One found in
+// code that only the sweep decoded is followed too, but is no error when it holds none.
+TEST(Flow, TrackedTargetsKeepTheirOrigin) {
+  image img;
+  img.words(0x400, {0x41F8, 0x0600, 0x4E90, OP_RTS});  // LEA $600.W,A0; JSR (A0): erased ROM
+  outcome flow = analyse(img, true);
+  EXPECT_FALSE(flow.ok);
+  EXPECT_NE(flow.msg.find("000600"), std::string::npos) << flow.msg;
+  EXPECT_TRUE(analyse(img, true, "", false).ok);
+  image swept;
+  swept.words(0x400, {OP_RTS, OP_ILLEGAL,                // 402: the sweep starts after it
+                      0x41F8, 0x0600, 0x4ED0,            // 404 LEA $600.W,A0; JMP (A0): erased
+                      0x43F8, 0x0700, 0x4ED1});          // 40A LEA $700.W,A1; JMP (A1)
+  swept.words(0x6FE, {0x4EB9, OP_NOP, OP_RTS, OP_RTS});  // 700 behind a JSR abs.L word
+  outcome o = analyse(swept, true);
+  ASSERT_TRUE(o.ok) << o.msg;
+  EXPECT_TRUE(o.has(0x700));
+  EXPECT_EQ(o.program.stats.tracked_targets, 2u);
+  EXPECT_NE(xlat_format_stats(o.program).find("targets from tracked constants: 2"),
+            std::string::npos);
+}
+
 TEST(Flow, SweepsTheGapsAndTrimsThePadding) {
   image img;
   img.words(0x400, {OP_RTS, OP_ILLEGAL, 0x7001, OP_RTS});  // 402 ILLEGAL; 404 MOVEQ #1,D0, 406 RTS

@@ -16,7 +16,9 @@
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 #include "tests/m68k/conformance/plan_runner.h"
+#include "tools/generated_file.h"
 #include "tools/m68k_translator/decoder.h"
+#include "tools/m68k_translator/flow.h"
 
 namespace {
 
@@ -117,6 +119,44 @@ TEST_F(TestSet, CodeReachedOnlyThroughAnLeaRuns) {
   const uint8_t* p = m->work_ram + 0xF00;  // IDIOMS_RESULT, WORK_RAM + 0xF00
   EXPECT_EQ((uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3],
             0x1234u + 0x56789Au);
+}
+
+// The strict translation of the board test set with its own hints (which name no start) finds
+// the code that only constant addresses tracked through a routine lead to, and misses it with
+// the tracking off (testrom/m68k/idioms.s: the program records each target's address as it
+// runs). Where two paths load different addresses nothing is followed, and the sweep finds
+// both targets.
+TEST_F(TestSet, TrackedConstantsLeadToCodeTheSweepCannotFind) {
+  ASSERT_EQ(run_frames(10), 0) << err;
+  auto work_long = [this](uint32_t offset) {  // IDIOMS_TRACKED and IDIOMS_JOIN in work RAM
+    const uint8_t* p = m->work_ram + offset;
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+  };
+  std::vector<uint32_t> targets;
+  for (uint32_t k = 0; k < 4; k++) targets.push_back(work_long(0xF04 + 4 * k));
+  const uint32_t join = work_long(0xF14);
+  for (uint32_t t : targets) EXPECT_NE(t, 0u) << "a tracked idiom did not run";
+  ASSERT_NE(join, 0u);
+
+  xlat_hints hints;
+  char msg[256] = "";
+  std::string text = tool_read_text(GORLUND_TESTSET_M68K_HINTS);
+  ASSERT_FALSE(text.empty());
+  ASSERT_TRUE(xlat_parse_hints(text.c_str(), &hints, msg, sizeof msg)) << msg;
+  EXPECT_TRUE(hints.starts.empty());
+  for (bool tracking : {true, false}) {
+    xlat_program program;
+    ASSERT_TRUE(
+        xlat_analyse(m->prog_rom, 0x100000, hints, true, tracking, &program, msg, sizeof msg))
+        << msg;
+    auto has = [&program](uint32_t pc) {
+      return std::any_of(program.members.begin(), program.members.end(),
+                         [pc](const xlat_plan& p) { return p.pc == pc; });
+    };
+    for (uint32_t t : targets) EXPECT_EQ(has(t), tracking) << std::hex << t;
+    EXPECT_TRUE(has(join)) << std::hex << join;
+    if (!tracking) EXPECT_EQ(program.stats.tracked_targets, 0u);
+  }
 }
 
 // The test switch alone, or with one service coin, stops nothing; held together with both

@@ -238,6 +238,60 @@ TEST(Z80Translator, FollowsTheFlowOfGapDecodedCode) {
   EXPECT_EQ(t.targets_missing, 2u);  // JP 2000 and JP 0029
 }
 
+// LD HL,0081 at the reset address, the instructions of a case, then JP (HL). The target 0081
+// sits inside the operand of an LD BC,nn that the linear decoding reads at 0080, so that only
+// the constant followed from the load gives it a member.
+TEST(Z80Translator, FollowsTheConstantOfLdHlToJpHl) {
+  struct tracking_case {
+    const char* what;
+    std::vector<std::uint8_t> between;
+    bool followed;
+  };
+  const tracking_case cases[] = {
+      {"nothing between", {}, true},
+      {"instructions that keep HL",  // LD A,H; LD B,L; PUSH HL; POP DE; LD (C000),HL; INC A;
+                                     // LD A,(HL); LD (HL),A; BIT 0,H; SET 0,B
+       {0x7C, 0x45, 0xE5, 0xD1, 0x22, 0x00, 0xC0, 0x3C, 0x7E, 0x77, 0xCB, 0x44, 0xCB, 0xC0},
+       true},
+      {"JR over data", {0x18, 0x02, 0xFF, 0xFF}, true},
+      {"JP over data", {0xC3, 0x08, 0x00, 0xFF, 0xFF}, true},
+      {"INC HL", {0x23}, false},
+      {"LD L,A", {0x6F}, false},
+      {"LD H,n", {0x26, 0x00}, false},
+      {"EX DE,HL", {0xEB}, false},
+      {"EXX", {0xD9}, false},
+      {"POP HL", {0xE1}, false},
+      {"ADD HL,DE", {0x19}, false},
+      {"LD HL,(nn)", {0x2A, 0x00, 0xC0}, false},
+      {"SET 0,L", {0xCB, 0xC5}, false},
+      {"a call", {0xCD, 0x83, 0x00}, false},
+      {"a conditional branch", {0x20, 0x00}, false},
+  };
+  for (const tracking_case& c : cases) {
+    program p;
+    std::fill(p.rom.begin() + 0x1000, p.rom.end(), 0xFF);
+    std::vector<std::uint8_t> code = {0x21, 0x81, 0x00};  // LD HL,0081
+    code.insert(code.end(), c.between.begin(), c.between.end());
+    code.push_back(0xE9);  // JP (HL)
+    p.put(0x0000, code);
+    p.put(0x0038, {0xED, 0x4D});              // RETI
+    p.put(0x0066, {0xED, 0x45});              // RETN
+    p.put(0x0080, {0x01, 0x3C, 0xC9, 0xC9});  // LD BC,C93C to the linear decoding; 0081 INC A
+    z80_hints h;
+    h.data.push_back({0x1000, 0x7FFF});
+    for (bool tracking : {true, false}) {
+      z80_translation t;
+      z80_translate(p.rom.data(), p.rom.size(), h, tracking, &t);
+      const bool expected = tracking && c.followed;
+      const z80_member_plan* m = find(t, 0x0081);
+      EXPECT_EQ(m != nullptr, expected) << c.what << ", tracking " << tracking;
+      if (m && expected) EXPECT_EQ(m->origin, z80_origin::table) << c.what;
+      EXPECT_EQ(t.tracked_targets, expected ? 1u : 0u) << c.what;
+      EXPECT_TRUE(t.refused.empty()) << c.what;
+    }
+  }
+}
+
 TEST(Z80Translator, OverlappingDecodingsAreKept) {
   program p;
   std::fill(p.rom.begin(), p.rom.end(), 0xFF);

@@ -12,8 +12,10 @@
 #include "board/machine.h"
 #include "board/memory_map.h"
 #include "tests/sound/z80_program/board_set.h"
+#include "tools/generated_file.h"
 #include "tools/testrom_gen/samples.h"
 #include "tools/z80_translator/runner.h"
+#include "tools/z80_translator/translate.h"
 
 namespace {
 
@@ -38,6 +40,7 @@ enum : std::uint8_t {
 constexpr std::uint16_t VAR_NMI_COUNT = 0x0000;
 constexpr std::uint16_t VAR_IRQ_COUNT = 0x0002;
 constexpr std::uint16_t VAR_DIGEST = 0x0008;
+constexpr std::uint16_t VAR_TRACKED_AT = 0x000A;
 constexpr std::uint16_t VAR_PORT_RESULT = 0x0010;
 constexpr std::uint16_t VAR_COPY_AREA = 0x0020;
 constexpr std::uint16_t VAR_BANK_RESULT = 0x0040;
@@ -250,6 +253,30 @@ TEST_F(Z80ProgramTest, SelfTestDigestMatchesTheRunner) {
   machine_free_roms(copy);
   std::free(copy);
   machine_make_current(m_);
+}
+
+// The self-test's JP (HL) whose HL was loaded several instructions and a jump over data before
+// it (testrom/z80/idioms.s, which stores HL on the way) goes to code that only the tracking of
+// HL finds: the build's translation with the set's hints has a member there, one without the
+// tracking has none.
+TEST_F(Z80ProgramTest, TrackedJumpLeadsToCodeTheGapsHide) {
+  command(cmd_selftest, 0);
+  const std::uint16_t target = ram16(VAR_TRACKED_AT);
+  ASSERT_NE(target, 0);
+  z80_hints hints;
+  char msg[256];
+  ASSERT_EQ(z80_hints_parse(tool_read_text(GORLUND_TESTSET_Z80_HINTS), &hints, msg, sizeof msg), 1)
+      << msg;
+  EXPECT_TRUE(hints.entries.empty());
+  EXPECT_TRUE(hints.tables.empty());
+  for (bool tracking : {true, false}) {
+    z80_translation t;
+    z80_translate(m_->z80_rom, MACHINE_Z80_ROM_SIZE, hints, tracking, &t);
+    EXPECT_TRUE(t.refused.empty());
+    bool found = false;
+    for (const z80_member_plan& m : t.members) found = found || m.plan.address == target;
+    EXPECT_EQ(found, tracking) << std::hex << target;
+  }
 }
 
 TEST_F(Z80ProgramTest, JumpIntoTheBankedWindowStopsTheFrame) {
