@@ -3,10 +3,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +80,22 @@ TEST_F(Z80TranslatorProgram, WithoutStrictModeTheRefusalIsLeftAsAMiss) {
   EXPECT_EQ(translate("", ""), 0);
   EXPECT_NE(translate("bogus line\n", ""), 0);
   EXPECT_NE(read("stderr.txt").find("hints line 1"), std::string::npos);
+}
+
+// --no-tracking leaves out the JP (HL) target that only the constant of LD HL,nn leads to.
+TEST_F(Z80TranslatorProgram, NoTrackingLeavesOutTrackedTargets) {
+  // 0000 LD HL,0081; NOP; JP (HL); 0080 LD BC,nn to the linear decoding, 0081 INC A; RET.
+  std::vector<char> rom(0x8000, 0);
+  const unsigned char code[] = {0x21, 0x81, 0x00, 0x00, 0xE9};
+  std::copy(std::begin(code), std::end(code), rom.begin());
+  rom[0x38] = char(0xED), rom[0x39] = 0x4D;
+  rom[0x66] = char(0xED), rom[0x67] = 0x45;
+  rom[0x80] = 0x01, rom[0x81] = 0x3C, rom[0x82] = char(0xC9), rom[0x83] = char(0xC9);
+  std::ofstream(dir_ / "rom.bin", std::ios::binary).write(rom.data(), long(rom.size()));
+  ASSERT_EQ(translate("data 0x0100 0x7FFF\n", "--strict"), 0) << read("stderr.txt");
+  EXPECT_NE(read("out/z80_program_table.cpp").find("z80_op_0081"), std::string::npos);
+  ASSERT_EQ(translate("data 0x0100 0x7FFF\n", "--strict --no-tracking"), 0) << read("stderr.txt");
+  EXPECT_EQ(read("out/z80_program_table.cpp").find("z80_op_0081"), std::string::npos);
 }
 
 }  // namespace
