@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "tools/m68k_translator/decoder.h"
@@ -132,9 +133,10 @@ class analyser {
   std::vector<uint8_t> covered_;
   std::vector<int32_t> ends_at_;
   std::vector<uint8_t> table_done_;
-  std::vector<uint8_t> resolved_;  // JSR or JMP (An) whose target the tracking gave
-  std::vector<int16_t>
-      callee_writes_;  // by member: the registers its routine may write, -1 unknown
+  std::vector<uint8_t> resolved_;                  // JSR or JMP (An) whose target the tracking gave
+  std::unordered_map<uint32_t, uint8_t> writes_;   // by routine: the registers it may write
+  std::unordered_set<uint32_t> busy_;              // routines whose writes are being found
+  std::unordered_map<uint32_t, xlat_plan> aside_;  // decodings for summaries only
   std::vector<item> queue_;
 
   uint32_t read16(uint32_t a) const {
@@ -175,7 +177,6 @@ class analyser {
     plans.push_back(p);
     table_done_.push_back(0);
     resolved_.push_back(0);
-    callee_writes_.push_back(-1);
     at_[a / 2] = idx;
     for (uint32_t w = a; w < a + p.length && w / 2 < covered_.size(); w += 2) covered_[w / 2] = 1;
     uint32_t e = a + p.length;
@@ -285,49 +286,61 @@ class analyser {
     return out;
   }
 
+  // The instruction at a for a routine's summary: the member when there is one, else the
+  // decoding kept aside (the flow may not have reached a called routine yet); null when the words
+  // there do not decode.
+  const xlat_plan* code_at(uint32_t a) {
+    if (has_member(a)) return &plans[static_cast<size_t>(at_[a / 2])];
+    if (!in_region(a) || is_miss(a) || refused_[a / 2]) return nullptr;
+    auto found = aside_.find(a);
+    if (found == aside_.end()) {
+      xlat_plan p;
+      xlat_code code{image_, 0, size_};
+      if (!xlat_decode(code, a, &p)) return nullptr;
+      found = aside_.emplace(a, p).first;
+    }
+    return &found->second;
+  }
+
   // The address registers the routine at a may write before it returns, calls included; every
   // register when that is not known (a jump through a register, a call whose target is not
   // known, a word that does not decode, a recursion). A7 always counts as written.
-  uint8_t routine_writes(uint32_t a, std::vector<uint8_t>* busy) {
-    int32_t root = has_member(a) ? at_[a / 2] : -1;
-    if (root < 0) return ALL_AREGS;
-    if (callee_writes_[static_cast<size_t>(root)] >= 0)
-      return static_cast<uint8_t>(callee_writes_[static_cast<size_t>(root)]);
-    if ((*busy)[static_cast<size_t>(root)]) return ALL_AREGS;
-    (*busy)[static_cast<size_t>(root)] = 1;
+  uint8_t routine_writes(uint32_t a) {
+    auto known = writes_.find(a);
+    if (known != writes_.end()) return known->second;
+    if (!busy_.insert(a).second) return ALL_AREGS;
     uint8_t out = 0x80;
     std::vector<uint32_t> todo{a};
-    std::unordered_set<int32_t> seen;
+    std::unordered_set<uint32_t> seen;
     while (!todo.empty() && out != ALL_AREGS) {
       uint32_t pc = todo.back();
       todo.pop_back();
-      int32_t i = has_member(pc) ? at_[pc / 2] : -1;
-      if (i < 0) {
+      if (!seen.insert(pc).second) continue;
+      const xlat_plan* q = code_at(pc);
+      if (!q) {
         out = ALL_AREGS;
         break;
       }
-      if (!seen.insert(i).second) continue;
-      const xlat_plan& q = plans[static_cast<size_t>(i)];
-      out |= areg_writes(q);
-      switch (q.shape()) {
+      out |= areg_writes(*q);
+      switch (q->shape()) {
         case xlat_shape::rts: continue;
         case xlat_shape::jsr_ea:
         case xlat_shape::jmp_ea:
         case xlat_shape::rte: out = ALL_AREGS; continue;
-        case xlat_shape::call: out |= routine_writes(q.target, busy); break;
+        case xlat_shape::call: out |= routine_writes(q->target); break;
         default: break;
       }
-      if (xlat_falls_through(q)) todo.push_back(q.pc + q.length);
-      if (xlat_has_target(q) && q.shape() != xlat_shape::call) todo.push_back(q.target);
+      if (xlat_falls_through(*q)) todo.push_back(q->pc + q->length);
+      if (xlat_has_target(*q) && q->shape() != xlat_shape::call) todo.push_back(q->target);
     }
-    (*busy)[static_cast<size_t>(root)] = 0;
-    callee_writes_[static_cast<size_t>(root)] = out;
+    busy_.erase(a);
+    writes_.emplace(a, out);
     return out;
   }
 
   // The registers after q along its fall-through or its constant target (intraprocedural),
   // from those before it.
-  areg_state transfer(const xlat_plan& q, const areg_state& in, std::vector<uint8_t>* busy) {
+  areg_state transfer(const xlat_plan& q, const areg_state& in) {
     areg_state out = in;
     forget(&out, areg_writes(q));
     const m68k_operand& src = q.args[0].operand;
@@ -340,9 +353,11 @@ class analyser {
       out.kind[an] = k_known;
       out.value[an] = q.args[2].value == 2 ? static_cast<uint32_t>(sext16(src.ext)) : src.ext;
     } else if (q.shape() == xlat_shape::call) {
-      forget(&out, routine_writes(q.target, busy));
-    } else if (q.shape() == xlat_shape::jsr_ea) {
-      forget(&out, ALL_AREGS);  // the callee is not known here
+      forget(&out, routine_writes(q.target));
+    } else if (q.shape() == xlat_shape::jsr_ea) {  // a callee known only through a constant An
+      unsigned an = operand_reg(q.target_ea) & 7;
+      bool known = operand_mode(q.target_ea) == M68K_MODE_IND && in.kind[an] == k_known;
+      forget(&out, known ? routine_writes(in.value[an]) : ALL_AREGS);
     }
     return out;
   }
@@ -355,7 +370,7 @@ class analyser {
   void track(uint8_t origins, xlat_stats* stats) {
     size_t n = plans.size();
     std::vector<areg_state> state(n);
-    std::vector<uint8_t> busy(n, 0), queued(n, 0);
+    std::vector<uint8_t> queued(n, 0);
     std::vector<int32_t> work;
     auto in_set = [&](uint32_t a) { return has_member(a) && (reached_[a / 2] & origins); };
     areg_state unknown;
@@ -372,7 +387,7 @@ class analyser {
       work.pop_back();
       queued[i] = 0;
       const xlat_plan& q = plans[i];
-      areg_state out = transfer(q, state[i], &busy);
+      areg_state out = transfer(q, state[i]);
       uint32_t next[2];
       int count = 0;
       if (xlat_falls_through(q)) next[count++] = q.pc + q.length;

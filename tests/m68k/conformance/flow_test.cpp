@@ -236,10 +236,14 @@ TEST(Flow, TracksConstantAddressesThroughARoutine) {
        {LEA_A0, 0x0480, BSR_W_440_FROM_404, 0x003A, JSR_A0, OP_RTS},
        {0x6706, 0x7001, 0x6100, 0xFFFA, OP_RTS},  // BEQ.S 448; MOVEQ; BSR.W 440; RTS
        none},
-      {"a call through a register",  // LEA $440.W,A1; JSR (A1); JSR (A0)
+      {"a call through a register whose callee writes An",  // LEA $440.W,A1; JSR (A1)
        {LEA_A0, 0x0480, LEA_A1, 0x0440, 0x4E91, JSR_A0, OP_RTS},
-       {OP_RTS},
+       {0x2049, OP_RTS},
        none},
+      {"a loop calling through a register whose callee leaves An alone",
+       {LEA_A0, 0x0480, LEA_A1, 0x0440, 0x7201, 0x4E91, 0x51C9, 0xFFFC, JSR_A0, OP_RTS},
+       {0x7001, OP_RTS},  // 40A JSR (A1); DBF D1,40A; JSR (A0)
+       first},
   };
   for (const tracking_case& c : cases) {
     image img;
