@@ -17,6 +17,7 @@ constexpr uint32_t TABLE_LIMIT = 256;    // most entries taken from one jump tab
 constexpr uint32_t TABLE_LOOK_BACK = 8;  // instructions searched before an indexed jump
 constexpr unsigned AREG_COUNT = 8;       // A0-A7
 constexpr uint8_t ALL_AREGS = 0xFF;      // a mask of every address register
+constexpr size_t CALL_DEPTH = 256;       // nested calls a routine's summary looks into
 
 void format(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void format(char* msg, size_t msg_size, const char* fmt, ...) {
@@ -304,11 +305,12 @@ class analyser {
 
   // The address registers the routine at a may write before it returns, calls included; every
   // register when that is not known (a jump through a register, a call whose target is not
-  // known, a word that does not decode, a recursion). A7 always counts as written.
+  // known, a word that does not decode, a recursion, calls nested too deep). A7 always counts as
+  // written.
   uint8_t routine_writes(uint32_t a) {
     auto known = writes_.find(a);
     if (known != writes_.end()) return known->second;
-    if (!busy_.insert(a).second) return ALL_AREGS;
+    if (busy_.size() >= CALL_DEPTH || !busy_.insert(a).second) return ALL_AREGS;
     uint8_t out = 0x80;
     std::vector<uint32_t> todo{a};
     std::unordered_set<uint32_t> seen;
