@@ -52,19 +52,24 @@ void restore_nvram() {
 
 }  // namespace
 
-void fe_nvram_path(char* out, std::size_t size) {
+bool fe_nvram_path(char* out, std::size_t size) {
   const adapter* d = g_app.desc;
   char name[64];
   std::snprintf(name, sizeof name, "%s-%08X.nv", d->id ? d->id : "",
                 d->fingerprint ? d->fingerprint() : 0u);
-  fe_path_join(out, size, g_app.nvram_dir, name);
+  if (g_app.nvram_dir[0] && fe_path_join(out, size, g_app.nvram_dir, name)) return true;
+  if (size > 0) out[0] = '\0';
+  return false;
 }
 
 void fe_nvram_save() {
   const adapter* d = g_app.desc;
   if (!d->nvram_get || !g_app.rom_loaded || g_app.nvram_locked) return;
   char path[FE_PATH_SIZE];
-  fe_nvram_path(path, sizeof path);
+  if (!fe_nvram_path(path, sizeof path)) {
+    fe_log("NVRAM save failed: path too long");
+    return;
+  }
   // A failed save is retried even when the EEPROM has not changed since: nvram_get has already
   // cleared the adapter's change flag.
   if (fe_is_file(path) && !g_app.nvram_retry && !(d->nvram_dirty && d->nvram_dirty())) return;
