@@ -90,7 +90,8 @@ void fe_nvram_save() {
 
 int fe_rom_load(const char* path_in) {
   char path[FE_PATH_SIZE];
-  std::snprintf(path, sizeof path, "%s", path_in ? path_in : "");
+  // A path that does not fit is refused whole: cut, it would name another file.
+  bool fits = std::snprintf(path, sizeof path, "%s", path_in ? path_in : "") < FE_PATH_SIZE;
   if (g_app.running) g_app.running = 0;
 
   fe_nvram_save();
@@ -107,7 +108,13 @@ int fe_rom_load(const char* path_in) {
   }
   char message[512] = "";
   char shown[FE_LOG_PATH_SIZE];
-  fe_path_short(path, shown, sizeof shown);
+  fe_path_short(path_in ? path_in : "", shown, sizeof shown);
+  if (!fits) {
+    std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "Cannot open the ROM: path too long");
+    fe_log("ROM %s rejected: %s", shown, g_app.rom_status);
+    g_app.rom_failed = 1;
+    return 0;
+  }
   if (!g_app.desc->load_rom || !g_app.desc->load_rom(path, message, sizeof message)) {
     std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "%s", message);
     fe_log("ROM %s rejected: %s", shown, message);
@@ -132,6 +139,10 @@ void fe_rom_switch(const char* path) {
   const adapter* d = g_app.desc;
   const char* name = fe_path_basename(path);
   char message[512] = "";
+  if (std::strlen(path) >= FE_PATH_SIZE) {
+    fe_message_box("ROM not usable", "%.200s\n\nCannot open the ROM: path too long", name);
+    return;
+  }
   if (d->check_rom && !d->check_rom(path, message, sizeof message)) {
     fe_message_box("ROM not usable", "%s\n\n%s\n\nExpected: %s (complete set, unmodified).", name,
                    message, d->rom_archive);
