@@ -494,6 +494,15 @@ TEST_F(RunTest, WindowOptionSetsTheExactSize) {
   EXPECT_EQ(h, 800);
   g_app.quit = 1;
   fe_shutdown();
+
+  // A huge request is bounded (the dummy display is far smaller than the bound), with a word.
+  ASSERT_TRUE(start({"--window", "16384x16384"}, &status));
+  SDL_GetWindowSize(g_app.window, &w, &h);
+  EXPECT_EQ(w, 3840);
+  EXPECT_EQ(h, 2160);
+  EXPECT_TRUE(log_has(log(), "window 16384x16384 is larger than any display; opening 3840x2160"));
+  g_app.quit = 1;
+  fe_shutdown();
 }
 
 TEST_F(RunTest, UnreadableSettingsAreNotOverwritten) {
