@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,14 +43,22 @@ void fe_log_open(const char* path) {
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
   int fd = open(path, flags | O_TRUNC, 0666);
   if (fd < 0 && errno == ELOOP && unlink(path) == 0) fd = open(path, flags | O_EXCL, 0666);
-  if (fd < 0) return;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
-    return;
+    fd = -1;
+    errno = EINVAL;
   }
-  g_app.log_file = fdopen(fd, "w");
-  if (!g_app.log_file) close(fd);
+  if (fd >= 0) {
+    g_app.log_file = fdopen(fd, "w");
+    if (g_app.log_file) return;
+    close(fd);
+  }
+  // Said on the error stream only, which is all there is now.
+  int error = errno;
+  char shown[FE_LOG_PATH_SIZE];
+  fe_log("cannot open the log file %s: %s", fe_path_short(path, shown, sizeof shown),
+         error == EINVAL ? "not a regular file" : std::strerror(error));
 }
 
 void fe_log_close() {
@@ -63,15 +72,27 @@ void fe_log(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
+  // Names from the disk or the command line may hold any byte: a control character is written
+  // as \xHH so that it can neither split a line nor reach the terminal.
+  char line[sizeof message * 4];
+  std::size_t n = 0;
+  for (const char* p = message; *p; ++p) {
+    auto c = static_cast<unsigned char>(*p);
+    if (c < 0x20 || c == 0x7F)
+      n += static_cast<std::size_t>(std::snprintf(line + n, sizeof line - n, "\\x%02X", c));
+    else
+      line[n++] = static_cast<char>(c);
+  }
+  line[n] = '\0';
 
   char stamp[16] = "";
   std::time_t now = std::time(nullptr);
   std::tm local{};
   if (localtime_r(&now, &local)) std::strftime(stamp, sizeof stamp, "%H:%M:%S", &local);
 
-  std::fprintf(stderr, "[%s] %s\n", stamp, message);
+  std::fprintf(stderr, "[%s] %s\n", stamp, line);
   if (g_app.log_file) {
-    std::fprintf(g_app.log_file, "[%s] %s\n", stamp, message);
+    std::fprintf(g_app.log_file, "[%s] %s\n", stamp, line);
     std::fflush(g_app.log_file);
   }
 }
@@ -155,7 +176,9 @@ bool fe_mkdir_p(const char* path) {
 std::size_t fe_text_bom(const char* text, std::uint64_t length) {
   static const char bom[] = "\xEF\xBB\xBF";
   constexpr std::size_t size = sizeof bom - 1;
-  return length >= size && std::memcmp(text, bom, size) == 0 ? size : 0;
+  std::size_t skipped = 0;
+  while (length - skipped >= size && std::memcmp(text + skipped, bom, size) == 0) skipped += size;
+  return skipped;
 }
 
 std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length) {
@@ -250,17 +273,30 @@ bool write_all(int fd, const std::uint8_t* bytes, std::uint64_t length) {
 }  // namespace
 
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length) {
+  char shown[FE_LOG_PATH_SIZE];
+  if (!path[0]) return false;  // a path that did not fit its buffer, refused where it was made
   if (std::strlen(path) >= FE_PATH_SIZE) {
-    fe_log("cannot write %s: path too long", path);
+    fe_log("cannot write %s: path too long", fe_path_short(path, shown, sizeof shown));
     return false;
   }
   char target[PATH_MAX];
   if (!final_target(path, target, sizeof target)) return false;
+  // Only a regular file is ever replaced: the rename would put the new file in place of a
+  // device, a FIFO or a socket just as well.
+  struct stat old;
+  bool replacing = lstat(target, &old) == 0;
+  if (replacing && !S_ISREG(old.st_mode)) {
+    fe_log("cannot write %s: not a regular file", fe_path_short(path, shown, sizeof shown));
+    errno = EEXIST;
+    return false;
+  }
   // The temporary name adds the process id and a counter to the target's name.
   char tmp[PATH_MAX + 32];
   int fd = create_temporary(target, tmp, sizeof tmp);
   if (fd < 0) return false;
   bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
+  // The new file keeps the permissions of the one it replaces (a private file stays private).
+  if (replacing) ok = fchmod(fd, old.st_mode & 07777) == 0 && ok;
   // The data must be on the disk before the rename replaces the old file, or a power loss can
   // leave an empty file behind.
   ok = fsync(fd) == 0 && ok;
@@ -287,6 +323,53 @@ bool fe_write_new(const char* path, const void* bytes, std::uint64_t length) {
   ok = close(fd) == 0 && ok;
   if (!ok) std::remove(path);
   return ok;
+}
+
+namespace {
+
+// The process that made a temporary file of create_temporary's pattern
+// ("<target>.<pid>-<counter>.tmp"), or 0 when the name does not follow it.
+long temporary_owner(const char* name) {
+  static const char suffix[] = ".tmp";
+  std::size_t n = std::strlen(name);
+  if (n < sizeof suffix || std::strcmp(name + n - (sizeof suffix - 1), suffix) != 0) return 0;
+  const char* p = name + n - (sizeof suffix - 1);  // just after the counter
+  const char* counter_end = p;
+  while (p > name && p[-1] >= '0' && p[-1] <= '9') --p;
+  if (p == counter_end || p == name || p[-1] != '-') return 0;
+  const char* pid_end = --p;
+  while (p > name && p[-1] >= '0' && p[-1] <= '9') --p;
+  if (p == pid_end || p == name || p[-1] != '.' || pid_end - p > 9) return 0;
+  return std::strtol(p, nullptr, 10);
+}
+
+}  // namespace
+
+void fe_remove_stale_temporaries(const char* folder, int depth) {
+  DIR* dir = opendir(folder);
+  if (!dir) return;
+  while (struct dirent* d = readdir(dir)) {
+    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    char full[FE_PATH_SIZE];
+    if (!fe_path_join(full, sizeof full, folder, d->d_name)) continue;
+    struct stat st;
+    if (lstat(full, &st) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      if (depth > 0) fe_remove_stale_temporaries(full, depth - 1);
+      continue;
+    }
+    long owner = temporary_owner(d->d_name);
+    // A process that still runs may be writing it; one that exists under a reused number keeps
+    // its file too, which costs nothing but the file.
+    if (!S_ISREG(st.st_mode) || owner <= 0 || kill(static_cast<pid_t>(owner), 0) == 0 ||
+        errno != ESRCH)
+      continue;
+    char shown[FE_LOG_PATH_SIZE];
+    if (unlink(full) == 0)
+      fe_log("removed %s, left behind by an interrupted save",
+             fe_path_short(full, shown, sizeof shown));
+  }
+  closedir(dir);
 }
 
 const char* fe_path_short(const char* path, char* out, std::size_t size) {

@@ -24,8 +24,8 @@ bool fe_mkdir_p(const char* path);
 
 // Largest settings.ini and game profile read: a few MB, far above any real one.
 constexpr std::uint64_t FE_TEXT_FILE_MAX = std::uint64_t{4} << 20;
-// The bytes of the UTF-8 byte-order mark some editors write first in a text file: 3 when the
-// text (of `length` bytes) starts with one, else 0.
+// The bytes of the UTF-8 byte-order marks some editors write first in a text file: 3 for each
+// one the text (of `length` bytes) starts with, 0 when it starts with none.
 std::size_t fe_text_bom(const char* text, std::uint64_t length);
 
 // The whole of a regular file plus a terminating NUL byte, or null. The caller frees it. A file
@@ -34,8 +34,12 @@ std::size_t fe_text_bom(const char* text, std::uint64_t length);
 std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length);
 // Writes the whole file under a temporary name of its own, created exclusively in the target's
 // folder, syncs it and renames it over the target, so that of two writers the last one wins
-// whole. A symbolic link is written to the file it leads to and stays a link.
+// whole. A symbolic link is written to the file it leads to and stays a link. Only a regular
+// file is replaced (anything else at the target is refused, logged); it keeps its permissions.
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length);
+// Removes the temporary files of fe_write_atomic that processes no longer running left in the
+// folder and, down to `depth` more levels, in its subfolders (an interrupted save leaves one).
+void fe_remove_stale_temporaries(const char* folder, int depth);
 // Writes a new file; false when something exists at the path already.
 bool fe_write_new(const char* path, const void* bytes, std::uint64_t length);
 

@@ -1,13 +1,18 @@
 // The settings store: settings.ini in memory, an ordered list of (section, key, value) texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct fe_ini;
 
+// Reads the file's settings into the store: lines end at LF, CR or CRLF; any number of leading
+// byte-order marks are skipped. Any count of keys costs n log n, whatever the keys are.
 int fe_ini_load(fe_ini* ini, const char* path);
-// Writes the store to the file. When a file loaded into the store ended early at a NUL byte, the
-// file at `path` is first kept under a new name beside it ("<path>.orig", logged).
+// Writes the store to the file. When a file loaded into the store ended early at a NUL byte or
+// held lines that are neither settings, sections nor comments, the file at `path` is first kept
+// under a new name beside it ("<path>.orig", logged). A store whose file would be larger than
+// the reader takes drops the settings the program did not set, last first (logged).
 int fe_ini_save(fe_ini* ini, const char* path);
 const char* fe_ini_get(const fe_ini* ini, const char* section, const char* key);
 std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* key,
@@ -15,6 +20,11 @@ std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* 
 int fe_ini_set(fe_ini* ini, const char* section, const char* key, const char* value);
 int fe_ini_set_int(fe_ini* ini, const char* section, const char* key, std::int32_t value);
 void fe_ini_free(fe_ini* ini);
+
+// The texts of entry i (0 to count - 1, in store order).
+const char* fe_ini_section(const fe_ini* ini, int i);
+const char* fe_ini_key(const fe_ini* ini, int i);
+const char* fe_ini_value(const fe_ini* ini, int i);
 
 // The text settings.ini would hold, in a new heap buffer (the caller frees it), or null.
 char* fe_ini_format(const fe_ini* ini, std::size_t* length);

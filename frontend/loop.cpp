@@ -287,7 +287,9 @@ void fe_handle_event(const SDL_Event& e) {
                                                  : "Controller disconnected");
   } else if (focus_lost) {
     fe_inputs_release();
-    if (g_app.running && !g_app.menu_open && g_app.settings.pause_on_focus_loss)
+    // A run bounded by --frames never waits for a person, so it never pauses.
+    if (g_app.running && !g_app.menu_open && g_app.settings.pause_on_focus_loss &&
+        g_app.exit_after_frames <= 0)
       fe_menu_open(FE_SCREEN_PAUSED);
   } else if (e.type == SDL_DROPFILE && e.drop.file) {
     if (g_app.menu_open)

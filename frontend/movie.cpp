@@ -42,7 +42,10 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
       std::snprintf(name, name_size, "%s.femv", stem);
     else
       std::snprintf(name, name_size, "%s_%02u.femv", stem, static_cast<unsigned>(n) % 100u);
-    fe_path_join(path, path_size, g_app.movies_dir, name);
+    if (!g_app.movies_dir[0] || !fe_path_join(path, path_size, g_app.movies_dir, name)) {
+      errno = ENAMETOOLONG;
+      return nullptr;
+    }
     std::FILE* f = std::fopen(path, "wbx");
     if (f || errno != EEXIST) return f;
   }
@@ -96,14 +99,19 @@ int fe_movie_record_start() {
   std::FILE* f = create_movie(m.recording_path, sizeof m.recording_path, name, sizeof name);
   if (!f) {
     std::free(container);
-    fe_toast("Cannot write %s", m.recording_path);
+    if (errno == ENAMETOOLONG)
+      fe_toast("Cannot start recording: path too long");
+    else
+      fe_toast("Cannot write %s", m.recording_path);
     return 0;
   }
   std::uint8_t header[FE_MOVIE_HEADER_SIZE];
   std::memcpy(header, magic, 8);
   put32(header + 8, static_cast<std::uint32_t>(length));
-  bool ok =
-      std::fwrite(header, sizeof header, 1, f) == 1 && std::fwrite(container, length, 1, f) == 1;
+  // On the disk at once, and every word after it as it comes: a recording cut short by a kill
+  // or a crash still plays what it holds.
+  bool ok = std::fwrite(header, sizeof header, 1, f) == 1 &&
+            std::fwrite(container, length, 1, f) == 1 && std::fflush(f) == 0;
   std::free(container);
   if (!ok) {
     std::fclose(f);
@@ -136,31 +144,67 @@ void fe_movie_record_word(std::uint32_t word) {
   if (!m.recording) return;
   std::uint8_t bytes[4];
   put32(bytes, word);
-  if (std::fwrite(bytes, 4, 1, m.recording) != 1) m.write_failed = 1;
+  if (std::fwrite(bytes, 4, 1, m.recording) != 1 || std::fflush(m.recording) != 0)
+    m.write_failed = 1;
 }
+
+namespace {
+
+// Whether a movie file's starting state was written whole: a recording killed before that holds
+// nothing to play.
+bool holds_whole_state(const std::uint8_t* data, std::uint64_t length) {
+  return length >= FE_MOVIE_HEADER_SIZE && std::memcmp(data, magic, 8) == 0 &&
+         FE_MOVIE_HEADER_SIZE + std::uint64_t{get32(data + 8)} <= length;
+}
+
+int compare_names_newest_first(const void* a, const void* b) {
+  return std::strcmp(static_cast<const fe_dir_entry*>(b)->name,
+                     static_cast<const fe_dir_entry*>(a)->name);
+}
+
+}  // namespace
 
 int fe_movie_play_latest() {
   fe_movie_stop();
   fe_dir_entry* entries = nullptr;
   int count = fe_list_dir(g_app.movies_dir, &entries);
-  const char* newest = nullptr;
+  int movies = 0;
   for (int i = 0; i < count; ++i)
-    if (!entries[i].is_dir && is_movie_name(entries[i].name) &&
-        (!newest || std::strcmp(entries[i].name, newest) > 0))
-      newest = entries[i].name;
-  if (!newest) {
+    if (!entries[i].is_dir && is_movie_name(entries[i].name)) entries[movies++] = entries[i];
+  if (movies == 0) {
     std::free(entries);
     fe_toast("No recorded movies yet");
     return 0;
   }
-  char name[512];
-  std::snprintf(name, sizeof name, "%s", newest);
-  std::free(entries);
-
-  char path[FE_PATH_SIZE];
-  fe_path_join(path, sizeof path, g_app.movies_dir, name);
+  std::qsort(entries, static_cast<std::size_t>(movies), sizeof *entries,
+             compare_names_newest_first);
+  // The newest whose starting state is whole; a newer one cut short before it is passed over.
+  // When none is, the newest one's fault is reported.
+  std::uint8_t* data = nullptr;
   std::uint64_t length = 0;
-  std::uint8_t* data = fe_read_file(path, &length, FE_MOVIE_FILE_MAX);
+  char name[sizeof entries->name];
+  for (int i = 0; i < movies; ++i) {
+    char path[FE_PATH_SIZE];
+    if (!fe_path_join(path, sizeof path, g_app.movies_dir, entries[i].name)) continue;
+    std::uint64_t size = 0;
+    std::uint8_t* file = fe_read_file(path, &size, FE_MOVIE_FILE_MAX);
+    if (!file) continue;
+    if (!data || (!holds_whole_state(data, length) && holds_whole_state(file, size))) {
+      if (data) {
+        char shown[FE_LOG_PATH_SIZE];
+        fe_log("movie %s has no whole starting state; playing %s",
+               fe_path_short(name, shown, sizeof shown), entries[i].name);
+      }
+      std::free(data);
+      data = file;
+      length = size;
+      std::snprintf(name, sizeof name, "%s", entries[i].name);
+    } else {
+      std::free(file);
+    }
+    if (holds_whole_state(data, length)) break;
+  }
+  std::free(entries);
   if (!data) {
     fe_toast("Movie file is not valid");
     return 0;

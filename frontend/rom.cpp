@@ -52,19 +52,24 @@ void restore_nvram() {
 
 }  // namespace
 
-void fe_nvram_path(char* out, std::size_t size) {
+bool fe_nvram_path(char* out, std::size_t size) {
   const adapter* d = g_app.desc;
   char name[64];
   std::snprintf(name, sizeof name, "%s-%08X.nv", d->id ? d->id : "",
                 d->fingerprint ? d->fingerprint() : 0u);
-  fe_path_join(out, size, g_app.nvram_dir, name);
+  if (g_app.nvram_dir[0] && fe_path_join(out, size, g_app.nvram_dir, name)) return true;
+  if (size > 0) out[0] = '\0';
+  return false;
 }
 
 void fe_nvram_save() {
   const adapter* d = g_app.desc;
   if (!d->nvram_get || !g_app.rom_loaded || g_app.nvram_locked) return;
   char path[FE_PATH_SIZE];
-  fe_nvram_path(path, sizeof path);
+  if (!fe_nvram_path(path, sizeof path)) {
+    fe_log("NVRAM save failed: path too long");
+    return;
+  }
   // A failed save is retried even when the EEPROM has not changed since: nvram_get has already
   // cleared the adapter's change flag.
   if (fe_is_file(path) && !g_app.nvram_retry && !(d->nvram_dirty && d->nvram_dirty())) return;
@@ -85,7 +90,8 @@ void fe_nvram_save() {
 
 int fe_rom_load(const char* path_in) {
   char path[FE_PATH_SIZE];
-  std::snprintf(path, sizeof path, "%s", path_in ? path_in : "");
+  // A path that does not fit is refused whole: cut, it would name another file.
+  bool fits = std::snprintf(path, sizeof path, "%s", path_in ? path_in : "") < FE_PATH_SIZE;
   if (g_app.running) g_app.running = 0;
 
   fe_nvram_save();
@@ -102,7 +108,13 @@ int fe_rom_load(const char* path_in) {
   }
   char message[512] = "";
   char shown[FE_LOG_PATH_SIZE];
-  fe_path_short(path, shown, sizeof shown);
+  fe_path_short(path_in ? path_in : "", shown, sizeof shown);
+  if (!fits) {
+    std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "Cannot open the ROM: path too long");
+    fe_log("ROM %s rejected: %s", shown, g_app.rom_status);
+    g_app.rom_failed = 1;
+    return 0;
+  }
   if (!g_app.desc->load_rom || !g_app.desc->load_rom(path, message, sizeof message)) {
     std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "%s", message);
     fe_log("ROM %s rejected: %s", shown, message);
@@ -127,6 +139,10 @@ void fe_rom_switch(const char* path) {
   const adapter* d = g_app.desc;
   const char* name = fe_path_basename(path);
   char message[512] = "";
+  if (std::strlen(path) >= FE_PATH_SIZE) {
+    fe_message_box("ROM not usable", "%.200s\n\nCannot open the ROM: path too long", name);
+    return;
+  }
   if (d->check_rom && !d->check_rom(path, message, sizeof message)) {
     fe_message_box("ROM not usable", "%s\n\n%s\n\nExpected: %s (complete set, unmodified).", name,
                    message, d->rom_archive);

@@ -10,5 +10,6 @@ int fe_rom_load(const char* path);
 void fe_rom_switch(const char* path);
 // The confirmed switch (the switch_rom action): ends the game and loads the pending archive.
 void fe_rom_switch_confirmed();
-void fe_nvram_path(char* out, std::size_t size);
+// The EEPROM image's file; false, and an empty path, when it does not fit.
+bool fe_nvram_path(char* out, std::size_t size);
 void fe_nvram_save();

@@ -112,7 +112,10 @@ void fe_screenshot_take() {
   char name[96];
   fe_screenshot_name(name, sizeof name, g_app.total_frames);
   char path[FE_PATH_SIZE];
-  fe_path_join(path, sizeof path, g_app.screenshots_dir, name);
+  if (!g_app.screenshots_dir[0] || !fe_path_join(path, sizeof path, g_app.screenshots_dir, name)) {
+    fe_toast("Screenshot failed: path too long");
+    return;
+  }
   std::uint8_t* rgb = fe_frame_rgb();
   if (!rgb) return;
   int ok = fe_png_write(path, rgb, g_app.desc->width, g_app.desc->height);

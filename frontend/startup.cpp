@@ -1,6 +1,9 @@
 #include "frontend/startup.h"
 
+#include <signal.h>
+
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <climits>
 #include <cstdlib>
@@ -22,15 +25,39 @@ namespace {
 constexpr int SCALE_MAX = 8;  // the largest window_scale (values below 1 mean not given)
 constexpr int MIN_WINDOW_W = 320, MIN_WINDOW_H = 240;  // the smallest window size, given or set
 
-// A base-10 integer; false (and 0) when the text starts with no number at all.
+void warn(fe_options* o, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// The largest window a --window request opens, unless a display is larger still: far above any
+// preview, far below what would take the memory or the drawing time of a huge one.
+constexpr int WINDOW_BOUND_W = 3840, WINDOW_BOUND_H = 2160;
+
+// A base-10 integer and nothing after it; false (and 0) otherwise ("1x" is no number).
 bool parse_int(const char* text, int* out) {
   char* stop = nullptr;
   long v = std::strtol(text, &stop, 10);
+  if (stop == text || *stop != '\0') {
+    *out = 0;
+    return false;
+  }
   *out = v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : static_cast<int>(v);
-  return stop != text;
+  return true;
 }
 
-void warn(fe_options* o, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// A path argument: copied whole, or refused (false) when it does not fit.
+bool take_path(fe_options* o, char* out, const char* option, const char* value) {
+  if (std::strlen(value) < FE_PATH_SIZE) {
+    std::snprintf(out, FE_PATH_SIZE, "%s", value);
+    return true;
+  }
+  out[0] = '\0';
+  o->path_too_long = 1;
+  warn(o, "ignoring %s: path too long", option);
+  return false;
+}
+
+// A closed terminal ends the program like SIGTERM: SDL turns that into a quit request.
+void on_hangup(int) { raise(SIGTERM); }
+
 void warn(fe_options* o, const char* format, ...) {
   if (o->warning_count == FE_MAX_WARNINGS) {
     ++o->warnings_dropped;
@@ -173,10 +200,7 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
     } else if (std::strcmp(a, "--no-menu") == 0) {
       o->no_menu = 1;
     } else if (takes("--rom")) {
-      if (value) {
-        copy(o->rom, sizeof o->rom, value);
-        o->rom_named = 1;
-      }
+      if (value && take_path(o, o->rom, "--rom", value)) o->rom_named = 1;
     } else if (takes("--scale")) {
       if (value) {
         // Kept within the window_scale setting's range: a huge multiple would overflow the
@@ -200,18 +224,17 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
         o->window_h = h;
       }
     } else if (takes("--profile")) {
-      if (value) copy(o->profile, sizeof o->profile, value);
+      if (value) take_path(o, o->profile, "--profile", value);
     } else if (takes("--state")) {
-      if (value) copy(o->state, sizeof o->state, value);
+      if (value) take_path(o, o->state, "--state", value);
     } else if (takes("--frames")) {
       if (value && !parse_int(value, &o->frames))
         warn(o, "ignoring --frames '%s': not a number", shown(value));
     } else if (takes("--screenshot")) {
-      if (value) copy(o->screenshot, sizeof o->screenshot, value);
+      if (value) take_path(o, o->screenshot, "--screenshot", value);
     } else if (a[0] != '-') {
       if (!o->rom_named) {
-        copy(o->rom, sizeof o->rom, a);
-        o->rom_named = 1;
+        if (take_path(o, o->rom, "the ROM archive", a)) o->rom_named = 1;
       } else {
         warn(o, "ignoring '%s': a ROM archive was already named", shown(a));
       }
@@ -316,6 +339,21 @@ void fe_features_decide(const adapter* d, const fe_profile* p, std::int32_t on[F
   }
 }
 
+bool fe_window_bound(int* w, int* h, int display_w, int display_h) {
+  int bound_w = display_w > WINDOW_BOUND_W ? display_w : WINDOW_BOUND_W;
+  int bound_h = display_h > WINDOW_BOUND_H ? display_h : WINDOW_BOUND_H;
+  bool cut = *w > bound_w || *h > bound_h;
+  if (*w > bound_w) *w = bound_w;
+  if (*h > bound_h) *h = bound_h;
+  return cut;
+}
+
+bool fe_video_missing(const char* driver, const char* requested) {
+  if (!driver) return true;
+  bool headless = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+  return headless && !(requested && requested[0]);
+}
+
 void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
                     int req_w, int req_h, int* w, int* h) {
   auto compute = [&] {
@@ -370,18 +408,26 @@ bool fe_rom_search(char* out, std::size_t size, const char* name, const char* ba
   return false;
 }
 
-void fe_data_paths() {
+bool fe_data_paths() {
   fe_mkdir_p(g_app.data_dir);
-  fe_path_join(g_app.settings_path, FE_PATH_SIZE, g_app.data_dir, "settings.ini");
-  fe_path_join(g_app.states_dir, FE_PATH_SIZE, g_app.data_dir, "states");
-  fe_path_join(g_app.screenshots_dir, FE_PATH_SIZE, g_app.data_dir, "screenshots");
-  fe_path_join(g_app.nvram_dir, FE_PATH_SIZE, g_app.data_dir, "nvram");
-  fe_path_join(g_app.movies_dir, FE_PATH_SIZE, g_app.data_dir, "movies");
-  fe_path_join(g_app.log_path, FE_PATH_SIZE, g_app.data_dir, "frontend.log");
-  fe_mkdir_p(g_app.states_dir);
-  fe_mkdir_p(g_app.screenshots_dir);
-  fe_mkdir_p(g_app.movies_dir);
-  if (g_app.desc->nvram_get) fe_mkdir_p(g_app.nvram_dir);
+  // A path that does not fit is left empty: whatever would be kept there is not written at all
+  // rather than to a cut path.
+  bool all_fit = true;
+  auto join = [&](char* out, const char* name) {
+    if (fe_path_join(out, FE_PATH_SIZE, g_app.data_dir, name)) return;
+    out[0] = '\0';
+    all_fit = false;
+  };
+  join(g_app.settings_path, "settings.ini");
+  join(g_app.states_dir, "states");
+  join(g_app.screenshots_dir, "screenshots");
+  join(g_app.nvram_dir, "nvram");
+  join(g_app.movies_dir, "movies");
+  join(g_app.log_path, "frontend.log");
+  for (const char* folder : {g_app.states_dir, g_app.screenshots_dir, g_app.movies_dir})
+    if (folder[0]) fe_mkdir_p(folder);
+  if (g_app.desc->nvram_get && g_app.nvram_dir[0]) fe_mkdir_p(g_app.nvram_dir);
+  return all_fit;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -410,6 +456,26 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
     return false;
   }
   g_app.clock = SDL_GetPerformanceCounter;
+  // Without a display SDL falls back to a driver that shows nothing; only a run that asks for one
+  // by name (as automated checks do) goes on without a display.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (fe_video_missing(driver, SDL_GetHint(SDL_HINT_VIDEODRIVER))) {
+    std::fprintf(stderr, "no video: no display to show the game on (SDL offers only '%s')\n",
+                 driver ? driver : "none");
+    SDL_Quit();
+    return false;
+  }
+  // A write past the file size limit fails like any other failed write, reported and cleaned
+  // up, instead of ending the program before it saves. A hang-up quits like SIGTERM, unless it
+  // is ignored (nohup).
+  std::signal(SIGXFSZ, SIG_IGN);
+  struct sigaction hangup {};
+  if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL) {
+    hangup.sa_handler = on_hangup;
+    sigemptyset(&hangup.sa_mask);
+    hangup.sa_flags = 0;
+    sigaction(SIGHUP, &hangup, nullptr);
+  }
 
   // Data folder and its paths.
   char base[FE_PATH_SIZE];
@@ -420,10 +486,15 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   if (!fe_portable_mode(base, options.portable, appimage))
     take_sdl_string(pref, sizeof pref, SDL_GetPrefPath("Quorvane", desc->title));
   fe_choose_data_dir(g_app.data_dir, sizeof g_app.data_dir, base, options.portable, appimage, pref);
-  fe_data_paths();
+  bool paths_fit = fe_data_paths();
 
   fe_log_open(g_app.log_path);
   fe_log("%s starting; data folder %s", desc->title, g_app.data_dir);
+  if (!paths_fit) fe_log("data folder path too long: files whose paths do not fit are not written");
+  if (options.path_too_long) g_app.exit_status = 1;
+  // Saves cut short by a kill leave their temporary files behind (the data folder, its folders
+  // and the folders of the slots).
+  fe_remove_stale_temporaries(g_app.data_dir, 2);
   for (int i = 0; i < options.warning_count; ++i) fe_log("%s", options.warnings[i]);
   if (options.warnings_dropped) fe_log("ignoring %d further arguments", options.warnings_dropped);
 
@@ -468,6 +539,16 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   int w = 0, h = 0;
   fe_window_size(&g_app.settings.window_scale, d.height, d.aspect, dw, dh, options.window_w,
                  options.window_h, &w, &h);
+  int largest_w = 0, largest_h = 0;
+  for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(i, &mode) != 0) continue;
+    if (mode.w > largest_w) largest_w = mode.w;
+    if (mode.h > largest_h) largest_h = mode.h;
+  }
+  int asked_w = w, asked_h = h;
+  if (fe_window_bound(&w, &h, largest_w, largest_h))
+    fe_log("window %dx%d is larger than any display; opening %dx%d", asked_w, asked_h, w, h);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   if (g_app.settings.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   g_app.window =

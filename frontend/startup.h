@@ -22,6 +22,7 @@ struct fe_options {
   int frames;
   char screenshot[FE_PATH_SIZE];
   int help;
+  int path_too_long;  // a path argument did not fit and was refused
   // One warning per argument the parser dropped, for the log once it is open.
   char warnings[FE_MAX_WARNINGS][FE_WARNING_SIZE];
   int warning_count;
@@ -40,7 +41,8 @@ void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool port
                         bool appimage, const char* pref_path);
 
 // Creates g_app.data_dir, builds the paths of its files and folders and creates the folders.
-void fe_data_paths();
+// False when a path did not fit (it is left empty, so nothing is written to it).
+bool fe_data_paths();
 
 // Finds the profile file; false when none is a regular file.
 bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir,
@@ -54,6 +56,14 @@ void fe_features_decide(const adapter* desc, const fe_profile* profile,
 // (desktop_w 0: unknown). A requested size of at least 320 x 240 wins.
 void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
                     int req_w, int req_h, int* w, int* h);
+
+// Bounds a window size by the largest display (0: unknown), but never below 3840 x 2160; true
+// when it was cut.
+bool fe_window_bound(int* w, int* h, int display_w, int display_h);
+
+// Whether the video driver SDL chose (none: null) shows nothing while no such driver was asked
+// for (`requested`: SDL's video driver hint, null or empty when not set).
+bool fe_video_missing(const char* driver, const char* requested);
 
 // The usual places of the archive `name`, in the order they are searched: the executable's
 // folder (when known), the data folder, its roms folder, ~/Downloads and ~/roms (when HOME is

@@ -181,19 +181,24 @@ std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* 
   return data;
 }
 
-void fe_slot_path(int slot, char* out, std::size_t size) {
+bool fe_slot_path(int slot, char* out, std::size_t size) {
   char name[64];
   std::snprintf(name, sizeof name, "%s-%08X", g_app.desc->id ? g_app.desc->id : "",
                 current_fingerprint());
   char folder[FE_PATH_SIZE];
-  fe_path_join(folder, sizeof folder, g_app.states_dir, name);
-  fe_mkdir_p(folder);
   char file[32];
   if (slot == 0)
     std::snprintf(file, sizeof file, "autosave.fest");
   else
     std::snprintf(file, sizeof file, "slot%02d.fest", slot);
-  fe_path_join(out, size, folder, file);
+  // A path that does not fit is never used cut: the slots would share one file.
+  if (!g_app.states_dir[0] || !fe_path_join(folder, sizeof folder, g_app.states_dir, name) ||
+      !fe_path_join(out, size, folder, file)) {
+    if (size > 0) out[0] = '\0';
+    return false;
+  }
+  fe_mkdir_p(folder);
+  return true;
 }
 
 void fe_slots_scan() {
@@ -227,11 +232,13 @@ void fe_state_save_slot(int slot) {
     return;
   }
   char path[FE_PATH_SIZE];
-  fe_slot_path(slot, path, sizeof path);
-  bool ok = fe_write_atomic(path, data, length);
+  bool fits = fe_slot_path(slot, path, sizeof path);
+  bool ok = fits && fe_write_atomic(path, data, length);
   std::free(data);
   g_app.slots_dirty = 1;
-  if (!ok)
+  if (!fits)
+    fe_toast("Save failed: path too long");
+  else if (!ok)
     fe_toast("Save failed: cannot write %s", path);
   else if (slot > 0)
     fe_toast("Saved to slot %d", slot);
@@ -241,7 +248,10 @@ void fe_state_save_slot(int slot) {
 
 int fe_state_load_slot(int slot) {
   char path[FE_PATH_SIZE];
-  fe_slot_path(slot, path, sizeof path);
+  if (!fe_slot_path(slot, path, sizeof path)) {
+    fe_toast("Load failed: path too long");
+    return 0;
+  }
   char reason[200] = "";
   std::uint64_t length = 0;
   std::uint8_t* data = fe_state_file_read(path, &length, reason, sizeof reason);

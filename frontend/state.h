@@ -26,7 +26,9 @@ std::uint8_t* fe_state_build(std::uint64_t* length);
 const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length,
                                   fe_slot_info* slot, std::uint64_t* blob_length, char* msg,
                                   std::size_t msg_size);
-void fe_slot_path(int slot, char* out, std::size_t size);
+// The file of a slot (0: the automatic save), creating its folder. False, and an empty path,
+// when the path does not fit: it is never used cut.
+bool fe_slot_path(int slot, char* out, std::size_t size);
 void fe_slots_scan();
 void fe_state_save_slot(int slot);
 int fe_state_load_slot(int slot);

@@ -1,4 +1,6 @@
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +123,90 @@ TEST_F(FilesTest, WriteAtomicFailuresLeaveNothingBehind) {
   EXPECT_FALSE(fe_write_atomic(path("adir").c_str(), "a", 1));
   EXPECT_FALSE(exists(path("adir.tmp")));
   EXPECT_TRUE(fe_is_dir(path("adir").c_str()));
+}
+
+TEST_F(FilesTest, WriteAtomicReplacesOnlyRegularFiles) {
+  // A FIFO, a link to one and (when we may make one) a device node: each stays what it was.
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("fifo", path("slot01.fest").c_str()), 0);
+  std::vector<std::string> targets = {"fifo", "slot01.fest"};
+  if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) targets.push_back("null");
+  fe_log_open(path("log.txt").c_str());
+  for (const std::string& name : targets) {
+    EXPECT_FALSE(fe_write_atomic(path(name).c_str(), "png", 3)) << name;
+    EXPECT_TRUE(log_has(path("log.txt"), "cannot write " + path(name) + ": not a regular file"));
+  }
+  struct stat st;
+  ASSERT_EQ(stat(path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat(path("slot01.fest").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  if (targets.size() == 3) {
+    ASSERT_EQ(stat(path("null").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+TEST_F(FilesTest, WriteAtomicKeepsTheModeOfTheFileItReplaces) {
+  for (mode_t mode : {0600, 0640, 0444, 0755}) {
+    std::string target = path("mode" + std::to_string(mode));
+    write_text(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), mode), 0);
+    ASSERT_TRUE(fe_write_atomic(target.c_str(), "new", 3));
+    struct stat st;
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << std::oct << mode;
+    EXPECT_EQ(read_text(target), "new");
+  }
+  // A new file takes the usual mode.
+  mode_t mask = umask(022);
+  ASSERT_TRUE(fe_write_atomic(path("fresh").c_str(), "x", 1));
+  umask(mask);
+  struct stat st;
+  ASSERT_EQ(stat(path("fresh").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+}
+
+TEST_F(FilesTest, StaleTemporariesOfEndedProcessesAreRemoved) {
+  // 999999999 is above any process number the system hands out; our own process still runs.
+  const std::string mine = std::to_string(getpid());
+  ASSERT_TRUE(fe_mkdir_p(path("data/states/game-1/deeper/still").c_str()));
+  const std::vector<std::string> stale = {"data/settings.ini.999999999-0.tmp",
+                                          "data/states/game-1/slot01.fest.999999999-12.tmp",
+                                          "data/states/game-1/deeper/x.999999999-1.tmp"};
+  const std::vector<std::string> kept = {"data/settings.ini." + mine + "-0.tmp",
+                                         "data/notes.tmp",
+                                         "data/a.12-x.tmp",
+                                         "data/b.-3.tmp",
+                                         "data/c.999999999-.tmp",
+                                         "data/states/game-1/deeper/still/y.999999999-1.tmp",
+                                         "data/settings.ini"};
+  for (const std::string& f : stale) write_text(path(f), "partial");
+  for (const std::string& f : kept) write_text(path(f), "keep");
+  ASSERT_EQ(mkfifo(path("data/f.999999999-2.tmp").c_str(), 0600), 0);  // not a file: left alone
+  fe_remove_stale_temporaries(path("data").c_str(), 3);
+  for (const std::string& f : stale) EXPECT_FALSE(exists(path(f))) << f;
+  for (const std::string& f : kept) EXPECT_TRUE(exists(path(f))) << f;
+  EXPECT_TRUE(exists(path("data/f.999999999-2.tmp")));
+}
+
+TEST_F(FilesTest, LogWritesControlCharactersEscaped) {
+  fe_log_open(path("log.txt").c_str());
+  fe_log("loaded %s", "evil\nname\r\x1b[31mred\x7f\tend");
+  fe_log_close();
+  EXPECT_EQ(log_lines(path("log.txt")),
+            std::vector<std::string>{"loaded evil\\x0Aname\\x0D\\x1B[31mred\\x7F\\x09end"});
+}
+
+TEST_F(FilesTest, ALogThatCannotBeOpenedIsReportedOnTheErrorStream) {
+  testing::internal::CaptureStderr();
+  fe_log_open(path("missing/frontend.log").c_str());
+  std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_NE(said.find("cannot open the log file " + path("missing/frontend.log") + ": "),
+            std::string::npos)
+      << said;
 }
 
 TEST_F(FilesTest, WriteAtomicTakesEveryTargetAPathBufferHolds) {

@@ -61,11 +61,25 @@ TEST_F(IniTest, WindowsLineEndsLoadLikeUnixOnes) {
   ASSERT_EQ(fe_ini_load(&unix_ini, path("u.ini").c_str()), 1);
   ASSERT_EQ(ini.count, unix_ini.count);
   for (int i = 0; i < ini.count; ++i) {
-    EXPECT_STREQ(ini.entries[i].section, unix_ini.entries[i].section);
-    EXPECT_STREQ(ini.entries[i].key, unix_ini.entries[i].key);
-    EXPECT_STREQ(ini.entries[i].value, unix_ini.entries[i].value);
+    EXPECT_STREQ(fe_ini_section(&ini, i), fe_ini_section(&unix_ini, i));
+    EXPECT_STREQ(fe_ini_key(&ini, i), fe_ini_key(&unix_ini, i));
+    EXPECT_STREQ(fe_ini_value(&ini, i), fe_ini_value(&unix_ini, i));
   }
   fe_ini_free(&unix_ini);
+}
+
+TEST_F(IniTest, EveryKindOfLineEndEndsALine) {
+  // Old Mac editors end lines with CR alone; a file may mix all three kinds.
+  for (const char* end : {"\n", "\r", "\r\n"}) {
+    fe_ini_free(&ini);
+    std::string e = end;
+    ASSERT_TRUE(load("[a]" + e + "x = 1" + e + "[b]" + e + "y = two" + e));
+    EXPECT_EQ(get("a", "x"), "1") << (e == "\r" ? "CR" : "LF");
+    EXPECT_EQ(get("b", "y"), "two");
+    EXPECT_EQ(ini.count, 2);
+  }
+  ASSERT_TRUE(load("[m]\rp = 1\r\nq = 2\nr = 3\r"));
+  EXPECT_EQ(get("m", "p") + get("m", "q") + get("m", "r"), "123");
 }
 
 TEST_F(IniTest, GetIntTable) {
@@ -86,8 +100,8 @@ TEST_F(IniTest, GetIntTable) {
 TEST_F(IniTest, RepeatedKeysAndSectionsKeepFirstPositions) {
   ASSERT_TRUE(load("[a]\nx = 1\ny = 2\n[b]\nz = 3\n[a]\nx = 9\nw = 4\n"));
   ASSERT_EQ(ini.count, 4);
-  EXPECT_STREQ(ini.entries[0].key, "x");
-  EXPECT_STREQ(ini.entries[0].value, "9");
+  EXPECT_STREQ(fe_ini_key(&ini, 0), "x");
+  EXPECT_STREQ(fe_ini_value(&ini, 0), "9");
   std::size_t length = 0;
   char* text = fe_ini_format(&ini, &length);
   ASSERT_NE(text, nullptr);
@@ -115,9 +129,9 @@ TEST_F(IniTest, LongTextsAreCut) {
   std::string section(60, 's');
   ASSERT_TRUE(load("[" + section + "]\n" + key + " = " + value + "\n"));
   ASSERT_EQ(ini.count, 1);
-  EXPECT_EQ(std::string(ini.entries[0].section), std::string(47, 's'));
-  EXPECT_EQ(std::string(ini.entries[0].key), std::string(63, 'k'));
-  EXPECT_EQ(std::string(ini.entries[0].value), std::string(2047, 'v'));
+  EXPECT_EQ(std::string(fe_ini_section(&ini, 0)), std::string(47, 's'));
+  EXPECT_EQ(std::string(fe_ini_key(&ini, 0)), std::string(63, 'k'));
+  EXPECT_EQ(std::string(fe_ini_value(&ini, 0)), std::string(2047, 'v'));
   EXPECT_EQ(fe_ini_set(&ini, "s", "k", value.c_str()), 1);
   EXPECT_EQ(std::string(fe_ini_get(&ini, "s", "k")).size(), 2047u);
 }
@@ -154,6 +168,76 @@ TEST_F(IniTest, AByteOrderMarkDoesNotHideTheFirstSection) {
   EXPECT_EQ(get("display", "window_scale"), "4");
   ASSERT_TRUE(load("\xEF\xBB\xBFtop = 1\n"));
   EXPECT_EQ(get("", "top"), "1");
+}
+
+TEST_F(IniTest, AnyNumberOfByteOrderMarksIsSkipped) {
+  ASSERT_TRUE(load("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[display]\nwindow_scale = 4\n"));
+  EXPECT_EQ(get("display", "window_scale"), "4");
+  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  EXPECT_EQ(read_text(path("s.ini")).find("[]"), std::string::npos);
+}
+
+TEST_F(IniTest, LinesThatAreNotSettingsAreKeptBeforeTheFileIsRewritten) {
+  // A line the store does not understand would be lost by the rewrite.
+  const std::string original = "[a]\nx = 1\nsomething the user wrote\n[unclosed\n";
+  fe_log_open(path("log.txt").c_str());
+  ASSERT_TRUE(load(original));
+  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  EXPECT_EQ(read_text(path("s.ini.orig")), original);
+  EXPECT_TRUE(log_has(path("log.txt"), path("s.ini") +
+                                           " held lines that are not settings; its original is "
+                                           "kept as " +
+                                           path("s.ini.orig")));
+  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  EXPECT_FALSE(exists(path("s.ini.orig2")));
+  // Comments and blank lines alone are no reason for a copy.
+  fe_ini_free(&ini);
+  ASSERT_TRUE(load("# note\n\n; other\n[a]\nx = 1\n"));
+  ASSERT_EQ(fe_ini_save(&ini, path("t.ini").c_str()), 1);
+  EXPECT_FALSE(exists(path("t.ini.orig")));
+}
+
+TEST_F(IniTest, ASavedFileNeverExceedsWhatTheReaderTakes) {
+  // Lines without blanks around '=' grow by two bytes each when written back: a file just under
+  // the reader's limit would come out over it and never be read again.
+  std::string text = "[known]\nkept=1\n[extra]\n";
+  for (int i = 0; text.size() < FE_TEXT_FILE_MAX - 64; ++i)
+    text += "u" + std::to_string(i) + "=" + std::string(40, 'v') + "\n";
+  ASSERT_LE(text.size(), FE_TEXT_FILE_MAX);
+  fe_log_open(path("log.txt").c_str());
+  ASSERT_TRUE(load(text));
+  const int loaded = ini.count;
+  ASSERT_EQ(fe_ini_set(&ini, "known", "kept", "2"), 1);
+  ASSERT_EQ(fe_ini_set(&ini, "known", "new", "3"), 1);
+  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  std::string saved = read_text(path("s.ini"));
+  EXPECT_LE(saved.size(), FE_TEXT_FILE_MAX);
+  EXPECT_LT(ini.count, loaded + 1);
+  fe_ini back{};
+  ASSERT_EQ(fe_ini_load(&back, path("s.ini").c_str()), 1);
+  EXPECT_STREQ(fe_ini_get(&back, "known", "kept"), "2");
+  EXPECT_STREQ(fe_ini_get(&back, "known", "new"), "3");
+  EXPECT_NE(fe_ini_get(&back, "extra", "u0"), nullptr);  // the last ones went first
+  EXPECT_EQ(back.count, ini.count);
+  fe_ini_free(&back);
+  EXPECT_NE(read_text(path("log.txt")).find(" unknown settings dropped to keep the file within "),
+            std::string::npos);
+}
+
+TEST_F(IniTest, ValuesGrowShrinkAndKeepTheirOrderThroughManyChanges) {
+  // Replaced values leave text behind that is dropped again once it piles up.
+  for (int round = 0; round < 2000; ++round) {
+    std::string grown(static_cast<std::size_t>(round % 300), 'x');
+    ASSERT_EQ(fe_ini_set(&ini, "s", "a", grown.c_str()), 1);
+    ASSERT_EQ(fe_ini_set(&ini, "s", "b", std::to_string(round).c_str()), 1);
+    ASSERT_EQ(fe_ini_set(&ini, "t", "c", fe_ini_get(&ini, "s", "a")), 1);  // a text of its own
+  }
+  EXPECT_EQ(get("s", "a"), std::string(1999 % 300, 'x'));
+  EXPECT_EQ(get("s", "b"), "1999");
+  EXPECT_EQ(get("t", "c"), get("s", "a"));
+  ASSERT_EQ(ini.count, 3);
+  EXPECT_STREQ(fe_ini_key(&ini, 2), "c");
+  EXPECT_LT(ini.text_size, 64u * 1024 * 4);
 }
 
 TEST_F(IniTest, AFileEndingEarlyAtANulIsKeptBeforeItIsRewritten) {

@@ -333,6 +333,22 @@ TEST_F(LoopTest, FocusLossReleasesInputsAndPauses) {
   EXPECT_EQ(g_app.screens.screens[0], FE_SCREEN_PAUSED);
 }
 
+TEST_F(LoopTest, FocusLossNeverPausesARunBoundedByFrames) {
+  // Nobody is there to resume it: the run would never reach its count.
+  ASSERT_TRUE(start({"--no-menu", "--frames", "600"}));
+  ASSERT_EQ(g_app.settings.pause_on_focus_loss, 1);
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  SDL_PushEvent(&e);
+  pass_after(0);
+  EXPECT_EQ(g_app.menu_open, 0);
+  EXPECT_EQ(g_app.running, 1);
+  std::uint64_t before = g_app.total_frames;
+  pass_after(100);
+  EXPECT_GT(g_app.total_frames, before);
+}
+
 TEST_F(LoopTest, ControllerEventsRescanAndTell) {
   ASSERT_TRUE(start());
   g_app.input_state.pulse[2] = 4;

@@ -189,6 +189,40 @@ TEST_F(MovieTest, BadMoviesAreRefused) {
   EXPECT_EQ(g_app.movie.playback, nullptr);
 }
 
+TEST_F(MovieTest, ARecordingIsOnTheDiskAsItGrows) {
+  // Killed now, the file must already hold the whole starting state and every word so far.
+  ASSERT_TRUE(start());
+  ASSERT_EQ(fe_movie_record_start(), 1);
+  std::string file = movies() + recording_name();
+  std::vector<std::uint8_t> b = read_bytes(file);
+  ASSERT_GE(b.size(), 12u);
+  std::uint64_t n = b[8] | b[9] << 8 | b[10] << 16 | static_cast<std::uint64_t>(b[11]) << 24;
+  EXPECT_EQ(b.size(), 12 + n);
+  for (std::uint32_t w : {5u, 6u, 7u}) fe_movie_record_word(w);
+  EXPECT_EQ(read_bytes(file).size(), 12 + n + 12);
+}
+
+TEST_F(MovieTest, AMovieCutShortInItsStateGivesWayToTheNewestPlayableOne) {
+  ASSERT_TRUE(start());
+  std::vector<std::uint8_t> good = movie_bytes({1, 2});
+  write_bytes(movies() + "movie-20240101-000001.femv", good);
+  write_bytes(movies() + "movie-20240101-000002.femv", good);
+  // Killed before its starting state was whole.
+  const std::size_t state_end = good.size() - 8;
+  write_bytes(movies() + "movie-20240101-000003.femv",
+              std::vector<std::uint8_t>(good.begin(), good.begin() + state_end / 2));
+  ASSERT_EQ(fe_movie_play_latest(), 1);
+  EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000002.femv");
+  // Cut within its words, the newest plays what it holds.
+  write_bytes(movies() + "movie-20240101-000004.femv",
+              std::vector<std::uint8_t>(good.begin(), good.end() - 2));
+  ASSERT_EQ(fe_movie_play_latest(), 1);
+  EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000004.femv");
+  std::uint32_t word = 0;
+  ASSERT_TRUE(fe_movie_next_word(&word));
+  EXPECT_EQ(word, 1u);
+}
+
 TEST_F(MovieTest, RecordingsNeverReplaceAnotherFile) {
   ASSERT_TRUE(start());
   // Whatever second the recording starts in, its plain name is taken.

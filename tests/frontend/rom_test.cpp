@@ -36,6 +36,19 @@ TEST_F(RomTest, EmptyPathLeavesNothingLoaded) {
   EXPECT_STREQ(g_app.rom_path, "/old.zip");
 }
 
+TEST_F(RomTest, APathThatDoesNotFitIsRefusedNeverCut) {
+  // Cut to 2047 characters, the path would name this archive.
+  std::string folder = dir;
+  while (folder.size() < 1900) folder += "/" + std::string(200, 'd');
+  ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+  std::string archive = folder + "/" + std::string(2047 - folder.size() - 1, 'r');
+  fake_write_rom(archive);
+  EXPECT_EQ(fe_rom_load((archive + ".zip").c_str()), 0);
+  EXPECT_EQ(g_app.rom_loaded, 0);
+  EXPECT_STREQ(g_app.rom_status, "Cannot open the ROM: path too long");
+  EXPECT_EQ(fe_rom_load(archive.c_str()), 1);  // the one that fits
+}
+
 TEST_F(RomTest, LoadSetsStateAndLogs) {
   g_app.running = 1;
   ASSERT_EQ(fe_rom_load(path("fakegame.zip").c_str()), 1);

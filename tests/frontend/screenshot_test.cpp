@@ -1,10 +1,12 @@
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/files.h"
 #include "frontend/screenshot.h"
 #include "tests/frontend/play_fixture.h"
 
@@ -93,6 +95,35 @@ TEST_F(ScreenshotTest, FailedShotLeavesNothingAndSaysSo) {
   std::string toast = g_app.toast.text;
   EXPECT_EQ(toast.rfind("Screenshot failed: " + pref() + "screenshots/shot-", 0), 0u) << toast;
   EXPECT_FALSE(exists(pref() + "screenshots"));
+}
+
+TEST_F(ScreenshotTest, AShotWhosePathDoesNotFitIsRefusedNeverCut) {
+  ASSERT_TRUE(start());
+  std::string folder = dir;
+  while (folder.size() < 2030)
+    folder += "/" + std::string(std::min<std::size_t>(200, 2030 - folder.size()), 'd');
+  ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+  std::snprintf(g_app.screenshots_dir, sizeof g_app.screenshots_dir, "%s", folder.c_str());
+  fe_screenshot_take();
+  fe_screenshot_take();
+  EXPECT_STREQ(g_app.toast.text, "Screenshot failed: path too long");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+}
+
+TEST_F(ScreenshotTest, AnExitShotPathThatDoesNotFitIsRefusedWithStatusOne) {
+  // Cut to 2047 characters this path would name the user's own important.txt.
+  std::string folder = dir;
+  while (folder.size() < 1900) folder += "/" + std::string(200, 'd');
+  ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+  std::string victim = folder + "/" + std::string(2047 - folder.size() - 1 - 4, 'i') + ".txt";
+  ASSERT_EQ(victim.size(), 2047u);
+  write_text(victim, "important");
+  ASSERT_TRUE(start({"--no-menu", "--frames", "1", "--screenshot", victim + ".png"}));
+  for (int pass = 0; pass < 100 && !g_app.quit; ++pass) pass_after(100);
+  EXPECT_EQ(fe_shutdown(), 1);
+  started = false;
+  EXPECT_EQ(read_text(victim), "important");
+  EXPECT_TRUE(log_has(log(), "ignoring --screenshot: path too long"));
 }
 
 TEST_F(ScreenshotTest, ExitShotShowsExactlyTheLastFrame) {

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -62,11 +63,28 @@ TEST(CommandLine, Table) {
   EXPECT_EQ(w.window_w, 0);
   EXPECT_EQ(parse({"--frames", "130"}).frames, 130);
   EXPECT_EQ(parse({"--frames", "-5"}).frames, -5);
+  EXPECT_EQ(parse({"--frames", "1x"}).frames, 0);  // trailing text: no number, never quits
+  EXPECT_EQ(parse({"--scale", "2x"}).scale, 0);
   EXPECT_EQ(parse({"--portable"}).portable, 1);
   EXPECT_EQ(parse({"--unknown", "--no-menu"}).no_menu, 1);
   EXPECT_STREQ(parse({"--profile", "p.json"}).profile, "p.json");
   EXPECT_STREQ(parse({"--screenshot", "s.png"}).screenshot, "s.png");
-  EXPECT_EQ(std::strlen(parse({"--screenshot", std::string(3000, 's')}).screenshot), 2047u);
+  // A path that does not fit is refused whole, never cut to another file's name.
+  const std::string fits(2047, 's'), too_long(2048, 's');
+  EXPECT_EQ(parse({"--screenshot", fits}).screenshot, fits);
+  for (const char* option : {"--screenshot", "--rom", "--state", "--profile"}) {
+    fe_options o = parse({option, too_long});
+    EXPECT_EQ(o.path_too_long, 1) << option;
+    EXPECT_STREQ(o.screenshot, "");
+    EXPECT_STREQ(o.rom, "");
+    EXPECT_STREQ(o.state, "");
+    EXPECT_STREQ(o.profile, "");
+    EXPECT_EQ(o.rom_named, 0);
+    ASSERT_EQ(o.warning_count, 1);
+    EXPECT_EQ(std::string(o.warnings[0]), std::string("ignoring ") + option + ": path too long");
+  }
+  EXPECT_EQ(parse({too_long}).rom_named, 0);
+  EXPECT_EQ(parse({fits}).path_too_long, 0);
 }
 
 TEST(CommandLine, UsageText) {
@@ -86,6 +104,46 @@ TEST(CommandLine, UsageText) {
             "  --frames N        quit after N frames (automated checks)\n"
             "  --screenshot FILE write a PNG of the last frame at exit\n"
             "  --profile FILE    use this game profile (JSON) instead of profiles/<id>.json\n");
+}
+
+TEST(WindowSize, RequestsAreBoundByTheLargestDisplay) {
+  struct row {
+    int w, h, display_w, display_h;
+    int want_w, want_h;
+    bool cut;
+  };
+  const row rows[] = {
+      {1280, 800, 1024, 768, 1280, 800, false},  // a preview larger than a small desktop
+      {16384, 16384, 1024, 768, 3840, 2160, true},
+      {16384, 16384, 0, 0, 3840, 2160, true},  // no display known
+      {16384, 16384, 7680, 4320, 7680, 4320, true},
+      {7680, 4320, 7680, 4320, 7680, 4320, false},
+      {3840, 2161, 0, 0, 3840, 2160, true},
+  };
+  for (const row& r : rows) {
+    int w = r.w, h = r.h;
+    EXPECT_EQ(fe_window_bound(&w, &h, r.display_w, r.display_h), r.cut) << r.w << "x" << r.h;
+    EXPECT_EQ(w, r.want_w);
+    EXPECT_EQ(h, r.want_h);
+  }
+}
+
+TEST(VideoDriver, AFallbackThatShowsNothingIsNoVideo) {
+  struct row {
+    const char* driver;
+    const char* requested;
+    bool missing;
+  };
+  const row rows[] = {
+      {"x11", nullptr, false},    {"wayland", "", false},
+      {"KMSDRM", nullptr, false}, {"offscreen", nullptr, true},
+      {"offscreen", "", true},    {"dummy", nullptr, true},
+      {"dummy", "dummy", false},  {"offscreen", "offscreen", false},
+      {nullptr, nullptr, true},
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(fe_video_missing(r.driver, r.requested), r.missing)
+        << (r.driver ? r.driver : "none") << " / " << (r.requested ? r.requested : "none");
 }
 
 TEST(WindowSize, ScaleShrinksToTheDesktop) {
@@ -436,6 +494,15 @@ TEST_F(RunTest, WindowOptionSetsTheExactSize) {
   EXPECT_EQ(h, 800);
   g_app.quit = 1;
   fe_shutdown();
+
+  // A huge request is bounded (the dummy display is far smaller than the bound), with a word.
+  ASSERT_TRUE(start({"--window", "16384x16384"}, &status));
+  SDL_GetWindowSize(g_app.window, &w, &h);
+  EXPECT_EQ(w, 3840);
+  EXPECT_EQ(h, 2160);
+  EXPECT_TRUE(log_has(log(), "window 16384x16384 is larger than any display; opening 3840x2160"));
+  g_app.quit = 1;
+  fe_shutdown();
 }
 
 TEST_F(RunTest, UnreadableSettingsAreNotOverwritten) {
@@ -570,7 +637,7 @@ TEST_F(RunTest, AStateFileTooLargeToBeOneIsRefusedUnread) {
 }
 
 TEST_F(RunTest, LongPathsAreShortenedSoThatTheReasonShows) {
-  std::string long_rom = dir + "/" + std::string(3000, 'r') + ".zip";
+  std::string long_rom = dir + "/" + std::string(2000 - dir.size(), 'r') + ".zip";
   int status = -1;
   ASSERT_TRUE(start({"--rom", long_rom}, &status));
   std::string reason = g_app.rom_status;
@@ -590,6 +657,34 @@ TEST_F(RunTest, LongPathsAreShortenedSoThatTheReasonShows) {
   EXPECT_TRUE(log_has(log(), "ROM '' rejected: No ROM selected."));
   g_app.quit = 1;
   fe_shutdown();
+}
+
+TEST_F(RunTest, TemporariesOfInterruptedSavesAreRemovedAtStart) {
+  ASSERT_TRUE(fe_mkdir_p((pref() + "states/game-1").c_str()));
+  const std::string stale[] = {pref() + "settings.ini.999999999-0.tmp",
+                               pref() + "states/game-1/slot01.fest.999999999-4.tmp"};
+  for (const std::string& f : stale) write_text(f, "partial");
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  for (const std::string& f : stale) {
+    EXPECT_FALSE(exists(f)) << f;
+    EXPECT_TRUE(log_has(log(), "removed " + f + ", left behind by an interrupted save"));
+  }
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+TEST_F(StartupTest, DataPathsThatDoNotFitAreLeftEmpty) {
+  use_fake_app();
+  std::string folder = dir;
+  while (folder.size() < 2036)
+    folder += "/" + std::string(std::min<std::size_t>(200, 2036 - folder.size()), 'd');
+  std::snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
+  EXPECT_FALSE(fe_data_paths());
+  EXPECT_STREQ(g_app.settings_path, "");  // 2037 + 12 characters
+  EXPECT_STREQ(g_app.log_path, "");
+  EXPECT_EQ(std::string(g_app.states_dir), folder + "/states");  // fits
+  EXPECT_TRUE(fe_is_dir(g_app.states_dir));
 }
 
 TEST_F(RunTest, NoRomFoundIsLoggedWithThePlacesSearchedWithoutAMenu) {
@@ -622,6 +717,9 @@ TEST(CommandLine, DroppedArgumentsAreWarnedAbout) {
       {{"--rom=x.zip"}, "ignoring unknown option '--rom=x.zip'"},
       {{"--scale", "abc"}, "ignoring --scale 'abc': not a number"},
       {{"--frames", "abc"}, "ignoring --frames 'abc': not a number"},
+      {{"--frames", "1x"}, "ignoring --frames '1x': not a number"},
+      {{"--frames", "600 "}, "ignoring --frames '600 ': not a number"},
+      {{"--scale", "2x"}, "ignoring --scale '2x': not a number"},
       {{"--window", "foo"}, "ignoring --window 'foo': not a size like 1280x800"},
       {{"--window", "300x200"}, "ignoring --window '300x200': smaller than 320x240"},
       {{"--state"}, "ignoring --state: no value follows"},

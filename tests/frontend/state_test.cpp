@@ -1,7 +1,9 @@
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,9 @@ void reseal(std::vector<std::uint8_t>& b) {
 
 class StateTest : public FrontendTest {
  protected:
+  bool log_has_text(const std::string& text) const {
+    return read_text(g_app.log_path).find(text) != std::string::npos;
+  }
   void SetUp() override {
     FrontendTest::SetUp();
     use_fake_app();
@@ -299,6 +304,29 @@ TEST_F(StateTest, ASlotFileTooLargeToBeAContainerIsRefusedUnread) {
   EXPECT_STREQ(g_app.message.text,
                "Slot 3 could not be loaded:\nfile is too large to be a save state\n\nThe running "
                "game was not changed.");
+}
+
+TEST_F(StateTest, SlotPathsThatDoNotFitAreRefusedNeverCut) {
+  // A states folder that fits, whose slot files do not: cut, the slots would all land in one
+  // file (or in a file of another name) and each save would be reported.
+  std::string folder = dir;
+  while (folder.size() < 2025)
+    folder += "/" + std::string(std::min<std::size_t>(200, 2025 - folder.size()), 'd');
+  ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+  std::snprintf(g_app.states_dir, sizeof g_app.states_dir, "%s", folder.c_str());
+  char p[FE_PATH_SIZE];
+  EXPECT_FALSE(fe_slot_path(1, p, sizeof p));
+  EXPECT_STREQ(p, "");
+  for (int slot : {1, 2, 0}) {
+    g_app.toast.text[0] = '\0';
+    fe_state_save_slot(slot);
+    EXPECT_STREQ(g_app.toast.text, "Save failed: path too long") << slot;
+  }
+  EXPECT_FALSE(log_has_text("Saved to slot"));
+  EXPECT_FALSE(log_has_text("autosaved to"));
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(fe_state_load_slot(1), 0);
+  EXPECT_STREQ(g_app.toast.text, "Load failed: path too long");
 }
 
 TEST_F(StateTest, SaveFailuresAreReported) {

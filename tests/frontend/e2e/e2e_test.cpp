@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,15 +45,16 @@ class ProgramTest : public ::testing::Test {
     std::filesystem::remove_all(dir, ec);
   }
 
-  // Starts the program; returns its process id.
-  pid_t spawn(std::vector<std::string> args) {
+  // Starts the program; returns its process id. Without `dummy_video` no video driver is named,
+  // and there is no display to find either.
+  pid_t spawn(std::vector<std::string> args, bool dummy_video = true) {
     args.insert(args.begin(), GORLUND_PROGRAM);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_text = {"HOME=" + dir, "XDG_DATA_HOME=" + dir + "/xdg",
-                                         "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                         "PATH=/usr/bin:/bin"};
+                                         "SDL_AUDIODRIVER=dummy", "PATH=/usr/bin:/bin"};
+    if (dummy_video) env_text.push_back("SDL_VIDEODRIVER=dummy");
     std::vector<char*> env;
     for (std::string& e : env_text) env.push_back(e.data());
     env.push_back(nullptr);
@@ -76,6 +78,13 @@ class ProgramTest : public ::testing::Test {
   }
 
   int run(std::vector<std::string> args) { return wait_for(spawn(std::move(args))); }
+
+  // Waits until the game runs (the ROM set is loaded and a moment has passed).
+  void wait_for_game() {
+    for (int i = 0; i < 200 && !log_has("] ROM loaded: "); ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
 
   bool log_has(const std::string& text) const {
     return read_text(data + "frontend.log").find(text) != std::string::npos;
@@ -163,4 +172,41 @@ TEST_F(ProgramTest, ABoundedRunWithARefusedRomEndsAtOnceWithStatusOne) {
       << read_text(dir + "/stderr.txt");
   // The refused archive is not remembered.
   EXPECT_EQ(read_text(data + "settings.ini").find("junk.zip"), std::string::npos);
+}
+
+TEST_F(ProgramTest, AHangUpQuitsWithTheAutomaticSaveLikeSigterm) {
+  pid_t pid = spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"});
+  ASSERT_GT(pid, 0);
+  wait_for_game();
+  kill(pid, SIGHUP);
+  ASSERT_EQ(wait_for(pid), 0) << read_text(dir + "/stderr.txt");
+  EXPECT_TRUE(log_has("] autosaved to "));
+  EXPECT_TRUE(log_has("] exit: "));
+}
+
+TEST_F(ProgramTest, AFileSizeLimitFailsTheWritesWithoutEndingTheProgram) {
+  // The limit is set once the program runs; the log, settings.ini and the exit screenshot
+  // all reach it, and each write past it fails as a write.
+  pid_t pid = spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu", "--frames", "120",
+                     "--screenshot", dir + "/shot.png"});
+  ASSERT_GT(pid, 0);
+  struct rlimit limit = {2048, 2048};
+  ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &limit, nullptr), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n"
+                                 << read_text(dir + "/stderr.txt");
+  EXPECT_EQ(WEXITSTATUS(status), 1);  // the exit screenshot could not be written
+  EXPECT_FALSE(std::filesystem::exists(dir + "/shot.png"));
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    EXPECT_NE(e.path().extension(), ".tmp") << "a temporary file stayed: " << e.path();
+}
+
+TEST_F(ProgramTest, NoDisplayAtAllIsNoVideo) {
+  // No video driver named and no display to find: SDL would fall back to drawing nowhere.
+  ASSERT_EQ(
+      wait_for(spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu", "--frames", "30"}, false)), 1);
+  EXPECT_NE(read_text(dir + "/stderr.txt").find("no video"), std::string::npos)
+      << read_text(dir + "/stderr.txt");
+  EXPECT_FALSE(std::filesystem::exists(data));
 }

@@ -40,9 +40,8 @@ inline std::string fuzz_ini_one(fuzz_memory_file& file, const std::uint8_t* data
     problem = "the written text does not load back to itself";
   }
   for (int i = 0; problem.empty() && i < first.count; ++i) {
-    const fe_ini_entry& e = first.entries[i];
-    const char* v = fe_ini_get(&second, e.section, e.key);
-    if (!v || std::strcmp(v, e.value) != 0)
+    const char* v = fe_ini_get(&second, fe_ini_section(&first, i), fe_ini_key(&first, i));
+    if (!v || std::strcmp(v, fe_ini_value(&first, i)) != 0)
       problem = "an entry changed on the way through the file";
   }
   std::free(text);
