@@ -1,4 +1,9 @@
 // The window composition: backgrounds and borders, the panel, banners and the notification.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 #include "frontend/loop.h"
 #include "tests/frontend/ui/ui_fixture.h"
 
@@ -41,6 +46,13 @@ class WindowTest : public UiTest {
 std::uint64_t WindowTest::now = 0;
 
 int channel(std::uint32_t rgb, int shift) { return static_cast<int>(rgb >> shift & 0xff); }
+
+// Two colours 0xRRGGBB within a few steps of each other in every channel.
+bool near_rgb(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(channel(a, shift) - channel(b, shift)) > 6) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -252,5 +264,66 @@ TEST_F(WindowTest, NotificationUntilItExpires) {
     EXPECT_EQ(t[0].size < 22 * unit / 100, c.smaller) << t[0].size;
     EXPECT_LE(ui_text_width(t[0].text, t[0].size) + 40 * unit / 100, c.w - 40 * unit / 100);
     EXPECT_GT(t[0].size, 0);
+  }
+}
+
+// The dialogs' boxes, probed at their edges at a large and at the smallest window: centred,
+// their own heights, and never wider than the window less a margin on each side.
+TEST_F(WindowTest, DialogBoxesAtTwoWindowSizes) {
+  struct box_case {
+    int screen;
+    int width, height;  // in percent of the unit, as designed
+    int y_from_centre;  // the box's top relative to the window's middle, percent of the unit
+    std::uint32_t rgb;
+  } boxes[] = {
+      {FE_SCREEN_CONFIRM, 760, 250, -125, 0x181b26},
+      {FE_SCREEN_MESSAGE, 900, 380, -190, 0x181b26},
+      {FE_SCREEN_KEY_CAPTURE, 720, 220, -110, 0x181b26},
+  };
+  std::snprintf(g_app.confirm.question, sizeof g_app.confirm.question, "Sure?");
+  std::snprintf(g_app.message.title, sizeof g_app.message.title, "Title");
+  for (auto size : {std::pair{1280, 720}, std::pair{320, 240}}) {
+    output(size.first, size.second);
+    int W = size.first, H = size.second, u = ui_unit_for(W, H);
+    for (const box_case& b : boxes) {
+      SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " screen " +
+                   std::to_string(b.screen));
+      menu({FE_SCREEN_CONTROLS, b.screen});
+      clear(0);
+      fe_draw_window();
+      int bw = std::min(b.width * u / 100, W - 2 * (16 * u / 100)), bh = b.height * u / 100;
+      int x = (W - bw) / 2, y = H / 2 + b.y_from_centre * u / 100;
+      if (b.screen != FE_SCREEN_KEY_CAPTURE) y = (H - bh) / 2;
+      int mid_y = y + bh * 3 / 4, mid_x = x + bw / 2;
+      EXPECT_GE(x, 0);
+      EXPECT_TRUE(near_rgb(pixel(x + 1, mid_y), b.rgb)) << "left edge";
+      EXPECT_FALSE(near_rgb(pixel(x - 1, mid_y), b.rgb)) << "left of the box";
+      EXPECT_TRUE(near_rgb(pixel(x + bw - 1, mid_y), b.rgb)) << "right edge";
+      EXPECT_FALSE(near_rgb(pixel(x + bw, mid_y), b.rgb)) << "right of the box";
+      EXPECT_TRUE(near_rgb(pixel(x + bw / 8, y + bh - 1), b.rgb)) << "bottom edge";
+      EXPECT_FALSE(near_rgb(pixel(x + bw / 8, y + bh), b.rgb)) << "below the box";
+      EXPECT_FALSE(near_rgb(pixel(mid_x, y - 1), b.rgb)) << "above the box";
+    }
+  }
+}
+
+// The notification's box: its top one line and a margin above the accent line at its bottom.
+TEST_F(WindowTest, NotificationBoxAtTwoWindowSizes) {
+  ASSERT_TRUE(ui_font_create(renderer));
+  g_app.perf_freq = 1000;
+  for (auto size : {std::pair{1280, 720}, std::pair{320, 240}}) {
+    SCOPED_TRACE(size.first);
+    output(size.first, size.second);
+    std::snprintf(g_app.toast.text, sizeof g_app.toast.text, "Slot 3");
+    g_app.toast.expires = now + 1;
+    clear(0);
+    fe_draw_window();
+    int W = size.first, H = size.second, u = ui_unit_for(W, H);
+    int t = 22 * u / 100, bw = ui_text_width("Slot 3", t) + 40 * u / 100;
+    int bh = ui_line_height(t) + 18 * u / 100, bottom = H - 40 * u / 100, top = bottom - bh;
+    int x = (W - bw) / 2 + 10 * u / 100 + 1;  // past the rounded corner
+    EXPECT_TRUE(near_rgb(pixel(x, top), 0x0e1017)) << "the box's top row";
+    EXPECT_EQ(pixel(x, top - 1), 0u) << "above the box";
+    EXPECT_EQ(pixel((W - bw) / 2 - 1, top + bh / 2), 0u) << "left of the box";
   }
 }
