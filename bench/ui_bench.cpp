@@ -38,7 +38,7 @@ struct scene {
 
   void close() {
     ui_font_destroy();
-    for (SDL_Texture* t : {g_app.game_texture, g_app.glow_texture})
+    for (SDL_Texture* t : {g_app.game_texture, g_app.glow_texture, g_app.backdrop_texture})
       if (t) SDL_DestroyTexture(t);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);

@@ -327,3 +327,54 @@ TEST_F(WindowTest, NotificationBoxAtTwoWindowSizes) {
     EXPECT_EQ(pixel((W - bw) / 2 - 1, top + bh / 2), 0u) << "left of the box";
   }
 }
+
+// Right of the 55% panel the footer's key legend lies over the dimmed game: it has a dark backing
+// of its own, so it reads as well as over the panel.
+TEST_F(WindowTest, LegendOverTheGameHasItsOwnBacking) {
+  game_picture(0xffffff);
+  g_app.settings.border = 0;
+  g_app.running = 1;
+  for (int screen : {FE_SCREEN_PAUSED, FE_SCREEN_SAVE_STATE, FE_SCREEN_LOAD_STATE}) {
+    SCOPED_TRACE(screen);
+    menu({screen});
+    clear(0);
+    fe_draw_window();
+    int u = g_app.ui_unit, size = 18 * u / 100;
+    int right = 1280 - 40 * u / 100, ly = 720 - 52 * u / 100;
+    int left = right - ui_text_width("Enter/A  Select     Esc/B  Back     Left/Right  Change", size);
+    ASSERT_GT(left, 1280 * 55 / 100);
+    // Just left of the legend's first letter, and below the game's dimmed white there.
+    std::uint32_t behind = pixel(left - 2, ly + ui_line_height(size) / 2);
+    EXPECT_LT(channel(behind, 0), 0x28) << std::hex << behind;
+    EXPECT_LT(channel(behind, 16), 0x28) << std::hex << behind;
+    EXPECT_GT(channel(pixel(left - 2, ly - 30 * u / 100), 16), 0x50) << "the dimmed game above";
+  }
+}
+
+// The held game behind a menu is drawn from a texture made once; a new picture or another
+// border shows at once all the same.
+TEST_F(WindowTest, HeldGameBehindTheMenuFollowsItsChanges) {
+  game_picture(0xffffff);
+  g_app.settings.border = 0;
+  g_app.running = 1;
+  menu({FE_SCREEN_PAUSED});
+  fe_draw_window();
+  ASSERT_NE(g_app.backdrop_texture, nullptr);
+  std::uint32_t dimmed_white = pixel(1000, 300);
+  EXPECT_GT(channel(dimmed_white, 0), 0x40);
+  EXPECT_EQ(pixel(1275, 300), 0u) << "the black border";
+
+  // A new picture uploaded while the menu is open (a state loaded, a rewind step).
+  const adapter& d = g_app.desc_copy;
+  std::vector<std::uint32_t> red(static_cast<std::size_t>(d.width) * d.height, 0xffff0000u);
+  SDL_UpdateTexture(g_app.game_texture, nullptr, red.data(), d.width * 4);
+  ++g_app.picture_serial;
+  fe_draw_window();
+  EXPECT_EQ(channel(pixel(1000, 300), 0), 0) << "blue of a red picture";
+  EXPECT_GT(channel(pixel(1000, 300), 16), 0x40);
+
+  // Another border and another window size.
+  g_app.settings.border = 1;
+  fe_draw_window();
+  EXPECT_NE(pixel(1275, 300), 0u) << "the gradient wallpaper";
+}
