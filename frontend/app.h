@@ -355,7 +355,7 @@ struct fe_app {
   // only when something it shows changes: backdrop_key holds what it was drawn from.
   SDL_Texture* backdrop_texture;
   std::int64_t backdrop_key[14];
-  std::uint32_t picture_serial;  // counts the uploads of the game picture
+  std::uint32_t picture_serial;    // counts the uploads of the game picture
   std::int32_t mask_built_for[4];  // width, height, mask type, strength
   std::int32_t output_w;
   std::int32_t output_h;

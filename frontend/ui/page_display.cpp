@@ -44,9 +44,7 @@ void apply_filter() {
                     g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
-void apply_vsync() {
-  ui_set_vsync(g_app.renderer, g_app.settings.vsync);
-}
+void apply_vsync() { ui_set_vsync(g_app.renderer, g_app.settings.vsync); }
 
 // Only the display group returns to its defaults; the accent, audio, input, DIP and gadget
 // settings stay as they are.

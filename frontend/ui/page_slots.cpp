@@ -27,8 +27,7 @@ void slot_label(int slot, bool marked, char* out, std::size_t size) {
   if (slot == 0)
     std::snprintf(out, size, "Autosave");
   else
-    std::snprintf(out, size, "Slot %d%s", slot,
-                  marked && slot == g_app.current_slot ? "  *" : "");
+    std::snprintf(out, size, "Slot %d%s", slot, marked && slot == g_app.current_slot ? "  *" : "");
 }
 
 void slot_value(const fe_slot_info& info, char* out, std::size_t size) {

@@ -115,8 +115,8 @@ const char* ui_next_line(const char* text, std::size_t max_bytes, std::int32_t s
     text += n;
     return *text ? text + 1 : text;
   }
-  std::size_t piece = ui_text_piece(text, n, max_bytes < out_size ? max_bytes : out_size - 1,
-                                    size, limit);
+  std::size_t piece =
+      ui_text_piece(text, n, max_bytes < out_size ? max_bytes : out_size - 1, size, limit);
   std::memcpy(out, text, piece);
   out[piece] = '\0';
   text += piece;

@@ -164,18 +164,14 @@ TEST_F(DisplayPage, EveryRowCyclesThroughItsValues) {
       {"Frame Pacing", {&S::pacing, 7}, {"Exact game rate", "Exact game rate", "Display sync"}},
       {"Frame Pacing", {&S::pacing, 0}, {"Exact game rate", "Display sync", "Exact game rate"}},
       {"Rotation", {&S::rotation, 0}, {"0 (original)", "90", "180", "270", "0 (original)"}},
-      {"Scanlines",
-       {&S::scanlines, 70},
-       {"70%", "80%", "90%", "100%", "100%"}},
+      {"Scanlines", {&S::scanlines, 70}, {"70%", "80%", "90%", "100%", "100%"}},
       {"Phosphor Mask",
        {&S::mask, 1},
        {"Aperture grille", "Shadow mask", "Slot mask", "Off", "Aperture grille"}},
       {"Mask Strength", {&S::mask_strength, 60}, {"60%", "70%", "80%", "90%", "100%", "100%"}},
       {"Brightness", {&S::brightness, 135}, {"135%", "140%", "145%", "150%", "150%"}},
       {"Gamma", {&S::gamma, 185}, {"1.85", "1.90", "1.95", "2.00", "2.00"}},
-      {"Background",
-       {&S::border, 0},
-       {"Black", "Gradient wallpaper", "Ambient glow", "Black"}},
+      {"Background", {&S::border, 0}, {"Black", "Gradient wallpaper", "Ambient glow", "Black"}},
       {"Menu Accent",
        {&S::accent, 0},
        {"Azure", "Amber", "Crimson", "Jade", "Violet", "Silver", "Azure"}},
@@ -186,7 +182,8 @@ TEST_F(DisplayPage, EveryRowCyclesThroughItsValues) {
     g_app.settings.*c.from.field = c.from.value;
     pass();
     std::vector<std::string> seen = {row(c.row)->value};
-    for (std::size_t i = 1; i < c.values.size(); ++i) seen.push_back(step(c.row, SDL_SCANCODE_RIGHT));
+    for (std::size_t i = 1; i < c.values.size(); ++i)
+      seen.push_back(step(c.row, SDL_SCANCODE_RIGHT));
     EXPECT_EQ(seen, c.values);
     g_app.settings.mask = 1;
   }
@@ -276,9 +273,8 @@ TEST_F(DisplayPage, LivePreviewOnlyWhileAGameRuns) {
   EXPECT_EQ(centre(), 0xFFFFFFu);
   // The picture's top edge lies where the area's layout puts it.
   int aw = W - x - u * 48 / 100, ah = H - u * 120 / 100 - y;
-  SDL_Rect placed = fe_picture_layout({g_app.desc->width, g_app.desc->height, g_app.desc->aspect,
-                                       0, 0, 0},
-                                      aw, ah);
+  SDL_Rect placed = fe_picture_layout(
+      {g_app.desc->width, g_app.desc->height, g_app.desc->aspect, 0, 0, 0}, aw, ah);
   auto at = [&](int px, int py) {
     std::uint32_t p = 0;
     SDL_Rect one{px, py, 1, 1};

@@ -38,8 +38,8 @@ class OpenGlMenus : public PageTest {
     }
     SDL_RendererInfo info;
     if (SDL_GetRendererInfo(g_app.renderer, &info) != 0 || std::strcmp(info.name, "opengl") != 0) {
-      skip_reason = std::string("no OpenGL renderer here (got ") +
-                    (info.name ? info.name : "none") + ")";
+      skip_reason =
+          std::string("no OpenGL renderer here (got ") + (info.name ? info.name : "none") + ")";
       return false;
     }
     g_app.clock = [] { return PlayTest::ticks; };
@@ -51,8 +51,8 @@ class OpenGlMenus : public PageTest {
   // One pass drawn and read back before it is presented: the number of pixels inside the
   // traced box of every text drawn in `colour` that are close to that colour.
   struct lit_texts {
-    int texts = 0;     // texts drawn in that colour
-    int unlit = 0;     // of them, texts without a single pixel of their colour
+    int texts = 0;  // texts drawn in that colour
+    int unlit = 0;  // of them, texts without a single pixel of their colour
     std::string first_unlit;
   };
   lit_texts draw_and_count(std::uint32_t colour) {
@@ -77,7 +77,9 @@ class OpenGlMenus : public PageTest {
       const ui_trace_entry& e = drawn[i];
       if (e.kind != ui_trace_entry::TEXT || e.colour != colour || !e.text[0]) continue;
       int tw = ui_text_width(e.text, e.size), th = ui_line_height(e.size);
-      int left = e.align == UI_ALIGN_RIGHT ? e.x - tw : e.align == UI_ALIGN_CENTRE ? e.x - tw / 2 : e.x;
+      int left = e.align == UI_ALIGN_RIGHT    ? e.x - tw
+                 : e.align == UI_ALIGN_CENTRE ? e.x - tw / 2
+                                              : e.x;
       int lit = 0;
       for (int y = e.y; y < e.y + th && y < h; ++y)
         for (int x = left; x < left + tw && x < w; ++x) {

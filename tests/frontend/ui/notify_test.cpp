@@ -347,8 +347,8 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
 // the box is broken into lines as the message box breaks its text: a long file name shortened in
 // its middle on the last line that has room.
 TEST_F(DialogTest, DialogTextsKeepInsideTheirBoxes) {
-  const std::string name = "/home/player/Arcade collections/2024 verified sets/" +
-                           std::string(60, 'g') + ".zip";
+  const std::string name =
+      "/home/player/Arcade collections/2024 verified sets/" + std::string(60, 'g') + ".zip";
   const std::string questions[] = {
       "Restart the game? Unsaved progress will be lost.",
       "Switch to " + std::string(40, 'g') + ".zip? The current game will end.",

@@ -162,8 +162,11 @@ TEST_F(MainMenuTest, PanelLeftOutWhereItWouldCoverTheList) {
   const struct {
     const char* size;
     bool panel;
-  } rows[] = {{"1280x720", true}, {"640x480", true}, {"476x400", false},
-              {"400x300", false}, {"320x240", false}};
+  } rows[] = {{"1280x720", true},
+              {"640x480", true},
+              {"476x400", false},
+              {"400x300", false},
+              {"320x240", false}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.size);
     ASSERT_TRUE(start({"--window", r.size}));

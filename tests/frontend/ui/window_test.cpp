@@ -341,7 +341,8 @@ TEST_F(WindowTest, LegendOverTheGameHasItsOwnBacking) {
     fe_draw_window();
     int u = g_app.ui_unit, size = 18 * u / 100;
     int right = 1280 - 40 * u / 100, ly = 720 - 52 * u / 100;
-    int left = right - ui_text_width("Enter/A  Select     Esc/B  Back     Left/Right  Change", size);
+    int left =
+        right - ui_text_width("Enter/A  Select     Esc/B  Back     Left/Right  Change", size);
     ASSERT_GT(left, 1280 * 55 / 100);
     // Just left of the legend's first letter, and below the game's dimmed white there.
     std::uint32_t behind = pixel(left - 2, ly + ui_line_height(size) / 2);
