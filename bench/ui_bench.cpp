@@ -1,7 +1,8 @@
 // The menus' drawing cost with the software renderer at 1280 x 720: one menu pass over a running
 // game (the window composition with the ambient glow border, the dimmed picture and the panel,
-// then a page of a header, 12 rows with values and the footer), and the font's creation at
-// start-up (inflating the atlas and uploading the texture).
+// then a page of a header, 12 rows with values and the footer), an idle menu's pass (the Paused
+// screen over the held game, nothing changing), and the font's creation at start-up (inflating
+// the atlas and uploading the texture).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,7 +39,7 @@ struct scene {
 
   void close() {
     ui_font_destroy();
-    for (SDL_Texture* t : {g_app.game_texture, g_app.glow_texture})
+    for (SDL_Texture* t : {g_app.game_texture, g_app.glow_texture, g_app.backdrop_texture})
       if (t) SDL_DestroyTexture(t);
     if (renderer) SDL_DestroyRenderer(renderer);
     if (surface) SDL_FreeSurface(surface);
@@ -104,6 +105,40 @@ void BM_MenuPass(benchmark::State& state) {
   s.close();
 }
 BENCHMARK(BM_MenuPass)->Unit(benchmark::kMillisecond);
+
+// An open menu with nothing moving: the Paused screen over the held game with the ambient glow
+// border, one whole pass of the window as the main loop draws it, twice a frame's worth of
+// nothing changed.
+void BM_IdleMenuPass(benchmark::State& state) {
+  scene s;
+  if (!s.open() || !ui_font_create(s.renderer)) {
+    state.SkipWithError("no software renderer");
+    s.close();
+    return;
+  }
+  g_app.game_texture = game_picture(s.renderer, fake_adapter.width, fake_adapter.height);
+  g_app.settings.border = 2;  // ambient glow
+  g_app.running = 1;
+  g_app.menu_open = 1;
+  g_app.screens.screens[0] = FE_SCREEN_PAUSED;
+  g_app.screens.depth = 1;
+  std::vector<double> samples;
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    g_app.menu_input = fe_menu_input{};
+    fe_draw_window();
+    SDL_RenderFlush(s.renderer);
+    samples.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
+  std::sort(samples.begin(), samples.end());
+  double median = samples.empty() ? 0 : samples[samples.size() / 2];
+  state.counters["median_ms"] = median;
+  // The share of one core at 60 passes a second.
+  state.counters["core_at_60hz"] = median * 60 / 1000;
+  s.close();
+}
+BENCHMARK(BM_IdleMenuPass)->Unit(benchmark::kMillisecond);
 
 void BM_FontCreate(benchmark::State& state) {
   scene s;

@@ -296,6 +296,9 @@ struct ui_layout {
   std::int32_t row_height;
   std::int32_t top, bottom;
   std::int32_t visible_rows;
+  // The right edge of the translucent panel the menu lies on over a shown game this pass; 0 when
+  // the menu has a background of its own across the whole window.
+  std::int32_t panel_right;
 };
 
 struct fe_toast_state {
@@ -355,6 +358,11 @@ struct fe_app {
   SDL_Texture* scanline_texture;
   SDL_Texture* mask_texture;
   SDL_Texture* glow_texture;
+  // The background of a menu over the held game (border, dimmed picture and panel), drawn anew
+  // only when something it shows changes: backdrop_key holds what it was drawn from.
+  SDL_Texture* backdrop_texture;
+  std::int64_t backdrop_key[14];
+  std::uint32_t picture_serial;    // counts the uploads of the game picture
   std::int32_t mask_built_for[4];  // width, height, mask type, strength
   std::int32_t output_w;
   std::int32_t output_h;

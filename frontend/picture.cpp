@@ -143,6 +143,7 @@ void fe_video_upload() {
   }
   if (g_app.game_texture)
     SDL_UpdateTexture(g_app.game_texture, nullptr, g_app.frame_out, d->width * 4);
+  ++g_app.picture_serial;
 }
 
 void fe_overlay_textures(const SDL_Rect& rect) {
@@ -184,6 +185,8 @@ void fe_draw_picture(int W, int H, bool dimmed) {
 
 void fe_window_apply() {
   if (!g_app.window) return;
+  // A pass may be half drawn: what it queued is drawn at the size it was measured for.
+  if (g_app.renderer) SDL_RenderFlush(g_app.renderer);
   SDL_SetWindowFullscreen(g_app.window,
                           g_app.settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   if (!g_app.settings.fullscreen) {

@@ -684,8 +684,8 @@ int fe_shutdown() {
   if (d->unload) d->unload();
   g_app.rom_loaded = 0;
   ui_font_destroy();
-  for (SDL_Texture** t :
-       {&g_app.mask_texture, &g_app.scanline_texture, &g_app.glow_texture, &g_app.game_texture}) {
+  for (SDL_Texture** t : {&g_app.mask_texture, &g_app.scanline_texture, &g_app.glow_texture,
+                          &g_app.backdrop_texture, &g_app.game_texture}) {
     if (*t) SDL_DestroyTexture(*t);
     *t = nullptr;
   }

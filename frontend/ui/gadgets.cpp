@@ -86,6 +86,9 @@ void ui_draw_gadgets() {
   const adapter* d = g_app.desc;
   std::int32_t W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
   int count = fe_gadget_count();
+  // Gadgets that share a spot stack away from its edge, in list order: how far each spot is
+  // taken so far.
+  std::int32_t taken[UI_GADGET_SPOTS] = {};
   for (int g = 0; g < count; ++g) {
     const fe_gadget_config& c = g_app.settings.gadgets[g];
     if (!c.enabled) continue;
@@ -114,7 +117,8 @@ void ui_draw_gadgets() {
     }
 
     std::int32_t m = u * 16 / 100, x = 0, y = 0;
-    switch (ui_gadget_spot(c.position)) {
+    int spot = ui_gadget_spot(c.position);
+    switch (spot) {
       case 0:
         x = m;
         y = m;
@@ -140,6 +144,11 @@ void ui_draw_gadgets() {
         y = H - h - m;
         break;
       default: break;  // a negative position: the window's corner
+    }
+    if (spot >= 0) {
+      bool bottom = spot == 2 || spot == 3 || spot == 5;
+      y += bottom ? -taken[spot] : taken[spot];
+      taken[spot] += h + m / 2;
     }
     x += offset_pixels(c.offset_x, u);
     y += offset_pixels(c.offset_y, u);

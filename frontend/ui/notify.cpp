@@ -48,10 +48,9 @@ void reset_settings() {
   std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", rom);
   const fe_settings& s = g_app.settings;
   g_app.lut_dirty = 1;
-  if (g_app.game_texture)
-    SDL_SetTextureScaleMode(g_app.game_texture,
-                            s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  if (g_app.renderer) SDL_RenderSetVSync(g_app.renderer, s.vsync ? 1 : 0);
+  ui_set_scale_mode(g_app.renderer, g_app.game_texture,
+                    s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  ui_set_vsync(g_app.renderer, s.vsync);
   fe_window_apply();
   // The history follows the restored switch, or Rewind would read Off while Backspace still
   // rewinds the running game from a history kept under the old budget.
@@ -153,19 +152,29 @@ void fe_menu_confirm() {
   const fe_menu_input& in = g_app.menu_input;
   int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
   ui_fill_rect(r, 0, 0, W, H, 0xa0000000);
-  int bw = ui_pct(760), bh = ui_pct(250);
+  int bw = ui_dialog_width(ui_pct(760)), bh = ui_pct(250);
   int x = (W - bw) / 2, y = (H - bh) / 2;
   ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
   ui_fill_rect(r, x, y, bw, ui_pct(4), ui_accent());
-  ui_draw_text(r, g_app.confirm.question, W / 2, y + ui_pct(56), ui_pct(22), 0xfff0eae8,
-               UI_ALIGN_CENTRE);
+
+  int button_h = ui_pct(56);
+  int bottom = y + bh - ui_pct(36), top = bottom - button_h;
+  // The question broken into lines as wide as the box allows, down to the buttons; the last
+  // line that has room takes the rest, shortened in its middle.
+  int size = ui_pct(22), step = ui_line_height(size), limit = bw - ui_pct(72);
+  const char* p = g_app.confirm.question;
+  for (int line_y = y + ui_pct(56); *p; line_y += step) {
+    char line[sizeof g_app.confirm.question];
+    bool last = line_y + 2 * step > top;
+    p = ui_next_line(p, sizeof line - 1, size, limit, last, line, sizeof line);
+    ui_draw_text(r, line, W / 2, line_y, size, 0xfff0eae8, UI_ALIGN_CENTRE);
+    if (last) break;
+  }
 
   std::int32_t& selected = g_app.screens.selected[FE_SCREEN_CONFIRM];
   if (in.up || in.left) selected = ANSWER_YES;
   if (in.down || in.right) selected = ANSWER_NO;
 
-  int button_h = ui_pct(56);
-  int bottom = y + bh - ui_pct(36), top = bottom - button_h;
   const int left[2] = {W / 2 - u / 5 - 2 * u, W / 2 + u / 5};
   const char* label[2] = {"Yes", "No"};
   bool over[2];
@@ -198,7 +207,7 @@ void fe_menu_message() {
   const fe_menu_input& in = g_app.menu_input;
   int W = g_app.output_w, H = g_app.output_h;
   ui_fill_rect(r, 0, 0, W, H, 0xaa000000);
-  int bw = ui_pct(900), bh = ui_pct(380);
+  int bw = ui_dialog_width(ui_pct(900)), bh = ui_pct(380);
   int x = (W - bw) / 2, y = (H - bh) / 2;
   ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
   ui_fill_rect(r, x, y, bw, ui_pct(4), 0xff5878ec);
@@ -209,19 +218,13 @@ void fe_menu_message() {
   int line_y = y + ui_pct(84);
   const char* p = g_app.message.text;
   while (line_y < y + bh - ui_pct(80) && *p) {
-    std::size_t n = std::strcspn(p, "\n");
-    if (n == 0) {
+    char line[MESSAGE_PIECE_MAX + 1];
+    p = ui_next_line(p, MESSAGE_PIECE_MAX, size, limit, false, line, sizeof line);
+    if (!line[0]) {
       line_y += ui_pct(14);
-      ++p;
       continue;
     }
-    std::size_t piece = ui_text_piece(p, n, MESSAGE_PIECE_MAX, size, limit);
-    char line[MESSAGE_PIECE_MAX + 1];
-    std::memcpy(line, p, piece);
-    line[piece] = '\0';
     ui_draw_text(r, line, x + ui_pct(36), line_y, size, 0xffded6d2, UI_ALIGN_LEFT);
-    p += piece;
-    if (*p == ' ' || *p == '\n') ++p;
     line_y += ui_pct(28);
   }
   ui_draw_text(r, "Press Enter / A to continue", x + bw - ui_pct(36), y + bh - ui_pct(52),

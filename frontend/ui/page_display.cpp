@@ -40,14 +40,11 @@ int percent_row(const char* label, int v, int enabled, const char* help) {
 }
 
 void apply_filter() {
-  if (g_app.game_texture)
-    SDL_SetTextureScaleMode(g_app.game_texture,
-                            g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  ui_set_scale_mode(g_app.renderer, g_app.game_texture,
+                    g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
 }
 
-void apply_vsync() {
-  if (g_app.renderer) SDL_RenderSetVSync(g_app.renderer, g_app.settings.vsync ? 1 : 0);
-}
+void apply_vsync() { ui_set_vsync(g_app.renderer, g_app.settings.vsync); }
 
 // Only the display group returns to its defaults; the accent, audio, input, DIP and gadget
 // settings stay as they are.

@@ -42,6 +42,8 @@ void main_menu_panel() {
     w = static_cast<int>(ph * aspect);
   }
   int x = half + (pw - w) / 2, y = ui_pct(140) + (ph - h) / 2;
+  // In a narrow window the panel would cover the rows' values: it is left out.
+  if (x - ui_pct(6) < ui_list_right()) return;
   ui_round_rect(r, x - ui_pct(6), y - ui_pct(6), w + ui_pct(12), h + ui_pct(12), u / 10,
                 0xFF2E221E);
   if (g_app.running) {
@@ -56,6 +58,25 @@ void main_menu_panel() {
   ui_draw_text(r, "Ready", x + w / 2, y + h / 2 - u / 5, ui_pct(30), 0xFFD6CCC8, UI_ALIGN_CENTRE);
   ui_draw_text(r, fe_path_basename(g_app.rom_path), x + w / 2, y + h / 2 + u / 5, ui_pct(18),
                0xFF968882, UI_ALIGN_CENTRE);
+}
+
+// Why the last ROM set was refused, right of the list where the panel would be: broken into
+// lines as wide as the panel, the last line that has room taking the rest (a long path shortened
+// in its middle).
+void rom_not_ready() {
+  SDL_Renderer* r = g_app.renderer;
+  int W = g_app.output_w, H = g_app.output_h;
+  int x = W / 2, width = W - x - ui_pct(48), bottom = H - ui_pct(110);
+  ui_draw_text(r, "ROM not ready", x, ui_pct(150), ui_pct(26), 0xFF78A0FF, UI_ALIGN_LEFT);
+  int size = ui_pct(18), step = ui_line_height(size);
+  const char* p = g_app.rom_status;
+  for (int y = ui_pct(190); *p; y += step) {
+    char line[sizeof g_app.rom_status];
+    bool last = y + 2 * step > bottom;
+    p = ui_next_line(p, sizeof line - 1, size, width, last, line, sizeof line);
+    ui_draw_text(r, line, x, y, size, 0xFFD2C8C8, UI_ALIGN_LEFT);
+    if (last) break;
+  }
 }
 
 }  // namespace
@@ -122,12 +143,7 @@ void fe_menu_main() {
   ui_footer();
 
   main_menu_panel();
-  if (!rom && g_app.rom_status[0]) {
-    SDL_Renderer* r = g_app.renderer;
-    int W = g_app.output_w;
-    ui_draw_text(r, "ROM not ready", W / 2, ui_pct(150), ui_pct(26), 0xFF78A0FF, UI_ALIGN_LEFT);
-    ui_draw_text(r, g_app.rom_status, W / 2, ui_pct(190), ui_pct(18), 0xFFD2C8C8, UI_ALIGN_LEFT);
-  }
+  if (!rom && g_app.rom_status[0]) rom_not_ready();
 
   // The Main Menu is the root: Back only leaves it for a running game. (A row that acted has
   // used this pass's input.)

@@ -97,3 +97,30 @@ std::int32_t ui_fit_size(const char* text, std::int32_t size, std::int32_t limit
   while (size > 1 && ui_text_width(text, size) > limit) --size;
   return size;
 }
+
+const char* ui_next_line(const char* text, std::size_t max_bytes, std::int32_t size,
+                         std::int32_t limit, bool last, char* out, std::size_t out_size) {
+  if (out_size == 0) return text;
+  out[0] = '\0';
+  std::size_t n = std::strcspn(text, "\n");
+  if (n == 0) return *text ? text + 1 : text;
+  if (last) {
+    // The rest of the line, shortened in its middle when it is wider than the room.
+    char rest[UI_LINE_REST_MAX];
+    std::size_t k = n < sizeof rest - 1 ? n : sizeof rest - 1;
+    while (k > 0 && k < n && utf8_continuation(text[k])) --k;
+    std::memcpy(rest, text, k);
+    rest[k] = '\0';
+    ui_fit_middle(rest, size, limit, out, out_size);
+    text += n;
+    return *text ? text + 1 : text;
+  }
+  std::size_t piece =
+      ui_text_piece(text, n, max_bytes < out_size ? max_bytes : out_size - 1, size, limit);
+  std::memcpy(out, text, piece);
+  out[piece] = '\0';
+  text += piece;
+  // The space or line break that ended the line goes with it.
+  if (*text == ' ' || *text == '\n') ++text;
+  return text;
+}

@@ -37,6 +37,14 @@ enum : std::size_t { UI_PIECE_MAX = 511 };
 // one character and never ends inside one.
 std::size_t ui_text_piece(const char* text, std::size_t n, std::size_t max_bytes, std::int32_t size,
                           std::int32_t limit);
+// The longest line `ui_next_line` shortens in its middle, in bytes; a longer one loses its end.
+enum : std::size_t { UI_LINE_REST_MAX = 1024 };
+// The first line of `text` broken to `limit` pixels at `size`, into out (an empty line for a
+// line break at the start): a piece as ui_text_piece cuts it (at most max_bytes, and less than
+// out_size), or with `last` the whole line up to the next line break, shortened in its middle when
+// wider. Returns the text after the line, past the one space or line break that ended it.
+const char* ui_next_line(const char* text, std::size_t max_bytes, std::int32_t size,
+                         std::int32_t limit, bool last, char* out, std::size_t out_size);
 // The text, or when it is wider than `limit` at `size`, "..." followed by as much of its end as
 // fits.
 void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out,
@@ -58,6 +66,11 @@ void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radiu
 void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t top,
                  std::uint32_t bottom);
 
+// Sets a texture's scale mode or the renderer's vertical sync in the middle of a pass, between
+// the draws already queued and the ones to come. Either does nothing without its object.
+void ui_set_scale_mode(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode);
+void ui_set_vsync(SDL_Renderer* renderer, int on);
+
 // ---------------------------------------------------------------------------------------------
 // Window composition, sizes and colours
 
@@ -68,6 +81,9 @@ std::int32_t ui_pct(std::int32_t p);
 // Brings this pass's mouse position from window coordinates to output pixels, which differ on a
 // scaled (high-density) display; the layout is measured in output pixels.
 void ui_scale_mouse(int output_w, int output_h, int window_w, int window_h);
+// The width of a dialog box of `width` pixels in this pass's output: narrower when the window
+// is, so that the box keeps a margin on both sides.
+std::int32_t ui_dialog_width(std::int32_t width);
 // The accent colour of the settings, and the same with another alpha.
 std::uint32_t ui_accent();
 std::uint32_t ui_accent_alpha(std::uint32_t alpha);

@@ -21,6 +21,12 @@ constexpr std::uint32_t RULE_COLOUR = 0xff382c28, HELP_COLOUR = 0xffbeb0aa,
                         LEGEND_COLOUR = 0xff82746e;
 // The scroll bar: its gap right of the list and its width, in percent of the unit.
 constexpr int SCROLL_GAP = 8, SCROLL_WIDTH = 3;
+// The legend's own backing where it lies over the game: the panel's colour, this much room
+// around the text (percent of the unit).
+constexpr std::uint32_t LEGEND_BACKING = 0xeb100a08;
+constexpr int LEGEND_PAD = 8;
+// The least room, in percent of the unit, between a dialog box and either side of the window.
+constexpr int DIALOG_MARGIN = 16;
 constexpr double HEADER_FADE_MS = 160;
 constexpr float GLIDE = 0.35f;
 constexpr const char* legend = "Enter/A  Select     Esc/B  Back     Left/Right  Change";
@@ -58,6 +64,11 @@ std::int32_t ui_unit_for(int output_w, int output_h) {
 }
 
 std::int32_t ui_pct(std::int32_t p) { return unit() * p / 100; }
+
+std::int32_t ui_dialog_width(std::int32_t width) {
+  std::int32_t room = g_app.output_w - 2 * ui_pct(DIALOG_MARGIN);
+  return width < room ? width : room;
+}
 
 std::uint32_t ui_accent() {
   int i = g_app.settings.accent % ACCENT_COUNT;
@@ -283,5 +294,13 @@ void ui_footer() {
     ui_draw_text(r, g_app.help_line, left, ly, ui_fit_size(g_app.help_line, size, right - left),
                  HELP_COLOUR, UI_ALIGN_LEFT);
   }
-  if (legend_shown) ui_draw_text(r, legend, right, ly, legend_size, LEGEND_COLOUR, UI_ALIGN_RIGHT);
+  if (!legend_shown) return;
+  std::int32_t legend_width = ui_text_width(legend, legend_size);
+  if (l.panel_right > 0 && right > l.panel_right) {
+    // Beyond the panel the legend would lie on the dimmed game: it gets a backing of its own.
+    std::int32_t pad = ui_pct(LEGEND_PAD);
+    ui_round_rect(r, right - legend_width - 2 * pad, ly - pad, legend_width + 3 * pad,
+                  ui_line_height(legend_size) + 2 * pad, pad, LEGEND_BACKING);
+  }
+  ui_draw_text(r, legend, right, ly, legend_size, LEGEND_COLOUR, UI_ALIGN_RIGHT);
 }

@@ -1,6 +1,10 @@
 // The window, drawn anew every pass: the background (border and picture, or the menu's
 // wallpaper), the menu panel or the on-screen gadgets, the top menu screen, then the banners and
 // the notification.
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
 #include "frontend/app.h"
 #include "frontend/game.h"
 #include "frontend/loop.h"
@@ -16,6 +20,7 @@ constexpr Uint8 glow_red = 70, glow_green = 70, glow_blue = 80;
 constexpr std::uint32_t WALLPAPER_TOP = 0xff211714, WALLPAPER_BOTTOM = 0xff0c0807,
                         WALLPAPER_BAR_ALPHA = 0xc8;
 constexpr std::uint32_t PANEL_TOP = 0xeb100a08, PANEL_BOTTOM = 0xc8100a08;
+constexpr int PANEL_PERCENT = 55;  // of the window's width
 constexpr std::uint32_t BORDER_TOP = 0xff1e1512, BORDER_BOTTOM = 0xff0b0706,
                         BORDER_LINE_ALPHA = 0x0a;
 constexpr std::uint32_t PAUSED_COLOUR = 0xe6ffffff, STATUS_COLOUR = 0xdc5a5aff;
@@ -76,21 +81,84 @@ void draw_border(int W, int H) {
         SDL_SetTextureBlendMode(g_app.glow_texture, SDL_BLENDMODE_NONE);
       }
     }
+    // The glow is drawn into whatever is the target now (the window, or the menu's backdrop).
+    SDL_Texture* target = SDL_GetRenderTarget(r);
     if (g_app.glow_texture && SDL_SetRenderTarget(r, g_app.glow_texture) == 0) {
       SDL_Texture* game = g_app.game_texture;
       // The picture at full brightness: the dimming behind a menu is left on it by the last pass.
       SDL_SetTextureColorMod(game, 255, 255, 255);
-      SDL_SetTextureScaleMode(game, SDL_ScaleModeLinear);
+      ui_set_scale_mode(r, game, SDL_ScaleModeLinear);
       SDL_RenderCopy(r, game, nullptr, nullptr);
-      SDL_SetTextureScaleMode(game,
-                              g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-      SDL_SetRenderTarget(r, nullptr);
+      ui_set_scale_mode(r, game,
+                        g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      SDL_SetRenderTarget(r, target);
       SDL_SetTextureColorMod(g_app.glow_texture, glow_red, glow_green, glow_blue);
       SDL_RenderCopy(r, g_app.glow_texture, nullptr, nullptr);
       return;
     }
   }
   ui_fill_rect(r, 0, 0, W, H, 0xff000000);
+}
+
+// The held game behind a menu: the border, the dimmed picture and the panel.
+void draw_game_behind_menu(int W, int H) {
+  draw_border(W, H);
+  fe_draw_picture(W, H, true);
+  ui_gradient(g_app.renderer, 0, 0, W * PANEL_PERCENT / 100, H, PANEL_TOP, PANEL_BOTTOM);
+}
+
+// What the held game's background is drawn from; it is drawn again when any of it changes.
+constexpr std::size_t KEY_SIZE = sizeof g_app.backdrop_key / sizeof g_app.backdrop_key[0];
+
+void backdrop_key(int W, int H, std::int64_t (&key)[KEY_SIZE]) {
+  const fe_settings& s = g_app.settings;
+  const std::int64_t now[] = {W,
+                              H,
+                              reinterpret_cast<std::intptr_t>(g_app.game_texture),
+                              g_app.picture_serial,
+                              s.border,
+                              s.accent,
+                              s.scale_mode,
+                              s.aspect_mode,
+                              s.rotation,
+                              s.scanlines,
+                              s.mask,
+                              s.mask_strength,
+                              s.filter,
+                              1};  // 0 in a key never drawn
+  static_assert(std::size(now) == KEY_SIZE);
+  std::copy(std::begin(now), std::end(now), key);
+}
+
+// The held game behind a menu, from a texture of the whole window drawn once while nothing in it
+// changes: an idle menu then costs one copy instead of the border, the scaled picture and the
+// panel every pass. False when there is no such texture (the caller draws it all).
+bool draw_backdrop(int W, int H) {
+  SDL_Renderer* r = g_app.renderer;
+  SDL_Texture*& t = g_app.backdrop_texture;
+  int tw = 0, th = 0;
+  if (t && (SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) != 0 || tw != W || th != H)) {
+    SDL_DestroyTexture(t);
+    t = nullptr;
+  }
+  if (!t) {
+    t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, W, H);
+    if (!t) return false;
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_NONE);
+    std::fill(std::begin(g_app.backdrop_key), std::end(g_app.backdrop_key), 0);
+  }
+  std::int64_t key[KEY_SIZE];
+  backdrop_key(W, H, key);
+  if (!std::equal(std::begin(key), std::end(key), std::begin(g_app.backdrop_key))) {
+    if (SDL_SetRenderTarget(r, t) != 0) return false;
+    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+    SDL_RenderClear(r);
+    draw_game_behind_menu(W, H);
+    SDL_SetRenderTarget(r, nullptr);
+    std::copy(std::begin(key), std::end(key), g_app.backdrop_key);
+  }
+  SDL_RenderCopy(r, t, nullptr, nullptr);
+  return true;
 }
 
 // The top screen, with the page beneath an overlay drawn first without input. An overlay alone
@@ -163,17 +231,19 @@ void fe_draw_window() {
   SDL_RenderClear(r);
 
   bool game_shown = g_app.running && (!g_app.menu_open || shows_game(ui_current_screen()));
-  if (game_shown) {
+  g_app.layout.panel_right = 0;
+  if (game_shown && g_app.menu_open) {
+    // The game is held while a menu is open: its background changes only with a setting.
+    if (!draw_backdrop(W, H)) draw_game_behind_menu(W, H);
+    g_app.layout.panel_right = W * PANEL_PERCENT / 100;
+  } else if (game_shown) {
     draw_border(W, H);
-    fe_draw_picture(W, H, g_app.menu_open != 0);
+    fe_draw_picture(W, H, false);
+    ui_draw_gadgets();
   } else if (g_app.menu_open) {
     ui_gradient(r, 0, 0, W, H, WALLPAPER_TOP, WALLPAPER_BOTTOM);
     ui_fill_rect(r, 0, 0, W, ui_pct(3), ui_accent_alpha(WALLPAPER_BAR_ALPHA));
   }
-  if (game_shown && g_app.menu_open)
-    ui_gradient(r, 0, 0, W * 55 / 100, H, PANEL_TOP, PANEL_BOTTOM);
-  else if (game_shown)
-    ui_draw_gadgets();
   if (g_app.menu_open) run_top_screen();
   draw_banners(W, H);
 }

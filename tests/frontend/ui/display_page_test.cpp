@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/audio.h"
 #include "frontend/game.h"
 #include "frontend/picture.h"
 #include "frontend/ui/settings_pages.h"
@@ -141,6 +142,53 @@ TEST_F(DisplayPage, StepsWrapAndStopAtTheirEnds) {
   }
 }
 
+// Every row's values in order, from a starting value through Right until it comes round again
+// (or stops at its end): each value text, and the step between them.
+TEST_F(DisplayPage, EveryRowCyclesThroughItsValues) {
+  begin(false);
+  g_app.settings.fullscreen = 0;
+  g_app.settings.mask = 1;
+  open(FE_SCREEN_DISPLAY);
+  using S = fe_settings;
+  struct cycle_case {
+    const char* row;
+    field_value from;
+    std::vector<std::string> values;  // the first as shown before any step
+  };
+  const cycle_case cases[] = {
+      {"Scaling", {&S::scale_mode, 0}, {"Fit to screen", "Integer", "Fit to screen"}},
+      {"Aspect Ratio", {&S::aspect_mode, 0}, {"Original 4:3", "Square pixels", "Original 4:3"}},
+      {"Filtering", {&S::filter, 0}, {"Nearest (sharp)", "Bilinear (smooth)", "Nearest (sharp)"}},
+      {"VSync", {&S::vsync, 0}, {"Off", "On", "Off"}},
+      // A stored odd number other than 1 is not Display sync.
+      {"Frame Pacing", {&S::pacing, 7}, {"Exact game rate", "Exact game rate", "Display sync"}},
+      {"Frame Pacing", {&S::pacing, 0}, {"Exact game rate", "Display sync", "Exact game rate"}},
+      {"Rotation", {&S::rotation, 0}, {"0 (original)", "90", "180", "270", "0 (original)"}},
+      {"Scanlines", {&S::scanlines, 70}, {"70%", "80%", "90%", "100%", "100%"}},
+      {"Phosphor Mask",
+       {&S::mask, 1},
+       {"Aperture grille", "Shadow mask", "Slot mask", "Off", "Aperture grille"}},
+      {"Mask Strength", {&S::mask_strength, 60}, {"60%", "70%", "80%", "90%", "100%", "100%"}},
+      {"Brightness", {&S::brightness, 135}, {"135%", "140%", "145%", "150%", "150%"}},
+      {"Gamma", {&S::gamma, 185}, {"1.85", "1.90", "1.95", "2.00", "2.00"}},
+      {"Background", {&S::border, 0}, {"Black", "Gradient wallpaper", "Ambient glow", "Black"}},
+      {"Menu Accent",
+       {&S::accent, 0},
+       {"Azure", "Amber", "Crimson", "Jade", "Violet", "Silver", "Azure"}},
+      {"Window Size", {&S::window_scale, 6}, {"6x", "7x", "8x", "8x"}},
+  };
+  for (const cycle_case& c : cases) {
+    SCOPED_TRACE(c.row);
+    g_app.settings.*c.from.field = c.from.value;
+    pass();
+    std::vector<std::string> seen = {row(c.row)->value};
+    for (std::size_t i = 1; i < c.values.size(); ++i)
+      seen.push_back(step(c.row, SDL_SCANCODE_RIGHT));
+    EXPECT_EQ(seen, c.values);
+    g_app.settings.mask = 1;
+  }
+}
+
 // Mode and Window Size change the window at once: a window is scale x the native height at the
 // game's aspect.
 TEST_F(DisplayPage, WindowFollowsModeAndSize) {
@@ -223,6 +271,20 @@ TEST_F(DisplayPage, LivePreviewOnlyWhileAGameRuns) {
     return p & 0xFFFFFF;
   };
   EXPECT_EQ(centre(), 0xFFFFFFu);
+  // The picture's top edge lies where the area's layout puts it.
+  int aw = W - x - u * 48 / 100, ah = H - u * 120 / 100 - y;
+  SDL_Rect placed = fe_picture_layout(
+      {g_app.desc->width, g_app.desc->height, g_app.desc->aspect, 0, 0, 0}, aw, ah);
+  auto at = [&](int px, int py) {
+    std::uint32_t p = 0;
+    SDL_Rect one{px, py, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
+    return p & 0xFFFFFF;
+  };
+  EXPECT_EQ(at(cx, y + placed.y), 0xFFFFFFu);
+  EXPECT_NE(at(cx, y + placed.y - 1), 0xFFFFFFu);
+  EXPECT_EQ(at(cx, y + placed.y + placed.h - 1), 0xFFFFFFu);
+  EXPECT_NE(at(cx, y + placed.y + placed.h), 0xFFFFFFu);
 
   fe_game_stop(0);
   open(FE_SCREEN_DISPLAY);
@@ -305,6 +367,7 @@ TEST_F(AudioPage, RowsValuesAndSteps) {
       {"Latency Target", {&S::latency_ms, 64}, SDL_SCANCODE_RIGHT, "72 ms"},
       {"Latency Target", {&S::latency_ms, 250}, SDL_SCANCODE_RIGHT, "250 ms"},
       {"Latency Target", {&S::latency_ms, 20}, SDL_SCANCODE_LEFT, "16 ms"},
+      {"Latency Target", {&S::latency_ms, 80}, SDL_SCANCODE_RIGHT, "88 ms"},
   };
   for (const step_case& c : cases) {
     SCOPED_TRACE(std::string(c.row) + " from " + std::to_string(c.from.value));
@@ -312,8 +375,10 @@ TEST_F(AudioPage, RowsValuesAndSteps) {
     pass();
     EXPECT_EQ(step(c.row, c.key), c.after);
   }
-  // A new latency reopens the output; under the menu it stays paused.
+  // A new latency reopens the output (its buffer follows the last one, 88 ms); under the menu it
+  // stays paused.
   ASSERT_NE(g_app.audio_out.device, 0u);
+  EXPECT_EQ(g_app.audio_out.obtained.samples, fe_audio_buffer_frames(88));
   EXPECT_EQ(SDL_GetAudioDeviceStatus(g_app.audio_out.device), SDL_AUDIO_PAUSED);
 }
 

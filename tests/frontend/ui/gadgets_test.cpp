@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/ui/gadgets.h"
 #include "tests/frontend/fake_adapter.h"
 #include "tests/frontend/ui/ui_fixture.h"
 
@@ -234,4 +235,48 @@ TEST_F(GadgetsDraw, OnlyEightAdapterReadouts) {
   for (int i = 0; i < 10; ++i) EXPECT_EQ(calls[i], i < 8 ? 1 : 0) << i;
   EXPECT_EQ(text("R8"), nullptr);
   EXPECT_NE(text("R7"), nullptr);
+}
+
+// Gadgets that share a spot stack away from its edge in the order of the list, none over
+// another: every gadget in one top spot, then in one bottom spot.
+TEST_F(GadgetsDraw, GadgetsSharingASpotStack) {
+  const int S = 24 * 94, T = S / 100, pad = S / 300;
+  fake.loaded = 1;  // the score has a readout
+  for (int spot : {0, 4, 3}) {
+    SCOPED_TRACE(spot);
+    for (int g = 0; g < 4; ++g) g_app.settings.gadgets[g] = {1, spot, 1, 0, 0};
+    draw();
+    struct panel {
+      int top, bottom;
+    };
+    std::vector<panel> panels;  // in the order drawn, which is the list's
+    for (const ui_trace_entry& e : drawn) {
+      if (e.kind != ui_trace_entry::TEXT) continue;
+      std::string t = e.text;
+      if (t == "2P" || t == "3P") continue;
+      if (t == "1P") {
+        int top = e.y + S / 800 - pad, rows = ui_player_count();
+        panels.push_back({top, top + rows * (T + pad) + pad});
+      } else {
+        int top = e.y - S / 400;
+        panels.push_back({top, top + ui_line_height(T) + S / 200});
+      }
+    }
+    ASSERT_EQ(panels.size(), 4u);
+    bool bottom = spot == 3;
+    // The first in the list sits at the edge, 15 pixels in.
+    EXPECT_EQ(bottom ? 720 - panels[0].bottom : panels[0].top, 15);
+    for (std::size_t i = 1; i < panels.size(); ++i) {
+      if (bottom)
+        EXPECT_LE(panels[i].bottom, panels[i - 1].top) << "gadget " << i;
+      else
+        EXPECT_GE(panels[i].top, panels[i - 1].bottom) << "gadget " << i;
+    }
+  }
+  // Gadgets in spots of their own are not moved by the others.
+  for (int g = 0; g < 4; ++g) g_app.settings.gadgets[g] = {1, g, 1, 0, 0};
+  draw();
+  const ui_trace_entry* fps = text("59.2 fps");
+  ASSERT_NE(fps, nullptr);
+  EXPECT_EQ(fps->y, 15 + S / 400);
 }

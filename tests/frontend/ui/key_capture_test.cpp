@@ -1,5 +1,6 @@
 // The key capture: what each key, button and stick push writes into which binding, Escape's two
 // meanings, and the five-second countdown with the clock moved instead of waited for.
+#include <algorithm>
 #include <string>
 
 #include "frontend/app.h"
@@ -189,6 +190,38 @@ TEST_F(KeyCaptureTest, PromptAndCountdown) {
   EXPECT_TRUE(drew("Press a key for"));
   EXPECT_TRUE(drew("Quick Menu"));
   EXPECT_TRUE(drew("Waiting 5 s  -  Esc cancels"));
+}
+
+// The prompt, the name and the countdown sit at their places below and above the window's
+// middle, and in the smallest window they keep inside the box (drawn smaller where needed).
+TEST_F(KeyCaptureTest, TextsKeepTheirPlacesInsideTheBox) {
+  for (const char* size : {"1280x720", "320x240"}) {
+    SCOPED_TRACE(size);
+    ASSERT_TRUE(start({"--window", size}));
+    begin_capture(1, 2, 0);
+    pass(0);
+    int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
+    int bw = std::min(720 * u / 100, W - 2 * (16 * u / 100));
+    struct place {
+      const char* text;
+      int dy;  // the text's top below the middle, percent of the unit
+      int size;
+    } places[] = {{"Press a controller button or move a stick for", -70, 24},
+                  {"P1 Attack (Button 1)", -30, 36},
+                  {"Waiting 5 s  -  Esc cancels", 40, 20}};
+    for (const place& p : places) {
+      const ui_trace_entry* e = text_entry(p.text);
+      ASSERT_NE(e, nullptr) << p.text;
+      EXPECT_EQ(e->x, W / 2) << p.text;
+      EXPECT_EQ(e->y, H / 2 + p.dy * u / 100) << p.text;
+      EXPECT_LE(e->size, p.size * u / 100) << p.text;
+      EXPECT_LE(ui_text_width(p.text, e->size), bw) << p.text;
+    }
+    press(KEY_ESCAPE);
+    g_app.quit = 1;
+    fe_shutdown();
+    started = false;
+  }
 }
 
 TEST_F(KeyCaptureTest, AltReturnBindsReturnAndTogglesFullScreen) {

@@ -1,5 +1,6 @@
 // Notifications, the confirmation dialog with what each answer does, and the message box with
 // its line breaking.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -271,6 +272,8 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
   std::string dots;
   // U+00B7, two bytes and narrow: 199 bytes of them would fit on one line and end inside one.
   for (int i = 0; i < 150; ++i) dots += "\xC2\xB7";
+  std::string words;
+  for (int i = 0; words.size() < 400; ++i) words += (i ? " word" : "word") + std::to_string(i);
   struct row {
     const char* name;
     std::string text;
@@ -280,6 +283,7 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
       {"300 characters without a space", std::string(300, 'x'), {}},
       {"a long folder chain", folders, {}},
       {"two-byte characters without a space", dots, {}},
+      {"words", words, {}},
   };
   ASSERT_TRUE(start({"--window", "1280x720"}));
   for (const row& r : rows) {
@@ -303,6 +307,11 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
     std::string joined;
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const std::string& l = lines[i].text;
+      // A line broken at a space leaves the space behind: the next line starts with a word.
+      if (r.text == words && i > 0) {
+        EXPECT_NE(l[0], ' ') << "line " << i;
+        joined += ' ';
+      }
       joined += l;
       EXPECT_LE(l.size(), 199u);
       EXPECT_LE(ui_text_width(l.c_str(), size), limit) << l;
@@ -312,7 +321,8 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
         EXPECT_EQ(l[0], '/') << "line " << i;
       }
       std::size_t step = r.text == dots ? 2 : 1;
-      if (r.lines.empty() && i + 1 < lines.size() && r.text != folders && l.size() + step <= 199) {
+      if (r.lines.empty() && i + 1 < lines.size() && r.text != folders && r.text != words &&
+          l.size() + step <= 199) {
         // Nothing more of the text would have fitted.
         std::string longer = l + lines[i + 1].text.substr(0, step);
         EXPECT_GT(ui_text_width(longer.c_str(), size), limit) << "line " << i;
@@ -330,6 +340,85 @@ TEST_F(DialogTest, MessageBoxLineBreaking) {
       EXPECT_EQ(lines[1].y, first_y + pct(28) + pct(14));
     }
     press(KEY_RETURN);
+  }
+}
+
+// In the smallest window every dialog text keeps inside its box, and a question longer than
+// the box is broken into lines as the message box breaks its text: a long file name shortened in
+// its middle on the last line that has room.
+TEST_F(DialogTest, DialogTextsKeepInsideTheirBoxes) {
+  const std::string name =
+      "/home/player/Arcade collections/2024 verified sets/" + std::string(60, 'g') + ".zip";
+  const std::string questions[] = {
+      "Restart the game? Unsaved progress will be lost.",
+      "Switch to " + std::string(40, 'g') + ".zip? The current game will end.",
+      "Switch to " + name + "? The current game will end.",
+  };
+  for (const char* size : {"1280x720", "320x240"}) {
+    ASSERT_TRUE(start({"--window", size}));
+    pass();
+    int W = g_app.output_w;
+    for (const std::string& q : questions) {
+      SCOPED_TRACE(std::string(size) + " " + q.substr(0, 30));
+      fe_menu_open(FE_SCREEN_PAUSED);
+      fe_confirm(FE_CONFIRM_SWITCH_ROM, 0, "%s", q.c_str());
+      pass();
+      int bw = std::min(pct(760), W - 2 * pct(16)), left = (W - bw) / 2;
+      const ui_trace_entry* yes = text_entry("Yes");
+      ASSERT_NE(yes, nullptr);
+      std::string joined;
+      int lines = 0, last_y = -1;
+      for (const ui_trace_entry& e : entries()) {
+        if (e.kind != ui_trace_entry::TEXT || e.colour != 0xfff0eae8) continue;
+        int w = ui_text_width(e.text, e.size);
+        EXPECT_EQ(e.x, W / 2);
+        EXPECT_GE(e.x - w / 2, left + pct(36) - 1) << e.text;
+        EXPECT_LE(e.x - w / 2 + w, left + bw - pct(36) + 1) << e.text;
+        EXPECT_GT(e.y, last_y);
+        EXPECT_LT(e.y + ui_line_height(e.size), yes->y) << "over the buttons: " << e.text;
+        last_y = e.y;
+        joined += (lines++ ? " " : "") + std::string(e.text);
+      }
+      ASSERT_GE(lines, 1);
+      // Lines break at spaces (which they drop), before slashes and, in a word too long for a
+      // line, anywhere.
+      auto letters = [](std::string t) {
+        t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+        return t;
+      };
+      if (joined.find("...") == std::string::npos)
+        EXPECT_EQ(letters(joined), letters(q));
+      else
+        EXPECT_EQ(joined.substr(joined.size() - 9), "game end.") << joined;
+      EXPECT_EQ(joined.rfind(q.substr(0, 6), 0), 0u) << joined;
+      press(KEY_ESCAPE);
+    }
+    // The second question needs two lines at the larger size already.
+    fe_menu_open(FE_SCREEN_PAUSED);
+    fe_confirm(FE_CONFIRM_SWITCH_ROM, 0, "%s", questions[1].c_str());
+    pass();
+    int lines = 0;
+    for (const ui_trace_entry& e : entries())
+      if (e.kind == ui_trace_entry::TEXT && e.colour == 0xfff0eae8) ++lines;
+    EXPECT_GE(lines, 2);
+    press(KEY_ESCAPE);
+
+    // The message box's lines and footer.
+    fe_message_box("ROM not usable", "Cannot open %s: the archive lacks gl1.u12", name.c_str());
+    pass();
+    int mw = std::min(pct(900), W - 2 * pct(16)), mleft = (W - mw) / 2;
+    for (const ui_trace_entry& e : entries()) {
+      if (e.kind != ui_trace_entry::TEXT) continue;
+      if (e.colour != 0xffded6d2 && e.colour != 0xfffaf6f4 && e.colour != 0xffa0928c) continue;
+      int w = ui_text_width(e.text, e.size);
+      int x = e.align == 2 ? e.x - w : e.x;
+      EXPECT_GE(x, mleft) << e.text;
+      EXPECT_LE(x + w, mleft + mw) << e.text;
+    }
+    press(KEY_RETURN);
+    g_app.quit = 1;
+    fe_shutdown();
+    started = false;
   }
 }
 

@@ -69,6 +69,16 @@ TEST_F(MainMenuTest, RowsFollowTheRomTheGameAndTheSaveStates) {
         {"Continue", "Autosave", 1, CONTINUE_HELP},
         {"Load State", "", 1, "Pick one of the save-state slots."},
         {"ROM Selection", "fakegame.zip", 1, rom}}},
+      // (saved while the previous row's set was loaded)
+      {"no ROM, an autosave",
+       false,
+       false,
+       true,
+       true,
+       {{"Start Game", "", 0, "Select a ROM set first."},
+        {"Continue", "Autosave", 0, CONTINUE_HELP},
+        {"Load State", "", 0, "Pick one of the save-state slots."},
+        {"ROM Selection", "not set", 1, "Choose the ROM archive to play."}}},
       {"a game running",
        true,
        true,
@@ -112,7 +122,7 @@ TEST_F(MainMenuTest, RowsFollowTheRomTheGameAndTheSaveStates) {
 
 TEST_F(MainMenuTest, PanelAndRomStatusBesideTheList) {
   // A ROM loaded and no game: the "Ready" card with the archive's name; Back stays.
-  ASSERT_TRUE(start({}));
+  ASSERT_TRUE(start({"--window", "1280x720"}));
   pass();
   EXPECT_TRUE(drew("Ready"));
   EXPECT_TRUE(drew("fakegame.zip"));
@@ -132,7 +142,7 @@ TEST_F(MainMenuTest, PanelAndRomStatusBesideTheList) {
 
 TEST_F(MainMenuTest, FailedRomLoadAtStartShowsTheReason) {
   write_text(path("fakegame.zip"), "not a ROM set");
-  ASSERT_TRUE(start({}));
+  ASSERT_TRUE(start({"--window", "1280x720"}));
   ASSERT_EQ(g_app.rom_loaded, 0);
   ASSERT_NE(g_app.rom_status[0], '\0');
   pass();
@@ -144,6 +154,64 @@ TEST_F(MainMenuTest, FailedRomLoadAtStartShowsTheReason) {
   press(KEY_RETURN);
   EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
   EXPECT_EQ(g_app.running, 0);
+}
+
+// A narrow window has no room for the panel beside the list: it is left out rather than drawn
+// over the rows' values.
+TEST_F(MainMenuTest, PanelLeftOutWhereItWouldCoverTheList) {
+  const struct {
+    const char* size;
+    bool panel;
+  } rows[] = {{"1280x720", true},
+              {"640x480", true},
+              {"476x400", false},
+              {"400x300", false},
+              {"320x240", false}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.size);
+    ASSERT_TRUE(start({"--window", r.size}));
+    pass();
+    EXPECT_EQ(drew("Ready"), r.panel);
+    g_app.quit = 1;
+    fe_shutdown();
+    started = false;
+  }
+}
+
+// Why a set was refused stays inside the window whatever its length: broken into lines right
+// of the list, the last line taking the rest of a long path shortened in its middle.
+TEST_F(MainMenuTest, RomStatusIsBrokenIntoTheRoomItHas) {
+  const std::string folder = "/home/player/Arcade collections/2024 verified sets/";
+  const std::string reasons[] = {
+      "Cannot open " + folder + "gorlund.zip: the archive lacks gl1.u12 and gl2.u13",
+      "Cannot open " + folder + std::string(300, 'x') + ".zip",
+  };
+  for (const char* size : {"1280x720", "320x240"}) {
+    ASSERT_TRUE(start({"--window", size}));
+    for (const std::string& reason : reasons) {
+      SCOPED_TRACE(std::string(size) + " " + reason.substr(0, 40));
+      g_app.rom_loaded = 0;
+      std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "%s", reason.c_str());
+      pass();
+      ASSERT_TRUE(drew("ROM not ready"));
+      std::string joined;
+      int lines = 0;
+      for (const ui_trace_entry& e : entries()) {
+        if (e.kind != ui_trace_entry::TEXT || e.colour != 0xFFD2C8C8) continue;
+        ++lines;
+        EXPECT_LE(e.x + ui_text_width(e.text, e.size), g_app.output_w) << e.text;
+        joined += e.text;
+      }
+      EXPECT_GE(lines, 2);
+      // Its beginning and its end can be read.
+      EXPECT_EQ(joined.rfind("Cannot", 0), 0u) << joined;
+      std::string tail = reason.substr(reason.size() - 6);
+      EXPECT_EQ(joined.substr(joined.size() - tail.size()), tail) << joined;
+    }
+    g_app.quit = 1;
+    fe_shutdown();
+    started = false;
+  }
 }
 
 TEST_F(MainMenuTest, PausedRowsFollowTheSettings) {

@@ -143,7 +143,7 @@ TEST_F(SlotsTest, Questions) {
     const char* question;
   } rows[] = {
       {FE_SCREEN_LOAD_STATE, "Slot 3  *", KEY_RETURN, FE_CONFIRM_LOAD_SLOT, 3,
-       "Load Slot 3  *? Unsaved progress will be lost."},
+       "Load Slot 3? Unsaved progress will be lost."},
       {FE_SCREEN_LOAD_STATE, "Autosave", KEY_RETURN, FE_CONFIRM_LOAD_SLOT, 0,
        "Load Autosave? Unsaved progress will be lost."},
       {FE_SCREEN_LOAD_STATE, "Slot 5", KEY_RETURN, -1, 0, nullptr},

@@ -12,8 +12,10 @@ void UiTest::SetUp() {
 void UiTest::TearDown() {
   g_ui_trace = nullptr;
   ui_font_destroy();
-  if (g_app.glow_texture) SDL_DestroyTexture(g_app.glow_texture);
-  g_app.glow_texture = nullptr;
+  for (SDL_Texture** t : {&g_app.glow_texture, &g_app.backdrop_texture}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
   if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);
   renderer = nullptr;
@@ -26,8 +28,10 @@ void UiTest::TearDown() {
 void UiTest::output(int w, int h) {
   bool had_font = g_app.font_texture != nullptr;
   ui_font_destroy();
-  if (g_app.glow_texture) SDL_DestroyTexture(g_app.glow_texture);
-  g_app.glow_texture = nullptr;
+  for (SDL_Texture** t : {&g_app.glow_texture, &g_app.backdrop_texture}) {
+    if (*t) SDL_DestroyTexture(*t);
+    *t = nullptr;
+  }
   if (renderer) SDL_DestroyRenderer(renderer);
   if (surface) SDL_FreeSurface(surface);
   surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);

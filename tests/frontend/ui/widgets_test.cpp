@@ -77,7 +77,13 @@ TEST_F(WidgetTest, SelectionMovesWrapsAndScrolls) {
     std::int32_t fe_menu_input::*key;  // null: the wheel
     int wheel;
     int want_selected, want_first;
+    std::int32_t fe_menu_input::*held = nullptr;  // a second key in the same pass
   } rows[] = {
+      // With the page key in the same pass the page move decides: no wrap-around.
+      {"up with page up on row 1 stops at row 0", 1, 0, &fe_menu_input::up, 0, 0, 0,
+       &fe_menu_input::page_up},
+      {"down with page down on row 3 stops at the last", 3, 1, &fe_menu_input::down, 0, 4, 2,
+       &fe_menu_input::page_down},
       {"down on the last row wraps to the top", 4, 2, &fe_menu_input::down, 0, 0, 0},
       {"page down on the last row stays", 4, 2, &fe_menu_input::page_down, 0, 4, 2},
       {"up on the first row wraps to the last", 0, 0, &fe_menu_input::up, 0, 4, 2},
@@ -92,6 +98,7 @@ TEST_F(WidgetTest, SelectionMovesWrapsAndScrolls) {
     g_app.screens.first[0] = r.first;
     ui_input_consume();
     if (r.key) g_app.menu_input.*r.key = 1;
+    if (r.held) g_app.menu_input.*r.held = 1;
     g_app.menu_input.wheel = r.wheel;
     page(5, 3);
     EXPECT_EQ(g_app.screens.selected[0], r.want_selected) << r.what;

@@ -1,4 +1,9 @@
 // The window composition: backgrounds and borders, the panel, banners and the notification.
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
 #include "frontend/loop.h"
 #include "tests/frontend/ui/ui_fixture.h"
 
@@ -41,6 +46,13 @@ class WindowTest : public UiTest {
 std::uint64_t WindowTest::now = 0;
 
 int channel(std::uint32_t rgb, int shift) { return static_cast<int>(rgb >> shift & 0xff); }
+
+// Two colours 0xRRGGBB within a few steps of each other in every channel.
+bool near_rgb(std::uint32_t a, std::uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(channel(a, shift) - channel(b, shift)) > 6) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -253,4 +265,117 @@ TEST_F(WindowTest, NotificationUntilItExpires) {
     EXPECT_LE(ui_text_width(t[0].text, t[0].size) + 40 * unit / 100, c.w - 40 * unit / 100);
     EXPECT_GT(t[0].size, 0);
   }
+}
+
+// The dialogs' boxes, probed at their edges at a large and at the smallest window: centred,
+// their own heights, and never wider than the window less a margin on each side.
+TEST_F(WindowTest, DialogBoxesAtTwoWindowSizes) {
+  struct box_case {
+    int screen;
+    int width, height;  // in percent of the unit, as designed
+    int y_from_centre;  // the box's top relative to the window's middle, percent of the unit
+    std::uint32_t rgb;
+  } boxes[] = {
+      {FE_SCREEN_CONFIRM, 760, 250, -125, 0x181b26},
+      {FE_SCREEN_MESSAGE, 900, 380, -190, 0x181b26},
+      {FE_SCREEN_KEY_CAPTURE, 720, 220, -110, 0x181b26},
+  };
+  std::snprintf(g_app.confirm.question, sizeof g_app.confirm.question, "Sure?");
+  std::snprintf(g_app.message.title, sizeof g_app.message.title, "Title");
+  for (auto size : {std::pair{1280, 720}, std::pair{320, 240}}) {
+    output(size.first, size.second);
+    int W = size.first, H = size.second, u = ui_unit_for(W, H);
+    for (const box_case& b : boxes) {
+      SCOPED_TRACE(std::to_string(W) + "x" + std::to_string(H) + " screen " +
+                   std::to_string(b.screen));
+      menu({FE_SCREEN_CONTROLS, b.screen});
+      clear(0);
+      fe_draw_window();
+      int bw = std::min(b.width * u / 100, W - 2 * (16 * u / 100)), bh = b.height * u / 100;
+      int x = (W - bw) / 2, y = H / 2 + b.y_from_centre * u / 100;
+      if (b.screen != FE_SCREEN_KEY_CAPTURE) y = (H - bh) / 2;
+      int mid_y = y + bh * 3 / 4, mid_x = x + bw / 2;
+      EXPECT_GE(x, 0);
+      EXPECT_TRUE(near_rgb(pixel(x + 1, mid_y), b.rgb)) << "left edge";
+      EXPECT_FALSE(near_rgb(pixel(x - 1, mid_y), b.rgb)) << "left of the box";
+      EXPECT_TRUE(near_rgb(pixel(x + bw - 1, mid_y), b.rgb)) << "right edge";
+      EXPECT_FALSE(near_rgb(pixel(x + bw, mid_y), b.rgb)) << "right of the box";
+      EXPECT_TRUE(near_rgb(pixel(x + bw / 8, y + bh - 1), b.rgb)) << "bottom edge";
+      EXPECT_FALSE(near_rgb(pixel(x + bw / 8, y + bh), b.rgb)) << "below the box";
+      EXPECT_FALSE(near_rgb(pixel(mid_x, y - 1), b.rgb)) << "above the box";
+    }
+  }
+}
+
+// The notification's box: its top one line and a margin above the accent line at its bottom.
+TEST_F(WindowTest, NotificationBoxAtTwoWindowSizes) {
+  ASSERT_TRUE(ui_font_create(renderer));
+  g_app.perf_freq = 1000;
+  for (auto size : {std::pair{1280, 720}, std::pair{320, 240}}) {
+    SCOPED_TRACE(size.first);
+    output(size.first, size.second);
+    std::snprintf(g_app.toast.text, sizeof g_app.toast.text, "Slot 3");
+    g_app.toast.expires = now + 1;
+    clear(0);
+    fe_draw_window();
+    int W = size.first, H = size.second, u = ui_unit_for(W, H);
+    int t = 22 * u / 100, bw = ui_text_width("Slot 3", t) + 40 * u / 100;
+    int bh = ui_line_height(t) + 18 * u / 100, bottom = H - 40 * u / 100, top = bottom - bh;
+    int x = (W - bw) / 2 + 10 * u / 100 + 1;  // past the rounded corner
+    EXPECT_TRUE(near_rgb(pixel(x, top), 0x0e1017)) << "the box's top row";
+    EXPECT_EQ(pixel(x, top - 1), 0u) << "above the box";
+    EXPECT_EQ(pixel((W - bw) / 2 - 1, top + bh / 2), 0u) << "left of the box";
+  }
+}
+
+// Right of the 55% panel the footer's key legend lies over the dimmed game: it has a dark backing
+// of its own, so it reads as well as over the panel.
+TEST_F(WindowTest, LegendOverTheGameHasItsOwnBacking) {
+  game_picture(0xffffff);
+  g_app.settings.border = 0;
+  g_app.running = 1;
+  for (int screen : {FE_SCREEN_PAUSED, FE_SCREEN_SAVE_STATE, FE_SCREEN_LOAD_STATE}) {
+    SCOPED_TRACE(screen);
+    menu({screen});
+    clear(0);
+    fe_draw_window();
+    int u = g_app.ui_unit, size = 18 * u / 100;
+    int right = 1280 - 40 * u / 100, ly = 720 - 52 * u / 100;
+    int left =
+        right - ui_text_width("Enter/A  Select     Esc/B  Back     Left/Right  Change", size);
+    ASSERT_GT(left, 1280 * 55 / 100);
+    // Just left of the legend's first letter, and below the game's dimmed white there.
+    std::uint32_t behind = pixel(left - 2, ly + ui_line_height(size) / 2);
+    EXPECT_LT(channel(behind, 0), 0x28) << std::hex << behind;
+    EXPECT_LT(channel(behind, 16), 0x28) << std::hex << behind;
+    EXPECT_GT(channel(pixel(left - 2, ly - 30 * u / 100), 16), 0x50) << "the dimmed game above";
+  }
+}
+
+// The held game behind a menu is drawn from a texture made once; a new picture or another
+// border shows at once all the same.
+TEST_F(WindowTest, HeldGameBehindTheMenuFollowsItsChanges) {
+  game_picture(0xffffff);
+  g_app.settings.border = 0;
+  g_app.running = 1;
+  menu({FE_SCREEN_PAUSED});
+  fe_draw_window();
+  ASSERT_NE(g_app.backdrop_texture, nullptr);
+  std::uint32_t dimmed_white = pixel(1000, 300);
+  EXPECT_GT(channel(dimmed_white, 0), 0x40);
+  EXPECT_EQ(pixel(1275, 300), 0u) << "the black border";
+
+  // A new picture uploaded while the menu is open (a state loaded, a rewind step).
+  const adapter& d = g_app.desc_copy;
+  std::vector<std::uint32_t> red(static_cast<std::size_t>(d.width) * d.height, 0xffff0000u);
+  SDL_UpdateTexture(g_app.game_texture, nullptr, red.data(), d.width * 4);
+  ++g_app.picture_serial;
+  fe_draw_window();
+  EXPECT_EQ(channel(pixel(1000, 300), 0), 0) << "blue of a red picture";
+  EXPECT_GT(channel(pixel(1000, 300), 16), 0x40);
+
+  // Another border and another window size.
+  g_app.settings.border = 1;
+  fe_draw_window();
+  EXPECT_NE(pixel(1275, 300), 0u) << "the gradient wallpaper";
 }

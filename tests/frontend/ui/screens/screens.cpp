@@ -130,7 +130,8 @@ bool prepare(const screens_request& r, fs::path* rom, std::string* error) {
   }
   setenv("HOME", (work / "home").c_str(), 1);
   setenv("XDG_DATA_HOME", (work / "data").c_str(), 1);
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  if (r.opengl) unsetenv("SDL_RENDER_DRIVER");
+  setenv("SDL_VIDEODRIVER", r.opengl ? "x11" : "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   for (const char* v : {"FE_PROFILE", "APPIMAGE", "SteamDeck", "STEAM_DECK"}) unsetenv(v);
   return true;
@@ -217,6 +218,12 @@ bool scenes(session& s, const screens_request& r, const fs::path& roms) {
   return s.shot("game_gadgets");
 }
 
+bool renderer_is(const char* name) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(g_app.renderer, &info) == 0 && info.name &&
+         std::strcmp(info.name, name) == 0;
+}
+
 }  // namespace
 
 bool screens_render(const screens_request& r, std::vector<screens_picture>* out,
@@ -242,6 +249,8 @@ bool screens_render(const screens_request& r, std::vector<screens_picture>* out,
   session s(out, w, h);
   if (w != r.width || h != r.height) {
     *error = "the output is " + std::to_string(w) + "x" + std::to_string(h) + ", not " + size;
+  } else if (r.opengl && !renderer_is("opengl")) {
+    *error = "no OpenGL renderer on this display";
   } else if (!g_app.rom_loaded) {
     *error = std::string("the ROM set did not load: ") + g_app.rom_status;
   } else {

@@ -1,6 +1,7 @@
 // Every screen seen: the program started on a ROM set under SDL's dummy video driver and software
-// renderer, taken through each menu screen and the gadgets over the game, one picture each. Used
-// by the picture command and by the test that keeps a few of the pictures' checksums.
+// renderer (or on an X display with the default renderer), taken through each menu screen and the
+// gadgets over the game, one picture each. Used by the picture command and by the test that keeps
+// a few of the pictures' checksums.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,9 @@ struct screens_request {
   std::string work;  // an empty folder for the data folder, home and the folder ROM Selection shows
   int width, height;
   int frames;  // game frames run before the pictures with the game
+  // Through the renderer players get by default (OpenGL on an X display) instead of the software
+  // renderer without a display.
+  bool opengl = false;
 };
 
 // Draws every picture in order. False with a reason when the program could not start or a

@@ -1,8 +1,9 @@
 // The picture command: one PNG of every menu screen and of the gadgets over the game, at
-// 1280 x 720 and at 480 x 270, on the ROM set the build translates. Usage:
-//   gorlund_screens [OUT_DIR] [--rom PATH] [--frames N]
+// 1280 x 720, 480 x 270 and 320 x 240, on the ROM set the build translates. Usage:
+//   gorlund_screens [OUT_DIR] [--rom PATH] [--frames N] [--opengl]
 // writes OUT_DIR/<width>x<height>/NN_<screen>.png (OUT_DIR defaults to "screens") and the
-// program's log to OUT_DIR/screens.log.
+// program's log to OUT_DIR/screens.log. With --opengl the pictures are drawn in a window on the X
+// display by the default (OpenGL) renderer, as players see them.
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,13 +21,16 @@ namespace fs = std::filesystem;
 int main(int argc, char** argv) {
   std::string out_dir = "screens", rom = GORLUND_ROMSET_ARCHIVE;
   int frames = 300;
+  bool opengl = false;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--rom") == 0 && i + 1 < argc) {
       rom = argv[++i];
     } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       frames = std::atoi(argv[++i]);
+    } else if (std::strcmp(argv[i], "--opengl") == 0) {
+      opengl = true;
     } else if (argv[i][0] == '-') {
-      std::fprintf(stderr, "usage: %s [OUT_DIR] [--rom PATH] [--frames N]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s [OUT_DIR] [--rom PATH] [--frames N] [--opengl]\n", argv[0]);
       return 2;
     } else {
       out_dir = argv[i];
@@ -40,7 +44,7 @@ int main(int argc, char** argv) {
     std::printf("cannot write %s\n", log.c_str());
     return 1;
   }
-  const int sizes[][2] = {{1280, 720}, {480, 270}};
+  const int sizes[][2] = {{1280, 720}, {480, 270}, {320, 240}};
   for (const auto& size : sizes) {
     std::string name = std::to_string(size[0]) + "x" + std::to_string(size[1]);
     fs::path folder = fs::path(out_dir) / name;
@@ -50,7 +54,8 @@ int main(int argc, char** argv) {
     fs::create_directories(folder, ec);
     std::vector<screens_picture> pictures;
     std::string error;
-    bool ok = screens_render({rom, work.string(), size[0], size[1], frames}, &pictures, &error);
+    bool ok =
+        screens_render({rom, work.string(), size[0], size[1], frames, opengl}, &pictures, &error);
     fs::remove_all(work, ec);
     for (std::size_t i = 0; i < pictures.size(); ++i) {
       const screens_picture& p = pictures[i];

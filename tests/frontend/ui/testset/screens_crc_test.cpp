@@ -29,7 +29,7 @@ TEST_F(ScreensTest, AFewPicturesKeepTheirChecksums) {
     std::uint32_t crc;
   } want[] = {
       {"main_menu", 0x5CFE5663},
-      {"confirmation", 0x73C5E71D},
+      {"confirmation", 0xD82ED872},
       {"game_gadgets", 0x119C72E4},
   };
   for (const auto& w : want) {
