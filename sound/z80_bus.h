@@ -1,6 +1,6 @@
 // The Z80 side of the bus: every memory and port access of the Z80 runtime and of the translated
 // sound program goes through these. The board's Z80 memory map implements them on the current
-// machine; the conformance tests link a flat 64 KB memory in their place.
+// machine; the runtime's tests link a flat 64 KB memory in their place (tests/sound/z80_flatbus).
 #pragma once
 
 #include <cstdint>

@@ -88,7 +88,7 @@ std::string check_vector(const nlohmann::json& test, Run run) {
   z80_context z;
   z80_vector_setup(test.at("initial"), &z);
   std::uint8_t bytes[4];
-  for (int i = 0; i < 4; i++) bytes[i] = z80_test_memory[(z.pc + i) & 0xFFFF];
+  for (int i = 0; i < 4; i++) bytes[i] = z80_flatbus_memory[(z.pc + i) & 0xFFFF];
   z80_plan plan;
   char why[160];
   if (!z80_decode(bytes, z.pc, &plan, why, sizeof why)) return std::string(" refused: ") + why;

@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
       z80_context z;
       z80_vector_setup(tests[static_cast<size_t>(k)].at("initial"), &z);
       std::uint8_t bytes[4];
-      for (int i = 0; i < 4; i++) bytes[i] = z80_test_memory[(z.pc + i) & 0xFFFF];
+      for (int i = 0; i < 4; i++) bytes[i] = z80_flatbus_memory[(z.pc + i) & 0xFFFF];
       if (!z80_decode(bytes, z.pc, &plan, why, sizeof why)) continue;
       char name[32];
       std::snprintf(name, sizeof name, "z80_vector_%04d", count++);

@@ -1,5 +1,5 @@
 // The arithmetic, flag, cost and control rules of the member helpers, decoded from bytes and
-// run through the runner on the flat test memory.
+// run through the runner on the flat bus.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -231,19 +231,19 @@ TEST(Z80Ops, CostsPathsAndLatch) {
       {"JP (HL)", {0xE9}, 0x100, {.HL = 0x2345}, {.HL = 0x2345}, 4, 0x2345},
   };
   for (const op_case& c : cases) {
-    std::memset(z80_test_memory, 0, sizeof z80_test_memory);
-    z80_test_memory[0xC000] = 0x12;
-    z80_test_memory[0xC010] = 0x21;
-    z80_test_memory[0xC011] = 0x43;
+    std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+    z80_flatbus_memory[0xC000] = 0x12;
+    z80_flatbus_memory[0xC010] = 0x21;
+    z80_flatbus_memory[0xC011] = 0x43;
     check(c);
   }
   // The CALL's return address, low byte first.
-  std::memset(z80_test_memory, 0, sizeof z80_test_memory);
+  std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
   z80_context z;
   load(&z, {.SP = 0xE000});
   run(&z, {0xCD, 0x34, 0x12}, 0x009D);
-  EXPECT_EQ(z80_test_memory[0xDFFE], 0xA0);
-  EXPECT_EQ(z80_test_memory[0xDFFF], 0x00);
+  EXPECT_EQ(z80_flatbus_memory[0xDFFE], 0xA0);
+  EXPECT_EQ(z80_flatbus_memory[0xDFFF], 0x00);
 }
 
 // LDIR with BC = 0 on entry makes 65,536 transfers, one execution each: 65,535 that repeat at
@@ -251,9 +251,9 @@ TEST(Z80Ops, CostsPathsAndLatch) {
 // whole memory only when every transfer runs.
 TEST(Z80Ops, LdirWithBcZeroRunsAllTransfers) {
   z80_build_flag_tables();
-  for (int i = 0; i < 0x10000; i++) z80_test_memory[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  z80_test_writes.clear();
-  const std::uint8_t first = z80_test_memory[0x4000];
+  for (int i = 0; i < 0x10000; i++) z80_flatbus_memory[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  z80_flatbus_writes.clear();
+  const std::uint8_t first = z80_flatbus_memory[0x4000];
   z80_context z;
   load(&z, {.BC = 0x0000, .DE = 0x4001, .HL = 0x4000});
   std::uint8_t code[4] = {0xED, 0xB0};
@@ -272,8 +272,8 @@ TEST(Z80Ops, LdirWithBcZeroRunsAllTransfers) {
   EXPECT_EQ(z.H << 8 | z.L, 0x4000);
   EXPECT_EQ(z.D << 8 | z.E, 0x4001);
   EXPECT_EQ(z.F & 0x04, 0);  // P/V: BC reached 0
-  EXPECT_EQ(std::count(z80_test_memory, z80_test_memory + 0x10000, first), 0x10000);
-  z80_test_writes.clear();
+  EXPECT_EQ(std::count(z80_flatbus_memory, z80_flatbus_memory + 0x10000, first), 0x10000);
+  z80_flatbus_writes.clear();
 }
 
 // Where the conformance vectors are compared with a field left out, the rules of this system
@@ -337,9 +337,9 @@ TEST(Z80Ops, RulesTheVectorsLeaveOut) {
       {"OUT (n),A leaves the latch", {0xD3, 0x10}, 0x100, {.A = 0x01}, {.A = 0x01}, 11, 0x102},
   };
   for (const op_case& c : cases) {
-    std::memset(z80_test_memory, 0, sizeof z80_test_memory);
-    z80_test_memory[0x0010] = 0x12;  // IX = 0 in these cases
-    z80_test_memory[0xC010] = 0x21;
+    std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+    z80_flatbus_memory[0x0010] = 0x12;  // IX = 0 in these cases
+    z80_flatbus_memory[0xC010] = 0x21;
     check(c);
   }
 
@@ -359,12 +359,12 @@ TEST(Z80Ops, RulesTheVectorsLeaveOut) {
   };
   for (const order_case& c : orders) {
     SCOPED_TRACE(c.name);
-    std::memset(z80_test_memory, 0, sizeof z80_test_memory);
-    z80_test_writes.clear();
+    std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+    z80_flatbus_writes.clear();
     z80_context z;
     load(&z, {.SP = 0xE000});
     run(&z, c.bytes, 0x100);
-    EXPECT_EQ(z80_test_writes, c.writes);
+    EXPECT_EQ(z80_flatbus_writes, c.writes);
   }
 }
 
@@ -388,18 +388,18 @@ TEST(Z80Ops, RefreshCounterKeepsBit7) {
 
 TEST(Z80Ops, ReadModifyWriteStoresFlagsBeforeTheWrite) {
   // INC (IX+d) with a negative displacement: one read, one write at IX - 2.
-  std::memset(z80_test_memory, 0, sizeof z80_test_memory);
-  z80_test_memory[0xC0FE] = 0x7F;
-  z80_test_writes.clear();
+  std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+  z80_flatbus_memory[0xC0FE] = 0x7F;
+  z80_flatbus_writes.clear();
   z80_context z;
   load(&z, {});
   z.IX = 0xC100;
   run(&z, {0xDD, 0x34, 0xFE}, 0x100);
-  EXPECT_EQ(z80_test_memory[0xC0FE], 0x80);
+  EXPECT_EQ(z80_flatbus_memory[0xC0FE], 0x80);
   EXPECT_EQ(z.F, 0x94);
   EXPECT_EQ(z.cycles, 23u);
-  ASSERT_EQ(z80_test_writes.size(), 1u);
-  EXPECT_EQ(z80_test_writes[0], 0xC0FE);
+  ASSERT_EQ(z80_flatbus_writes.size(), 1u);
+  EXPECT_EQ(z80_flatbus_writes[0], 0xC0FE);
 }
 
 }  // namespace

@@ -8,17 +8,6 @@
 #include <cstring>
 #include <filesystem>
 
-std::uint8_t z80_test_memory[0x10000];
-std::vector<std::uint16_t> z80_test_writes;
-
-std::uint8_t z80_read8(std::uint16_t address) { return z80_test_memory[address]; }
-void z80_write8(std::uint16_t address, std::uint8_t value) {
-  z80_test_memory[address] = value;
-  z80_test_writes.push_back(address);
-}
-std::uint8_t z80_port_in(std::uint16_t) { return 0xFF; }
-void z80_port_out(std::uint16_t, std::uint8_t) {}
-
 std::string z80_vector_folder() {
   namespace fs = std::filesystem;
   std::vector<fs::path> candidates;
@@ -132,10 +121,9 @@ void z80_vector_setup(const nlohmann::json& s, z80_context* z) {
     z->alt_regs[2 * i + 1] = static_cast<std::uint8_t>(v);
   }
   z->ei_delay = 0;
-  std::memset(z80_test_memory, 0, sizeof z80_test_memory);
-  z80_test_writes.clear();
+  z80_flatbus_reset();
   for (const auto& cell : s.at("ram"))
-    z80_test_memory[cell[0].get<std::uint16_t>()] = cell[1].get<std::uint8_t>();
+    z80_flatbus_memory[cell[0].get<std::uint16_t>()] = cell[1].get<std::uint8_t>();
 }
 
 std::string z80_vector_compare(const nlohmann::json& test, const z80_context& z,
@@ -166,9 +154,9 @@ std::string z80_vector_compare(const nlohmann::json& test, const z80_context& z,
     listed.push_back(address);
     char name[16];
     std::snprintf(name, sizeof name, "[%04X]", address);
-    check(name, z80_test_memory[address], cell[1].get<std::uint8_t>());
+    check(name, z80_flatbus_memory[address], cell[1].get<std::uint8_t>());
   }
-  for (std::uint16_t address : z80_test_writes)
+  for (std::uint16_t address : z80_flatbus_writes)
     if (std::find(listed.begin(), listed.end(), address) == listed.end()) {
       std::snprintf(line, sizeof line, " stray write [%04X]", address);
       out += line;

@@ -1,5 +1,5 @@
-// Reading the single-instruction Z80 vectors (gzipped JSON) and running one of them on a flat
-// 64 KB memory.
+// Reading the single-instruction Z80 vectors (gzipped JSON) and running one of them on the flat
+// 64 KB memory of the Z80 flat bus.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -10,11 +10,7 @@
 
 #include "sound/z80.h"
 #include "sound/z80_bus.h"
-
-// The flat memory the bus functions of this test binary work on.
-extern std::uint8_t z80_test_memory[0x10000];
-// Every address written since the last z80_vector_setup, in order.
-extern std::vector<std::uint16_t> z80_test_writes;
+#include "tests/sound/z80_flatbus/flat_bus.h"
 
 // The vector folder: GORLUND_CPUTESTS/z80, or ../shared/cputests/z80 from the source tree.
 // Empty when neither exists.

@@ -1,18 +1,18 @@
 // The Z80's interrupt lines and run loop.
 #include <gtest/gtest.h>
 
-#include "tests/sound/z80_fixture.h"
+#include "tests/sound/z80_runtime/z80_fixture.h"
 
 namespace {
 
-class Z80RunTest : public Z80MachineTest {
+class Z80RunTest : public Z80Test {
  protected:
   void SetUp() override {
-    Z80MachineTest::SetUp();
+    Z80Test::SetUp();
     z().SP = 0xE000;
   }
   std::uint16_t pushed() const {
-    return static_cast<std::uint16_t>(m_->z80_ram[0x1FFE] | m_->z80_ram[0x1FFF] << 8);
+    return static_cast<std::uint16_t>(z80_flatbus_memory[0xDFFE] | z80_flatbus_memory[0xDFFF] << 8);
   }
 };
 
@@ -157,9 +157,10 @@ TEST_F(Z80RunTest, Mode2ReadsTheVectorThroughTheBus) {
     std::uint16_t low, high;  // where the vector's bytes come from
     std::uint16_t vector;
   };
-  m_->z80_rom[0x12FF] = 0x34;
-  m_->z80_rom[0x1300] = 0x02;
-  m_->z80_rom[0x0000] = 0x05;
+  z80_flatbus_memory[0x12FF] = 0x34;
+  z80_flatbus_memory[0x1300] = 0x02;
+  z80_flatbus_memory[0x0000] = 0x05;
+  z80_flatbus_memory[0xFFFF] = 0xFF;  // as the board's unmapped top address reads
   const Case cases[] = {{0x12, 0x12FF, 0x1300, 0x0234}, {0xFF, 0xFFFF, 0x0000, 0x05FF}};
   for (const Case& c : cases) {
     install(c.vector, z80_test_nop);
@@ -200,10 +201,10 @@ TEST_F(Z80RunTest, InterruptTakenBetweenLdirSteps) {
   z().H = 0x00, z().L = 0x10;  // from ROM 0x0010
   z().D = 0xC1, z().E = 0x00;  // to RAM 0xC100
   z().B = 0x00, z().C = 0x03;
-  m_->z80_rom[0x10] = 0xAB;
+  z80_flatbus_memory[0x10] = 0xAB;
   EXPECT_EQ(z80_run(&z(), 21), 0);  // one step, repeating
   EXPECT_EQ(z().pc, 0x0200);
-  EXPECT_EQ(m_->z80_ram[0x100], 0xAB);
+  EXPECT_EQ(z80_flatbus_memory[0xC100], 0xAB);
   z80_set_irq(&z(), 1);
   EXPECT_EQ(z80_run(&z(), 22), 0);
   EXPECT_EQ(pushed(), 0x0200);  // the LDIR resumes after the handler
@@ -228,19 +229,6 @@ TEST_F(Z80RunTest, MissStopsAtTheAddressAndReportsIt) {
   EXPECT_EQ(z80_run(&z(), 100), -1);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Z80: missing translated code at 8000\n");
   EXPECT_EQ(z80_missing_pc(), 0x8000);
-}
-
-TEST_F(Z80RunTest, EntryWithTheStackInRomLosesTheReturnAddress) {
-  install(0x0038, z80_test_nop);
-  z().pc = 0x0100;
-  z().SP = 0x1000;
-  z().IM = 1;
-  z().IFF1 = 1;
-  z80_set_irq(&z(), 1);
-  EXPECT_EQ(z80_run(&z(), 1), 0);
-  EXPECT_EQ(z().SP, 0x0FFE);
-  EXPECT_EQ(m_->z80_rom[0x0FFE], 0);
-  EXPECT_EQ(z().pc, 0x0039);
 }
 
 }  // namespace

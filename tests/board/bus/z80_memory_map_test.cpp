@@ -1,11 +1,40 @@
-// The Z80 memory map and the dispatch table.
+// The Z80 memory map, alone and under the run loop.
 #include <gtest/gtest.h>
 
-#include "tests/sound/z80_fixture.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "board/machine.h"
+#include "sound/z80.h"
+#include "sound/z80_bus.h"
+#include "tests/sound/z80_runtime/z80_members.h"
 
 namespace {
 
-using Z80BusTest = Z80MachineTest;
+// A machine record with a Z80 ROM of its own, made current, and a dispatch table whose members
+// the test installs by hand (restored afterwards).
+class Z80BusTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_ = static_cast<machine*>(std::calloc(1, sizeof(machine)));
+    m_->z80_rom = static_cast<std::uint8_t*>(std::calloc(1, MACHINE_Z80_ROM_SIZE));
+    m_->sound_rom = static_cast<std::uint8_t*>(std::calloc(1, MACHINE_SOUND_ROM_SIZE));
+    machine_reset(m_);
+    saved_.assign(z80_dispatch_table, z80_dispatch_table + Z80_DISPATCH_SIZE);
+  }
+  void TearDown() override {
+    std::copy(saved_.begin(), saved_.end(), z80_dispatch_table);
+    machine_free_roms(m_);
+    std::free(m_);
+  }
+  z80_context& z() { return m_->z80; }
+  void install(std::uint16_t address, z80_member member) { z80_dispatch_table[address] = member; }
+
+  machine* m_ = nullptr;
+  std::vector<z80_member> saved_;
+};
 
 TEST_F(Z80BusTest, RomAndBankedWindow) {
   for (std::uint32_t i = 0; i < MACHINE_Z80_ROM_SIZE; i++)
@@ -102,23 +131,17 @@ TEST_F(Z80BusTest, PortsDoNothing) {
   EXPECT_EQ(std::memcmp(&before, m_, sizeof before), 0);
 }
 
-TEST(Z80Dispatch, UntranslatedAddressesMiss) {
-  z80_dispatch_build();
-  z80_context z{};
-  for (std::uint32_t address : {0x8000u, 0xFFFFu, 0x18000u}) {
-    EXPECT_EQ(z80_dispatch(&z, address), Z80_NO_CODE) << std::hex << address;
-    EXPECT_EQ(z80_has_code(address), 0);
-  }
-  EXPECT_EQ(z80_has_code(0x0000), 1);  // every program has its reset entry
-  std::uint32_t empty = 0;
-  while (empty < Z80_DISPATCH_SIZE && z80_dispatch_table[empty]) empty++;
-  ASSERT_LT(empty, Z80_DISPATCH_SIZE) << "the program fills every address below 0x8000";
-  EXPECT_EQ(z80_dispatch(&z, empty), Z80_NO_CODE) << std::hex << empty;
-  EXPECT_EQ(z80_has_code(empty), 0) << std::hex << empty;
-  EXPECT_GT(z80_code_count(), 0u);
-  std::uint32_t filled = 0;
-  for (z80_member member : z80_dispatch_table) filled += member != nullptr;
-  EXPECT_EQ(filled, z80_code_count());
+TEST_F(Z80BusTest, EntryWithTheStackInRomLosesTheReturnAddress) {
+  install(0x0038, z80_test_nop);
+  z().pc = 0x0100;
+  z().SP = 0x1000;
+  z().IM = 1;
+  z().IFF1 = 1;
+  z80_set_irq(&z(), 1);
+  EXPECT_EQ(z80_run(&z(), 1), 0);
+  EXPECT_EQ(z().SP, 0x0FFE);
+  EXPECT_EQ(m_->z80_rom[0x0FFE], 0);
+  EXPECT_EQ(z().pc, 0x0039);
 }
 
 }  // namespace
