@@ -374,9 +374,13 @@ void fe_game_step(const std::uint8_t* keys, double elapsed_ms) {
   }
   double period = fe_frame_period_ms();
   bool waits = fe_present_waits();
-  if (fe_display_sync_applies(g_app.settings.pacing, waits, waits ? window_refresh_hz() : 0)) {
+  int refresh_hz = waits ? window_refresh_hz() : 0;
+  if (fe_display_sync_applies(g_app.settings.pacing, waits, refresh_hz)) {
+    // Each refresh runs a frame: the sound comes at the display's rate, not the game's.
+    fe_audio_set_base(g_app.desc->refresh_hz / refresh_hz);
     if (!frame_limit_reached()) fe_run_frame();
   } else {
+    fe_audio_set_base(1);
     g_app.pacing_acc_ms = fe_pacing_owed(g_app.pacing_acc_ms, elapsed_ms, period);
     // --frames stops exactly at its count, so an exit screenshot shows that very frame.
     for (int n = 0; n < MAX_FRAMES_PER_PASS && period_owed(g_app.pacing_acc_ms, period) &&
