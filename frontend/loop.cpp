@@ -434,11 +434,14 @@ void fe_loop_pass() {
   SDL_RenderPresent(g_app.renderer);
   timing_line(draw_start);
 
-  int sleep = fe_sleep_ms(g_app.running, g_app.menu_open, fe_present_waits(), fe_frame_period_ms(),
-                          g_app.pacing_acc_ms);
+  // The pass that ends a bounded run has nothing left to pace: the program ends at once.
+  bool last_pass = frame_limit_reached();
+  int sleep = last_pass ? 0
+                        : fe_sleep_ms(g_app.running, g_app.menu_open, fe_present_waits(),
+                                      fe_frame_period_ms(), g_app.pacing_acc_ms);
   if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep));
 
-  if (frame_limit_reached()) g_app.quit = 1;
+  if (last_pass) g_app.quit = 1;
   // A bounded run whose game stopped (untranslated code) ends at once instead of waiting in the
   // menu; the reason is already in the log.
   if (g_app.exit_after_frames > 0 && !g_app.running && !g_app.quit)
