@@ -34,13 +34,9 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
   temp_home home;
   setenv("SDL_AUDIODRIVER", driver.c_str(), 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-  std::vector<std::string> args = {"gorlund", "--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
   for (auto _ : state) {
-    int status = 0;
-    if (!fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status) ||
-        !g_app.running) {
+    if (!bench_game_start(&adapter_gorlund,
+                          {"gorlund", "--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"})) {
       state.SkipWithError("start-up failed");
       break;
     }

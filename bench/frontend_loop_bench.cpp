@@ -34,11 +34,7 @@ std::uint64_t fake_clock() { return ticks; }
 
 // Starts the game in a 1280 x 720 window with the rewind history at its default budget.
 bool start(const adapter* desc, const std::string& rom) {
-  std::vector<std::string> args = {"gorlund", "--rom", rom, "--no-menu", "--window", "1280x720"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  int status = 0;
-  if (!fe_startup(desc, static_cast<int>(argv.size()), argv.data(), &status) || !g_app.running)
+  if (!bench_game_start(desc, {"gorlund", "--rom", rom, "--no-menu", "--window", "1280x720"}))
     return false;
   g_app.settings.rewind = 1;
   fe_rewind_reset();
@@ -129,14 +125,9 @@ void BM_TenMinutesBoard(benchmark::State& state) {
 void BM_MainLoopBoard(benchmark::State& state) {
   temp_home home;
   constexpr int FRAMES = 1200;
-  std::vector<std::string> args = {"gorlund",   "--rom",    GORLUND_ROMSET_ARCHIVE,
-                                   "--no-menu", "--frames", std::to_string(FRAMES)};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
   for (auto _ : state) {
-    int status = 0;
-    if (!fe_startup(&adapter_gorlund, static_cast<int>(argv.size()), argv.data(), &status) ||
-        !g_app.running) {
+    if (!bench_game_start(&adapter_gorlund, {"gorlund", "--rom", GORLUND_ROMSET_ARCHIVE,
+                                             "--no-menu", "--frames", std::to_string(FRAMES)})) {
       state.SkipWithError("start-up failed");
       break;
     }
