@@ -55,11 +55,18 @@ void BM_AudioQueueAtAPace(benchmark::State& state) {
     long measured = 0;
     const double bytes_per_ms = a.obtained.freq * a.obtained.channels * 2 / 1000.0;
     const std::uint64_t freq = SDL_GetPerformanceFrequency(), start = SDL_GetPerformanceCounter();
+    std::uint64_t schedule = start;
     double low = 1e9, high = 0, last_ms = 0, last_queued_ms = 0;
     const long frames = static_cast<long>(seconds * rate);
     for (long f = 0; f < frames && g_app.running; ++f) {
-      // Wait for this frame's moment on the wall clock, as a paced loop would.
-      const std::uint64_t due = start + static_cast<std::uint64_t>(f / rate * freq);
+      // Wait for this frame's moment on the wall clock, as a paced loop would; like exact
+      // pacing, owe at most four periods after a stall.
+      std::uint64_t due = schedule + static_cast<std::uint64_t>(f / rate * freq);
+      const std::uint64_t cap = static_cast<std::uint64_t>(4 / rate * freq);
+      if (SDL_GetPerformanceCounter() > due + cap) {
+        schedule += SDL_GetPerformanceCounter() - due - cap;
+        due = schedule + static_cast<std::uint64_t>(f / rate * freq);
+      }
       for (std::uint64_t now = SDL_GetPerformanceCounter(); now < due;
            now = SDL_GetPerformanceCounter())
         SDL_Delay(1);

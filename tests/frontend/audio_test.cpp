@@ -7,6 +7,7 @@
 
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/game.h"
 #include "tests/frontend/play_fixture.h"
 
 namespace {
@@ -190,6 +191,34 @@ TEST(AudioRules, StretchCopiesAtOneAndResamplesLinearly) {
   EXPECT_EQ(out[2 * 10], 200);
   fe_audio_stretch_state v{};
   EXPECT_EQ(fe_audio_stretch(&v, in.data(), 100, 1.0, out.data(), 30), 30);
+}
+
+// A step longer than a frame (a ratio below 1) can leave the next output frame a little after the
+// first frame of the next call; it is taken from there, not from that first frame.
+TEST(AudioRules, StretchKeepsItsPlaceAcrossCallsAtAnyRatio) {
+  std::vector<std::int16_t> in(202), next(202), out(404);
+  for (int i = 0; i < 101; ++i) {
+    in[2 * i] = in[2 * i + 1] = static_cast<std::int16_t>(8 * i);
+    next[2 * i] = next[2 * i + 1] = static_cast<std::int16_t>(808 + 8 * i);
+  }
+  fe_audio_stretch_state s{};
+  EXPECT_EQ(fe_audio_stretch(&s, in.data(), 101, 0.8, out.data(), 202), 81);  // 0 ... 100
+  EXPECT_NEAR(s.position, 0.25, 1e-9);
+  EXPECT_EQ(fe_audio_stretch(&s, next.data(), 101, 0.8, out.data(), 202), 80);
+  EXPECT_EQ(out[0], 810);  // 0.25 frames into the second call
+  // Counting alone (no output) gives the same frames and leaves the same place, at every ratio.
+  for (double ratio : {0.8, 0.97, 0.995, 1.0, 1.003, 1.25}) {
+    fe_audio_stretch_state written{}, counted{};
+    for (int call = 0; call < 50; ++call) {
+      int n = 800 + call % 3;
+      std::vector<std::int16_t> sound(2 * n, 1);
+      std::vector<std::int16_t> room(4000);
+      ASSERT_EQ(fe_audio_stretch(&written, sound.data(), n, ratio, room.data(), 2000),
+                fe_audio_stretch(&counted, nullptr, n, ratio, nullptr, 2000))
+          << ratio << " " << call;
+      ASSERT_EQ(written.position, counted.position) << ratio << " " << call;
+    }
+  }
 }
 
 // The rate control's ratio is the base, nudged by the queue's level averaged over many frames:
@@ -388,6 +417,38 @@ TEST(AudioRules, RateControlRecoversFromStalls) {
     EXPECT_LE(o.offset, FE_AUDIO_MAX_NUDGE + 1e-9) << name;
     EXPECT_LE(o.step, FE_AUDIO_MAX_NUDGE_STEP + 1e-9) << name;
   }
+}
+
+// A flush, a pause (the menu opening) and a resume (the menu closing) start the nudge from
+// nothing and keep the pacing's base; exact pacing sets the base to 1.
+TEST_F(AudioTest, FlushPauseAndResumeKeepTheBaseAndDropTheNudge) {
+  ASSERT_TRUE(start());
+  fe_audio_state& a = g_app.audio_out;
+  EXPECT_EQ(a.rate.base, 1.0);
+  auto nudged = [&a] {
+    fe_audio_set_base(0.98);
+    a.rate.nudge = 0.004;
+    a.rate.level = 1.3;
+  };
+  nudged();
+  fe_audio_flush();
+  EXPECT_EQ(a.rate.nudge, 0);
+  EXPECT_EQ(a.rate.level, 1);
+  EXPECT_EQ(a.rate.base, 0.98);
+  nudged();
+  fe_menu_open(FE_SCREEN_PAUSED);
+  EXPECT_EQ(a.rate.nudge, 0);
+  nudged();
+  fe_menu_close();
+  EXPECT_EQ(a.rate.nudge, 0);
+  EXPECT_EQ(a.rate.level, 1);
+  EXPECT_EQ(a.rate.base, 0.98);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(a.device), SDL_AUDIO_PLAYING);
+  // The software renderer never waits for the display: the game runs at its own rate.
+  pass_after(20);
+  EXPECT_EQ(a.rate.base, 1.0);
+  fe_audio_set_base(2);  // no display sync comes this far from 1
+  EXPECT_EQ(a.rate.base, 1 + FE_AUDIO_MAX_BASE_OFFSET);
 }
 
 TEST_F(AudioTest, DiskDriverPlaysTheScaledSamples) {
