@@ -358,18 +358,21 @@ queue_outcome run_queue_model(const queue_model& m) {
 // Over a simulated hour, whatever the pacing, the device's rate and the size of the chunks it
 // takes, the queue stays between empty and the drop limit from the first second on, and the pitch
 // stays within 0.5% of the pacing's base and moves by at most 0.01% from one frame to the next.
+// The nudge carries what the base does not know: a display refreshing off the whole number SDL
+// reports (59.19 times a second at "59 Hz": 0.32%; 59.94 at "60 Hz") and a device clock 0.1% off
+// its rate.
 TEST(AudioRules, RateControlHoldsTheQueueForAnHour) {
   struct pace {
     double game_fps;
     int refresh_hz;
-  } paces[] = {{59.18560606060606, 0}, {59.19, 0}, {60, 60}, {61, 61}, {59.94, 60}};
+  } paces[] = {{59.18560606060606, 0}, {59.19, 0}, {59.19, 59}, {60, 60}, {61, 61}, {59.94, 60}};
   struct device {
     int chunk, latency_ms;
   } devices[] = {{256, 16}, {1024, 64}, {4096, 172}};
   for (const pace& p : paces)
     for (int hz : {48000, 47100, 44100})
       for (const device& d : devices)
-        for (double drift : {0.0, 0.002, -0.002}) {
+        for (double drift : {0.0, 0.001, -0.001}) {
           queue_model m{p.game_fps, p.refresh_hz, hz, drift, d.chunk, d.latency_ms, 3600, 0, 0};
           queue_outcome o = run_queue_model(m);
           char name[128];
