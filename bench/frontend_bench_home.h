@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/app.h"
+
 struct temp_home {
   std::string dir;
   temp_home() {
@@ -26,3 +28,11 @@ struct temp_home {
     std::filesystem::remove_all(dir, ec);
   }
 };
+
+// Starts the program with these arguments (the program's name first); true when a game runs.
+inline bool bench_game_start(const adapter* desc, std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  int status = 0;
+  return fe_startup(desc, static_cast<int>(argv.size()), argv.data(), &status) && g_app.running;
+}

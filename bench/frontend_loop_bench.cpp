@@ -2,7 +2,10 @@
 // (input word, run, audio queue, rewind capture every fourth frame, EEPROM check), picture fetch,
 // correction and upload, drawing with the software renderer into a 1280 x 720 window, present.
 // A fake clock advances one frame period per pass, so every pass runs exactly one frame and none
-// sleeps. Also: a ten-minute run's peak resident memory with the rewind history on.
+// sleeps. Also: a ten-minute run's peak resident memory with the rewind history on, and the real
+// main loop on the real clock for 1,200 frames of the board test set (as `--no-menu --frames 1200`
+// runs it, start-up and shut-down excluded): the frame rate it achieves against the game's own,
+// the time it lost, and the passes that came later than the pacing can make up for.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -31,11 +34,7 @@ std::uint64_t fake_clock() { return ticks; }
 
 // Starts the game in a 1280 x 720 window with the rewind history at its default budget.
 bool start(const adapter* desc, const std::string& rom) {
-  std::vector<std::string> args = {"gorlund", "--rom", rom, "--no-menu", "--window", "1280x720"};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  int status = 0;
-  if (!fe_startup(desc, static_cast<int>(argv.size()), argv.data(), &status) || !g_app.running)
+  if (!bench_game_start(desc, {"gorlund", "--rom", rom, "--no-menu", "--window", "1280x720"}))
     return false;
   g_app.settings.rewind = 1;
   fe_rewind_reset();
@@ -121,9 +120,45 @@ void BM_TenMinutesBoard(benchmark::State& state) {
 }
 #endif
 
+#ifdef GORLUND_ROMSET_ARCHIVE
+// The main loop as the program runs it, paced by the real clock with the dummy drivers.
+void BM_MainLoopBoard(benchmark::State& state) {
+  temp_home home;
+  constexpr int FRAMES = 1200;
+  for (auto _ : state) {
+    if (!bench_game_start(&adapter_gorlund, {"gorlund", "--rom", GORLUND_ROMSET_ARCHIVE,
+                                             "--no-menu", "--frames", std::to_string(FRAMES)})) {
+      state.SkipWithError("start-up failed");
+      break;
+    }
+    const double period_ms = fe_frame_period_ms();
+    // The loop owes its first frame a period after start-up; each pass ends with its sleep.
+    auto start = std::chrono::steady_clock::now(), last = start;
+    double longest_ms = 0;
+    int late_passes = 0;
+    while (!g_app.quit) {
+      fe_loop_pass();
+      auto now = std::chrono::steady_clock::now();
+      double pass_ms = std::chrono::duration<double, std::milli>(now - last).count();
+      longest_ms = std::max(longest_ms, pass_ms);
+      late_passes += pass_ms > 3 * period_ms;  // the owed time may reach the cap
+      last = now;
+    }
+    double run_ms = std::chrono::duration<double, std::milli>(last - start).count();
+    state.counters["fps"] = g_app.total_frames * 1000.0 / run_ms;
+    state.counters["game_fps"] = 1000.0 / period_ms;
+    state.counters["lost_ms"] = run_ms - g_app.total_frames * period_ms;
+    state.counters["longest_pass_ms"] = longest_ms;
+    state.counters["late_passes"] = late_passes;
+    fe_shutdown();
+  }
+}
+#endif
+
 }  // namespace
 
 #ifdef GORLUND_ROMSET_ARCHIVE
+BENCHMARK(BM_MainLoopBoard)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(BM_LoopPassBoard)->Unit(benchmark::kMillisecond)->Iterations(2000);
 BENCHMARK(BM_TenMinutesBoard)->Unit(benchmark::kSecond)->Iterations(1);
 #endif

@@ -167,18 +167,12 @@ struct fe_profile {
 // ---------------------------------------------------------------------------------------------
 // Audio, slots, rewind, movies
 
-// Keeping the device queue at the latency target: the game's sound is resampled by the measured
-// ratio of the device's pace to the game's, nudged by the queue's fill.
+// Keeping the device queue at the latency target: the game's sound is resampled by the pacing's
+// known ratio (the base), nudged slowly by the queue's level.
 struct fe_audio_rate {
-  double fill;      // queued bytes over the target, smoothed over about a second (1: on target)
-  double measured;  // frames the device took per frame of sound given, over about the last five
-                    // seconds (display-sync pacing, a device clock that runs off), within 8% of 1
-  double nudge;     // from the fill error alone, within 0.5%
-  double taken;     // the measurement's sums, forgetting the past: frames the device took,
-  double given;     // frames of sound given
-  double weight;    // frames measured so far: a young measurement forgets faster
-  double pending;   // frames given by the last call, not yet measured
-  double shed;      // frames dropped (positive) or filled in (negative) since the last call
+  double base;   // output frames per frame of the game's sound at the pacing's rate
+  double level;  // queued bytes over the target, averaged over about half a second (1: on target)
+  double nudge;  // from the level alone: within FE_AUDIO_MAX_NUDGE of 0, moving slowly
 };
 
 // Position of the resampler between calls: the next output frame lies `position` input frames
@@ -517,6 +511,9 @@ void fe_scan_controllers();
 void fe_inputs_release();
 void fe_audio_open();
 void fe_audio_flush();
+// Plays the device again after a pause: the queue was set to its target when the pause began, and
+// the rate control starts from it.
+void fe_audio_resume();
 void fe_movie_stop();
 int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);
 

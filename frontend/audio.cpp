@@ -10,19 +10,19 @@ namespace {
 constexpr int SCRATCH_FRAMES = sizeof(fe_audio_state::scratch) / sizeof(std::int16_t) / 2;
 constexpr int STRETCHED_FRAMES = sizeof(fe_audio_state::stretched) / sizeof(std::int16_t) / 2;
 static_assert(STRETCHED_FRAMES >=
-                  SCRATCH_FRAMES * (1 + FE_AUDIO_MAX_PACE) * (1 + FE_AUDIO_MAX_NUDGE) + 1,
+                  SCRATCH_FRAMES * (1 + FE_AUDIO_MAX_BASE_OFFSET) * (1 + FE_AUDIO_MAX_NUDGE) + 1,
               "a frame's sound stretched as far as the rate control goes fits");
 
-// The rate control. The fill is smoothed over a third of a second of frames; the nudge gives 0.1%
-// for every 1% of the target too much or too little, up to 0.5%, and so only brings the fill back
-// after a stall or a change of pace: the measured pace carries any steady difference between the
-// clocks. The pace is measured over about five seconds (300 frames), and over all frames so far
-// while fewer have run, starting from a second's worth at the game's own pace: the device takes
-// its chunks whole, so only a long measurement is exact, but a new one must settle within a few
-// seconds.
-constexpr double FILL_SMOOTHING = 0.05;
-constexpr double NUDGE_GAIN = 0.1;
-constexpr double PACE_FRAMES = 300, PACE_PRIOR_FRAMES = 60;
+// The rate control. The device takes its sound in whole chunks of up to 4,096 frames, so the
+// queue's level drops by a chunk at once and climbs again frame by frame: a single reading, lowest
+// right after a take, says little. Each frame's reading is the mean of the level when the last
+// frame's sound had gone in and the level now, which is the level between the two frames whatever
+// moment the device took its chunk, and the readings are averaged over about half a second. The
+// nudge gives 0.02% for every 1% of the target too much or too little, up to FE_AUDIO_MAX_NUDGE:
+// enough to carry a display whose refresh is a little off the whole number SDL reports, or a
+// device clock a little off its rate, and to bring the level back within seconds after a stall.
+constexpr double LEVEL_SMOOTHING = 1.0 / 30;
+constexpr double NUDGE_GAIN = 0.02;
 
 // Frames after a start during which an empty device queue is not an underrun (the queue fills).
 constexpr std::uint64_t UNDERRUN_GRACE_FRAMES = 120;
@@ -91,59 +91,64 @@ std::int64_t fe_audio_target_bytes(int latency_ms, std::int64_t bytes_per_second
   return bytes - bytes % bytes_per_frame;
 }
 
-void fe_audio_rate_reset(fe_audio_rate* r) {
-  *r = fe_audio_rate{};
-  r->fill = 1;
-  r->measured = 1;
+void fe_audio_rate_reset(fe_audio_rate* r, double base) {
+  r->base = base;
+  fe_audio_rate_restart(r);
 }
 
-double fe_audio_rate_update(fe_audio_rate* r, double queued_bytes, double target_bytes,
-                            double taken_frames, double frames) {
-  if (target_bytes <= 0) return 1;
-  taken_frames += r->shed;
-  r->shed = 0;
-  if (r->pending > 0) {
-    // What the device took against what the last call gave, in sums that leak a span's share a
-    // frame (a span that grows from the prior second to five seconds).
-    if (r->weight == 0) r->taken = r->given = PACE_PRIOR_FRAMES * r->pending;
-    double span =
-        r->weight + PACE_PRIOR_FRAMES < PACE_FRAMES ? r->weight + PACE_PRIOR_FRAMES : PACE_FRAMES;
-    r->taken += taken_frames - r->taken / span;
-    r->given += r->pending - r->given / span;
-    r->weight += 1;
-    r->measured = 1 + clamp(r->taken / r->given - 1, FE_AUDIO_MAX_PACE);
-  }
-  r->pending = frames;
-  r->fill += (queued_bytes / target_bytes - r->fill) * FILL_SMOOTHING;
-  double error = r->fill - 1;  // above 0: too much is queued, so fewer frames go in
-  r->nudge = clamp(-NUDGE_GAIN * error, FE_AUDIO_MAX_NUDGE);
-  return r->measured * (1 + r->nudge);
+void fe_audio_rate_restart(fe_audio_rate* r) {
+  r->level = 1;
+  r->nudge = 0;
 }
 
-void fe_audio_rate_shed(fe_audio_rate* r, double frames) { r->shed += frames; }
+double fe_audio_rate_update(fe_audio_rate* r, double queued_bytes, double queued_after_bytes,
+                            double target_bytes) {
+  if (target_bytes <= 0) return r->base;
+  r->level += ((queued_bytes + queued_after_bytes) / 2 / target_bytes - r->level) * LEVEL_SMOOTHING;
+  double wanted = clamp(-NUDGE_GAIN * (r->level - 1), FE_AUDIO_MAX_NUDGE);
+  // The step is a fraction of the ratio as it stands.
+  r->nudge += clamp(wanted - r->nudge, FE_AUDIO_MAX_NUDGE_STEP * (1 + r->nudge));
+  return r->base * (1 + r->nudge);
+}
+
+void fe_audio_set_base(double base) {
+  g_app.audio_out.rate.base = 1 + clamp(base - 1, FE_AUDIO_MAX_BASE_OFFSET);
+}
+
+void fe_audio_resume() {
+  fe_audio_state& a = g_app.audio_out;
+  if (!a.device) return;
+  fe_audio_rate_restart(&a.rate);
+  SDL_PauseAudioDevice(a.device, 0);
+}
 
 int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int frames, double ratio,
                      std::int16_t* out, int room) {
-  if (frames <= 0) return 0;
+  if (frames <= 0 || room <= 0) return 0;
   double step = 1 / ratio;
-  double position = s->position;
-  int written = 0;
-  while (position <= frames - 1 && written < room) {
+  double first = s->position;
+  // Output frame k lies at first + k x step; every one up to the last input frame is written.
+  int count =
+      first <= frames - 1 ? static_cast<int>(std::floor((frames - 1 - first) / step)) + 1 : 0;
+  int written = count < room ? count : room;
+  for (int k = 0; k < written && out; ++k) {
+    double position = first + k * step;
     int i = static_cast<int>(std::floor(position));
     double frac = position - i;
     const std::int16_t* a = i < 0 ? s->last : in + 2 * i;
     for (int c = 0; c < 2; ++c) {
       double v = frac > 0 ? a[c] + (in[2 * (i + 1) + c] - a[c]) * frac : a[c];
-      out[2 * written + c] = static_cast<std::int16_t>(std::lround(v));
+      out[2 * k + c] = static_cast<std::int16_t>(std::lround(v));
     }
-    ++written;
-    position += step;
   }
-  s->position = position - frames;
-  if (s->position > 0 || s->position <= -1)
-    s->position = 0;  // out of room: start the next call afresh
-  s->last[0] = in[2 * (frames - 1)];
-  s->last[1] = in[2 * (frames - 1) + 1];
+  // The next output frame, counted from the first frame of the next call: behind it (down to -1,
+  // between this call's last frame and that one) or, when the step is longer than a frame, a little
+  // after it. Out of room, the next call starts afresh.
+  s->position = written == count ? first + count * step - frames : 0;
+  if (in) {
+    s->last[0] = in[2 * (frames - 1)];
+    s->last[1] = in[2 * (frames - 1) + 1];
+  }
   return written;
 }
 
@@ -194,8 +199,12 @@ void fe_audio_open() {
                                 a.obtained.freq);
   fe_log("audio: %d Hz, %d ch, buffer %d samples, target latency %d ms", a.obtained.freq,
          a.obtained.channels, a.obtained.samples, g_app.settings.latency_ms);
-  // Another device may run on another clock: the rate control starts afresh.
-  fe_audio_rate_reset(&a.rate);
+  // Another device may run on another clock: the nudge starts afresh; the pacing's base stays
+  // (until the main loop first sets it, the game's frames run at the game's own rate).
+  if (a.rate.base <= 0)
+    fe_audio_rate_reset(&a.rate, 1);
+  else
+    fe_audio_rate_restart(&a.rate);
   a.stretch = fe_audio_stretch_state{};
   fe_audio_prime();
   SDL_PauseAudioDevice(a.device, 0);
@@ -205,11 +214,8 @@ void fe_audio_flush() {
   fe_audio_state& a = g_app.audio_out;
   if (a.device) SDL_ClearQueuedAudio(a.device);
   if (a.stream) SDL_AudioStreamClear(a.stream);
-  // What plays next starts from the target again; the measured pace, a property of the clocks,
-  // stays, but the frames given before the flush are no longer measured.
-  a.rate.fill = 1;
-  a.rate.pending = 0;
-  a.rate.shed = 0;
+  // What plays next starts from the target again, at the pacing's base.
+  fe_audio_rate_restart(&a.rate);
   a.stretch = fe_audio_stretch_state{};
   fe_audio_prime();
 }
@@ -232,12 +238,7 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
   Uint32 before = SDL_GetQueuedAudioSize(a.device);
   std::uint64_t now = SDL_GetPerformanceCounter();
   double ms_per_byte = bytes_per_second > 0 ? 1000.0 / static_cast<double>(bytes_per_second) : 0;
-  // Bytes at the device in frames of the game's rate.
-  const double game_frames_per_byte =
-      g_app.desc->sample_rate / a.obtained.freq / device_bytes_per_frame(a.obtained);
-  // The device's frames taken since the last call.
-  double taken = a.queued_after > before ? (a.queued_after - before) * game_frames_per_byte : 0;
-  a.ratio = fe_audio_rate_update(&a.rate, before, static_cast<double>(target), taken, n);
+  a.ratio = fe_audio_rate_update(&a.rate, before, a.queued_after, static_cast<double>(target));
   int stretched =
       fe_audio_stretch(&a.stretch, a.scratch, n, a.ratio, a.stretched, STRETCHED_FRAMES);
   SDL_AudioStreamPut(a.stream, a.stretched, stretched * 4);
@@ -258,10 +259,12 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
               static_cast<unsigned long long>(g_app.total_frames), ms_between(a.queued_at, now),
               a.queued_after * ms_per_byte);
       }
-      // The device ran dry: it starts from the target again rather than from nothing.
+      // The device ran dry: it starts from the target again rather than from nothing, and the
+      // level that led here is not made up for. The nudge goes on from where it was: the clocks
+      // did not change.
       fe_audio_prime();
+      a.rate.level = 1;
       queued = SDL_GetQueuedAudioSize(a.device);
-      fe_audio_rate_shed(&a.rate, -(queued * game_frames_per_byte));
     }
     if (queue_limit >= 0 && queued > queue_limit) {
       ++a.drops;
@@ -269,7 +272,6 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
         fe_log("audio drop at frame %llu: %.0f ms queued, above the limit of %.0f ms",
                static_cast<unsigned long long>(g_app.total_frames), queued * ms_per_byte,
                static_cast<double>(queue_limit) * ms_per_byte);
-      fe_audio_rate_shed(&a.rate, got * game_frames_per_byte);
       continue;
     }
     SDL_QueueAudio(a.device, a.chunk, static_cast<Uint32>(got));

@@ -22,29 +22,36 @@ std::int64_t fe_audio_queue_limit(int latency_ms, std::int64_t bytes_per_second)
 std::int64_t fe_audio_target_bytes(int latency_ms, std::int64_t bytes_per_second,
                                    int bytes_per_frame);
 
-// The rate control's limits, as fractions of the rate: the measured pace, which carries a steady
-// difference between the device's clock and the game's, and the nudge from the queue's fill.
-constexpr double FE_AUDIO_MAX_PACE = 0.08, FE_AUDIO_MAX_NUDGE = 0.005;
+// The rate control's limits, as fractions of the base ratio: the nudge from the queue's level
+// stays within FE_AUDIO_MAX_NUDGE and moves by at most FE_AUDIO_MAX_NUDGE_STEP from one frame to
+// the next, so that the pitch never moves by more than a listener can hear (9 cents in all, 0.2
+// cents at once). The base stays within FE_AUDIO_MAX_BASE_OFFSET of 1.
+constexpr double FE_AUDIO_MAX_NUDGE = 0.005, FE_AUDIO_MAX_NUDGE_STEP = 0.0001;
+constexpr double FE_AUDIO_MAX_BASE_OFFSET = 0.05;
 
 struct fe_audio_rate;
 struct fe_audio_stretch_state;
 
-// Starts the rate control afresh (on target, nothing measured).
-void fe_audio_rate_reset(fe_audio_rate* rate);
-// Before a frame's sound of `frames` frames goes in: takes the bytes queued at the device and the
-// frames the device took since the last call (in frames of the game's rate), and gives the ratio
-// to resample the sound by (output frames per input frame).
-double fe_audio_rate_update(fe_audio_rate* rate, double queued_bytes, double target_bytes,
-                            double taken_frames, double frames);
+// Starts the rate control afresh at `base` (on target, no nudge).
+void fe_audio_rate_reset(fe_audio_rate* rate, double base);
+// Starts the nudge from nothing again and the level from the target, keeping the base (a flush, a
+// pause, a resume: the queue was just set to its target).
+void fe_audio_rate_restart(fe_audio_rate* rate);
+// Before a frame's sound goes in: takes the bytes queued at the device now and when the last
+// frame's sound had gone in (or the queue was primed), and gives the ratio to resample the sound by (output frames per input
+// frame): the base, nudged by the queue's level.
+double fe_audio_rate_update(fe_audio_rate* rate, double queued_bytes, double queued_after_bytes,
+                            double target_bytes);
 
-// Records frames that left the queue without the device playing them (a dropped chunk, positive)
-// or went in without the game giving them (silence filled in, negative), in frames of the game's
-// rate, so that the measured pace does not make up for them a second time.
-void fe_audio_rate_shed(fe_audio_rate* rate, double frames);
+// The base ratio of the pacing that runs the game's frames: 1 when they run at the game's own
+// rate, the game's rate over the display's refresh when each refresh runs one. Kept within
+// FE_AUDIO_MAX_BASE_OFFSET of 1; a change keeps the nudge.
+void fe_audio_set_base(double base);
 
 // Resamples `frames` stereo frames by `ratio` (output frames per input frame) with linear
 // interpolation, continuing where the previous call ended; at most `room` frames are written.
-// Returns the frames written. A ratio of exactly 1 copies the input.
+// Returns the frames written. A ratio of exactly 1 copies the input. Without `out` nothing is
+// written (nor read: `in` may be absent) and the position moves on as if it had been.
 int fe_audio_stretch(fe_audio_stretch_state* state, const std::int16_t* in, int frames,
                      double ratio, std::int16_t* out, int room);
 

@@ -51,6 +51,6 @@ void fe_menu_close() {
   fe_inputs_release();
   g_app.pacing_acc_ms = 0;
   g_app.last_tick = fe_now();
-  if (g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 0);
+  fe_audio_resume();
   ui_input_consume();
 }

@@ -376,9 +376,13 @@ void fe_game_step(const std::uint8_t* keys, double elapsed_ms) {
   }
   double period = fe_frame_period_ms();
   bool waits = fe_present_waits();
-  if (fe_display_sync_applies(g_app.settings.pacing, waits, waits ? window_refresh_hz() : 0)) {
+  int refresh_hz = waits ? window_refresh_hz() : 0;
+  if (fe_display_sync_applies(g_app.settings.pacing, waits, refresh_hz)) {
+    // Each refresh runs a frame: the sound comes at the display's rate, not the game's.
+    fe_audio_set_base(g_app.desc->refresh_hz / refresh_hz);
     if (!frame_limit_reached()) fe_run_frame();
   } else {
+    fe_audio_set_base(1);
     g_app.pacing_acc_ms = fe_pacing_owed(g_app.pacing_acc_ms, elapsed_ms, period);
     // --frames stops exactly at its count, so an exit screenshot shows that very frame.
     for (int n = 0; n < MAX_FRAMES_PER_PASS && period_owed(g_app.pacing_acc_ms, period) &&
@@ -432,11 +436,14 @@ void fe_loop_pass() {
   SDL_RenderPresent(g_app.renderer);
   timing_line(draw_start);
 
-  int sleep = fe_sleep_ms(g_app.running, g_app.menu_open, fe_present_waits(), fe_frame_period_ms(),
-                          g_app.pacing_acc_ms);
+  // The pass that ends a bounded run has nothing left to pace: the program ends at once.
+  bool last_pass = frame_limit_reached();
+  int sleep = last_pass ? 0
+                        : fe_sleep_ms(g_app.running, g_app.menu_open, fe_present_waits(),
+                                      fe_frame_period_ms(), g_app.pacing_acc_ms);
   if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep));
 
-  if (frame_limit_reached()) g_app.quit = 1;
+  if (last_pass) g_app.quit = 1;
   // A bounded run whose game stopped (untranslated code) ends at once instead of waiting in the
   // menu; the reason is already in the log.
   if (g_app.exit_after_frames > 0 && !g_app.running && !g_app.quit)

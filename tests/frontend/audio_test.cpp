@@ -7,6 +7,7 @@
 
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/game.h"
 #include "tests/frontend/play_fixture.h"
 
 namespace {
@@ -192,100 +193,265 @@ TEST(AudioRules, StretchCopiesAtOneAndResamplesLinearly) {
   EXPECT_EQ(fe_audio_stretch(&v, in.data(), 100, 1.0, out.data(), 30), 30);
 }
 
-// The rate control keeps the queue at its target: the sound is resampled by the measured ratio of
-// the device's pace to the game's, and nudged from the queue's fill.
-TEST(AudioRules, RateControlFollowsThePaceAndTheFill) {
-  fe_audio_rate r;
-  fe_audio_rate_reset(&r);
-  EXPECT_EQ(fe_audio_rate_update(&r, 1000, 1000, 0, 800), 1.0);  // nothing measured yet: as it is
-  for (int i = 0; i < 2000; ++i)
-    fe_audio_rate_update(&r, 3000, 1000, 800, 800);  // same pace, far too full
-  EXPECT_DOUBLE_EQ(r.measured, 1.0);
-  EXPECT_DOUBLE_EQ(r.nudge, -FE_AUDIO_MAX_NUDGE);
-  fe_audio_rate_reset(&r);
-  for (int i = 0; i < 2000; ++i)
-    fe_audio_rate_update(&r, 1000, 1000, 784, 800);  // the device takes 2% less
-  EXPECT_NEAR(r.measured, 0.98, 1e-4);
-  EXPECT_NEAR(fe_audio_rate_update(&r, 1000, 1000, 784, 800), 0.98, 1e-4);
-  fe_audio_rate_reset(&r);
-  for (int i = 0; i < 2000; ++i)
-    fe_audio_rate_update(&r, 0, 1000, 1600, 800);  // empty, the device twice as fast
-  EXPECT_DOUBLE_EQ(r.measured, 1 + FE_AUDIO_MAX_PACE);
-  EXPECT_DOUBLE_EQ(r.nudge, FE_AUDIO_MAX_NUDGE);
-  EXPECT_EQ(fe_audio_rate_update(&r, 1000, 0, 800, 800), 1.0);  // no target: nothing to follow
+// A step longer than a frame (a ratio below 1) can leave the next output frame a little after the
+// first frame of the next call; it is taken from there, not from that first frame.
+TEST(AudioRules, StretchKeepsItsPlaceAcrossCallsAtAnyRatio) {
+  std::vector<std::int16_t> in(202), next(202), out(404);
+  for (int i = 0; i < 101; ++i) {
+    in[2 * i] = in[2 * i + 1] = static_cast<std::int16_t>(8 * i);
+    next[2 * i] = next[2 * i + 1] = static_cast<std::int16_t>(808 + 8 * i);
+  }
+  fe_audio_stretch_state s{};
+  EXPECT_EQ(fe_audio_stretch(&s, in.data(), 101, 0.8, out.data(), 202), 81);  // 0 ... 100
+  EXPECT_NEAR(s.position, 0.25, 1e-9);
+  EXPECT_EQ(fe_audio_stretch(&s, next.data(), 101, 0.8, out.data(), 202), 80);
+  EXPECT_EQ(out[0], 810);  // 0.25 frames into the second call
+  // Counting alone (no output) gives the same frames and leaves the same place, at every ratio.
+  for (double ratio : {0.8, 0.97, 0.995, 1.0, 1.003, 1.25}) {
+    fe_audio_stretch_state written{}, counted{};
+    for (int call = 0; call < 50; ++call) {
+      int n = 800 + call % 3;
+      std::vector<std::int16_t> sound(2 * n, 1);
+      std::vector<std::int16_t> room(4000);
+      ASSERT_EQ(fe_audio_stretch(&written, sound.data(), n, ratio, room.data(), 2000),
+                fe_audio_stretch(&counted, nullptr, n, ratio, nullptr, 2000))
+          << ratio << " " << call;
+      ASSERT_EQ(written.position, counted.position) << ratio << " " << call;
+    }
+  }
 }
 
-// A model of the queue: the device takes 1,024 frames at its own rate, the game adds a frame's
-// sound per frame at its pace. Whatever the two clocks, the queue settles at the target with no
-// underrun and no drop (64 ms: target 3,072 frames, drops beyond 8,064), and after a stall of
-// either side at 100 s (the device taking nothing for a while, or the game's frames held up and
-// then run at once, as exact pacing catches up) it comes back to the target. A stall longer than
-// the queue can take costs drops or an underrun in its own second, and nothing after: the silence
-// filled in or the sound dropped then is not made up for a second time.
-TEST(AudioRules, RateControlHoldsTheQueueAgainstDifferentClocks) {
+// The rate control's ratio is the base, nudged by the queue's level averaged over many frames:
+// within 0.5% of the base, moving by at most 0.01% a frame, and back at the base (no nudge) after
+// a restart.
+TEST(AudioRules, RateControlNudgesSlowlyAndWithinBounds) {
   struct row {
-    double game_fps;                  // frames run a second (59.19: exact pacing; 60: display sync)
-    double device_hz;                 // frames the device plays a second
-    double device_stall, game_stall;  // seconds
-  };
-  const row rows[] = {
-      {59.1856, 48000, 0, 0},    {60, 48000, 0, 0},        {61, 48000, 0, 0},
-      {59, 48000, 0, 0},         {59.1856, 47100, 0, 0},   {60, 47100, 0, 0},
-      {59.1856, 48000, 0.08, 0}, {60, 47100, 0.08, 0},     {59.1856, 48000, 0, 0.03},
-      {61, 48000, 0, 0.03},      {59.1856, 48000, 0.2, 0}, {60, 47100, 0.2, 0},
-      {59.1856, 48000, 0, 0.1},  {60, 48000, 0, 0.1}};
+    double queued;  // bytes queued at every frame, against a target of 1,000
+    double sign;    // the nudge's direction once it has settled
+  } rows[] = {{3000, -1}, {0, 1}, {1000, 0}, {1050, -1}, {950, 1}};
   for (const row& r : rows) {
     fe_audio_rate rate;
-    fe_audio_rate_reset(&rate);
-    fe_audio_stretch_state s{};
-    std::vector<std::int16_t> in(812 * 2), out(4672 * 2);
-    double queued = 3072, queued_after = 3072, device_clock = 0;
-    bool device_stalled = false;
-    int events = 0, late_events = 0;
-    double settled_min = 1e9, settled_max = 0;
-    const int frames = static_cast<int>(300 * r.game_fps);
-    for (int f = 0; f < frames; ++f) {
-      double now = std::max(f / r.game_fps, f / r.game_fps < 100 ? 0 : 100 + r.game_stall);
-      if (!device_stalled && device_clock >= 100) {
-        device_clock += r.device_stall;
-        device_stalled = true;
-      }
-      for (; device_clock <= now; device_clock += 1024 / r.device_hz)
-        queued = queued > 1024 ? queued - 1024 : 0;
-      double taken = queued_after - queued;
-      // 3.168 samples a line, 256 lines: 811 frames of sound, 812 every 125th frame.
-      int n = static_cast<int>(std::floor((f + 1) * 811.008) - std::floor(f * 811.008));
-      double ratio = fe_audio_rate_update(&rate, queued * 4, 3072 * 4, taken, n);
-      int got = fe_audio_stretch(&s, in.data(), n, ratio, out.data(), 4672);
-      bool event = false;
-      if (queued == 0) {  // an underrun: the device starts again from the target
-        event = true;
-        queued = 3072;
-        fe_audio_rate_shed(&rate, -3072);
-      }
-      if (queued > 8064) {
-        event = true;
-        fe_audio_rate_shed(&rate, got);
-      } else {
-        queued += got;
-      }
-      queued_after = queued;
-      events += event;
-      late_events += event && now > 101 + r.game_stall;
-      if (now > 150) {
-        settled_min = std::min(settled_min, queued);
-        settled_max = std::max(settled_max, queued);
-      }
+    fe_audio_rate_reset(&rate, 0.99);
+    double last = 0.99;
+    for (int i = 0; i < 3000; ++i) {
+      double ratio = fe_audio_rate_update(&rate, r.queued, r.queued, 1000);
+      ASSERT_LE(std::fabs(ratio / 0.99 - 1), FE_AUDIO_MAX_NUDGE + 1e-12) << r.queued << " " << i;
+      ASSERT_LE(std::fabs(ratio / last - 1), FE_AUDIO_MAX_NUDGE_STEP + 1e-12)
+          << r.queued << " " << i;
+      last = ratio;
     }
-    char name[96];
-    std::snprintf(name, sizeof name, "%g fps, %g Hz, stalls %g s / %g s", r.game_fps, r.device_hz,
-                  r.device_stall, r.game_stall);
-    bool overflows = r.device_stall > 0.1 || r.game_stall > 0.05;
-    EXPECT_EQ(events > 0, overflows) << name;
-    EXPECT_EQ(late_events, 0) << name;
-    EXPECT_GT(settled_min, 1024) << name;
-    EXPECT_LT(settled_max, 3072 + 2 * 1024) << name;
+    EXPECT_EQ(rate.nudge > 0 ? 1 : rate.nudge < 0 ? -1 : 0, r.sign) << r.queued;
+    if (r.queued == 0 || r.queued == 3000) {
+      EXPECT_DOUBLE_EQ(std::fabs(rate.nudge), FE_AUDIO_MAX_NUDGE) << r.queued;
+    }
+    fe_audio_rate_restart(&rate);
+    EXPECT_EQ(rate.base, 0.99);
+    EXPECT_EQ(fe_audio_rate_update(&rate, 1000, 1000, 1000), 0.99);  // on target: the base
   }
+  fe_audio_rate rate;
+  fe_audio_rate_reset(&rate, 1);
+  EXPECT_EQ(fe_audio_rate_update(&rate, 5000, 5000, 0), 1.0);  // no target: nothing to follow
+}
+
+namespace {
+
+// A model of the device queue over a long run. The device plays `device_hz` frames a second (off
+// its nominal rate by `device_drift`) and takes them in whole chunks of `chunk` frames; the stream
+// converts the game's 48,000 Hz to the device's nominal rate. The game runs `game_fps` frames a
+// second: its own rate under exact pacing (`refresh_hz` 0), or one frame per refresh of a display
+// that SDL reports at `refresh_hz`. The queue starts at the latency target; at 100 s the device
+// can stop taking for `device_stall` seconds, or the game's frames be held up for `game_stall`
+// seconds and then run at once, as exact pacing catches up.
+struct queue_model {
+  double game_fps;
+  int refresh_hz;
+  int device_hz;
+  double device_drift;
+  int chunk;
+  int latency_ms;
+  double seconds;
+  double device_stall, game_stall;
+};
+
+struct queue_outcome {
+  int underruns = 0, drops = 0, gaps = 0;  // gaps: a chunk taken from a queue that held less
+  int late = 0;                            // any of them after the first second, out of a stall's
+  double offset = 0;                       // largest |ratio / base - 1|
+  double step = 0;                         // largest |ratio / previous ratio - 1|
+};
+
+constexpr double STALL_AT = 100;
+
+queue_outcome run_queue_model(const queue_model& m) {
+  constexpr double GAME_HZ = 59.18560606060606, GAME_RATE = 48000;
+  constexpr int BYTES = 4;  // 16-bit stereo
+  const double base = m.refresh_hz ? GAME_HZ / m.refresh_hz : 1;
+  const std::int64_t target =
+      fe_audio_target_bytes(m.latency_ms, std::int64_t{m.device_hz} * BYTES, BYTES) / BYTES;
+  const std::int64_t limit =
+      fe_audio_queue_limit(m.latency_ms, std::int64_t{m.device_hz} * BYTES) / BYTES;
+  fe_audio_rate rate;
+  fe_audio_rate_reset(&rate, base);
+  fe_audio_stretch_state stretch{};
+  queue_outcome o;
+  std::int64_t queued = target, queued_after = target;
+  double converted = 0, last_ratio = base;
+  const double take_every = m.chunk / (m.device_hz * (1 + m.device_drift));
+  double next_take = 0;
+  bool device_stalled = false;
+  const long frames = static_cast<long>(m.seconds * m.game_fps);
+  // Samples a frame: 3.168 a line, 256 lines (811 frames, 812 every 125th frame).
+  constexpr double SOUND_PER_FRAME = GAME_RATE / GAME_HZ;
+  for (long f = 0; f < frames; ++f) {
+    double due = f / m.game_fps;
+    double now = due >= STALL_AT && due < STALL_AT + m.game_stall ? STALL_AT + m.game_stall : due;
+    bool in_stall = now >= STALL_AT && now < STALL_AT + 1 + m.game_stall + m.device_stall;
+    bool counts = now > 1 && !in_stall;
+    if (!device_stalled && next_take >= STALL_AT) {
+      next_take += m.device_stall;
+      device_stalled = true;
+    }
+    for (; next_take <= now; next_take += take_every) {
+      if (queued < m.chunk) {
+        ++o.gaps;
+        o.late += counts;
+      }
+      queued = queued > m.chunk ? queued - m.chunk : 0;
+    }
+    int n =
+        static_cast<int>(std::floor((f + 1) * SOUND_PER_FRAME) - std::floor(f * SOUND_PER_FRAME));
+    double ratio = fe_audio_rate_update(&rate, static_cast<double>(queued * BYTES),
+                                        static_cast<double>(queued_after * BYTES),
+                                        static_cast<double>(target * BYTES));
+    if (f > 0) {
+      o.offset = std::max(o.offset, std::fabs(ratio / base - 1));
+      o.step = std::max(o.step, std::fabs(ratio / last_ratio - 1));
+    }
+    last_ratio = ratio;
+    converted += fe_audio_stretch(&stretch, nullptr, n, ratio, nullptr, 1 << 20) *
+                 static_cast<double>(m.device_hz) / GAME_RATE;
+    auto out = static_cast<std::int64_t>(converted);
+    converted -= static_cast<double>(out);
+    // As the frame step does: an empty queue is an underrun and is primed to the target first; a
+    // queue beyond the limit drops the sound.
+    if (queued == 0) {
+      if (f > 120) {
+        ++o.underruns;
+        o.late += counts;
+      }
+      queued = target;
+      rate.level = 1;
+    }
+    if (queued > limit) {
+      ++o.drops;
+      o.late += counts;
+    } else {
+      queued += out;
+    }
+    queued_after = queued;
+  }
+  return o;
+}
+
+}  // namespace
+
+// Over a simulated hour, whatever the pacing, the device's rate and the size of the chunks it
+// takes, the queue stays between empty and the drop limit from the first second on, and the pitch
+// stays within 0.5% of the pacing's base and moves by at most 0.01% from one frame to the next.
+// The nudge carries what the base does not know: a display refreshing off the whole number SDL
+// reports (59.19 times a second at "59 Hz": 0.32%; 59.94 at "60 Hz") and a device clock 0.1% off
+// its rate.
+TEST(AudioRules, RateControlHoldsTheQueueForAnHour) {
+  struct pace {
+    double game_fps;
+    int refresh_hz;
+  } paces[] = {{59.18560606060606, 0}, {59.19, 0}, {59.19, 59}, {60, 60}, {61, 61}, {59.94, 60}};
+  struct device {
+    int chunk, latency_ms;
+  } devices[] = {{256, 16}, {1024, 64}, {4096, 172}};
+  for (const pace& p : paces)
+    for (int hz : {48000, 47100, 44100})
+      for (const device& d : devices)
+        for (double drift : {0.0, 0.001, -0.001}) {
+          queue_model m{p.game_fps, p.refresh_hz, hz, drift, d.chunk, d.latency_ms, 3600, 0, 0};
+          queue_outcome o = run_queue_model(m);
+          char name[128];
+          std::snprintf(name, sizeof name, "%g fps (display %d Hz), %d Hz %+g, chunks of %d",
+                        p.game_fps, p.refresh_hz, hz, drift, d.chunk);
+          EXPECT_EQ(o.late, 0) << name << ": " << o.underruns << " underruns, " << o.drops
+                               << " drops, " << o.gaps << " gaps";
+          EXPECT_LE(o.offset, FE_AUDIO_MAX_NUDGE + 1e-9) << name;
+          EXPECT_LE(o.step, FE_AUDIO_MAX_NUDGE_STEP + 1e-9) << name;
+        }
+}
+
+// A stall of either side at 100 s that the queue can take costs nothing; a longer one costs drops
+// or an underrun in its own second and nothing after: the silence filled in or the sound dropped
+// then is not made up for later.
+TEST(AudioRules, RateControlRecoversFromStalls) {
+  struct row {
+    double game_fps;
+    int refresh_hz, chunk, latency_ms;
+    double device_stall, game_stall;  // seconds
+    bool overflows;                   // more than the queue can take
+  } rows[] = {
+      {59.18560606060606, 0, 1024, 64, 0.04, 0, false},
+      {60, 60, 1024, 64, 0.04, 0, false},
+      {59.18560606060606, 0, 1024, 64, 0, 0.03, false},
+      {61, 61, 1024, 64, 0, 0.03, false},
+      {59.18560606060606, 0, 1024, 64, 0.2, 0, true},
+      {60, 60, 1024, 64, 0.2, 0, true},
+      {59.18560606060606, 0, 1024, 64, 0, 0.1, true},
+      {60, 60, 1024, 64, 0, 0.1, true},
+      {59.18560606060606, 0, 256, 16, 0, 0.1, true},
+      {59.18560606060606, 0, 4096, 172, 0.5, 0, true},
+      {59.18560606060606, 0, 4096, 172, 0, 0.25, true},
+  };
+  for (const row& r : rows) {
+    queue_model m{r.game_fps,   r.refresh_hz, 48000,          0,           r.chunk,
+                  r.latency_ms, 300,          r.device_stall, r.game_stall};
+    queue_outcome o = run_queue_model(m);
+    char name[128];
+    std::snprintf(name, sizeof name, "%g fps, chunks of %d, stalls %g s / %g s", r.game_fps,
+                  r.chunk, r.device_stall, r.game_stall);
+    EXPECT_EQ(o.underruns + o.drops + o.gaps > 0, r.overflows) << name;
+    EXPECT_EQ(o.late, 0) << name << ": " << o.underruns << " underruns, " << o.drops << " drops, "
+                         << o.gaps << " gaps";
+    EXPECT_LE(o.offset, FE_AUDIO_MAX_NUDGE + 1e-9) << name;
+    EXPECT_LE(o.step, FE_AUDIO_MAX_NUDGE_STEP + 1e-9) << name;
+  }
+}
+
+// A flush, a pause (the menu opening) and a resume (the menu closing) start the nudge from
+// nothing and keep the pacing's base; exact pacing sets the base to 1.
+TEST_F(AudioTest, FlushPauseAndResumeKeepTheBaseAndDropTheNudge) {
+  ASSERT_TRUE(start());
+  fe_audio_state& a = g_app.audio_out;
+  EXPECT_EQ(a.rate.base, 1.0);
+  auto nudged = [&a] {
+    fe_audio_set_base(0.98);
+    a.rate.nudge = 0.004;
+    a.rate.level = 1.3;
+  };
+  nudged();
+  fe_audio_flush();
+  EXPECT_EQ(a.rate.nudge, 0);
+  EXPECT_EQ(a.rate.level, 1);
+  EXPECT_EQ(a.rate.base, 0.98);
+  nudged();
+  fe_menu_open(FE_SCREEN_PAUSED);
+  EXPECT_EQ(a.rate.nudge, 0);
+  nudged();
+  fe_menu_close();
+  EXPECT_EQ(a.rate.nudge, 0);
+  EXPECT_EQ(a.rate.level, 1);
+  EXPECT_EQ(a.rate.base, 0.98);
+  EXPECT_EQ(SDL_GetAudioDeviceStatus(a.device), SDL_AUDIO_PLAYING);
+  // The software renderer never waits for the display: the game runs at its own rate.
+  pass_after(20);
+  EXPECT_EQ(a.rate.base, 1.0);
+  fe_audio_set_base(2);  // no display sync comes this far from 1
+  EXPECT_EQ(a.rate.base, 1 + FE_AUDIO_MAX_BASE_OFFSET);
 }
 
 TEST_F(AudioTest, DiskDriverPlaysTheScaledSamples) {
