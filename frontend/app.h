@@ -17,6 +17,8 @@ enum : int {
   FE_HOTKEY_COUNT = 11,
   FE_FEATURE_COUNT = 8,
   FE_SLOT_COUNT = 11,  // slot 0 is the automatic save, 1-10 the user's slots
+  FE_SLOT_FIRST = 1,   // the user's slots: FE_SLOT_FIRST to FE_SLOT_LAST
+  FE_SLOT_LAST = FE_SLOT_COUNT - 1,
   FE_MAX_PADS = 8,
   FE_GADGET_COUNT = 11,  // fps, frame_time, input_display, then up to 8 adapter gadgets
   FE_BUILTIN_GADGETS = 3,
@@ -441,7 +443,7 @@ struct fe_app {
   fe_audio_state audio_out;
 
   // Save slots
-  std::int32_t current_slot;  // 1-10
+  std::int32_t current_slot;  // FE_SLOT_FIRST to FE_SLOT_LAST
   fe_slot_info slots[FE_SLOT_COUNT];
   std::int32_t slots_dirty;
 
@@ -519,9 +521,3 @@ void fe_audio_open();
 void fe_audio_flush();
 void fe_movie_stop();
 int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);
-
-void fe_toast(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void fe_confirm(int action, int argument, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-void fe_message_box(const char* title, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));

@@ -191,7 +191,7 @@ TEST_F(PictureTest, ScanlinesDarkenEverySecondHalfLine) {
 TEST_F(PictureTest, WindowFollowsTheScale) {
   ASSERT_TRUE(start());
   g_app.settings.window_scale = 6;
-  fe_window_apply();
+  fe_display_apply(FE_DISPLAY_WINDOW);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(g_app.window, &ww, &wh);
   EXPECT_EQ(ww, 384);
