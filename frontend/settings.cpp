@@ -157,6 +157,14 @@ void fe_settings_defaults() {
   if (std::getenv("SteamDeck") || std::getenv("STEAM_DECK")) s.fullscreen = 1;
 }
 
+void fe_settings_restore(const char* section) {
+  fe_settings kept = g_app.settings;
+  fe_settings_defaults();
+  for (const fe_setting_row& r : fe_setting_rows)
+    if (std::strcmp(r.section, section) == 0) kept.*r.field = g_app.settings.*r.field;
+  g_app.settings = kept;
+}
+
 void fe_bindings_defaults() {
   std::memset(g_app.bindings, 0, sizeof g_app.bindings);
   for (int i = 0; i < input_count(); ++i) {

@@ -63,6 +63,8 @@ std::int32_t fe_setting_clamp(int id, std::int32_t v);
 // Resets g_app.settings to the defaults (DIP words from the adapter's rows, full screen on a
 // Steam Deck).
 void fe_settings_defaults();
+// Returns the integer settings of one section of settings.ini to their defaults; the rest stay.
+void fe_settings_restore(const char* section);
 // Every input binding from its adapter row, every hotkey binding to its default.
 void fe_bindings_defaults();
 // Reads every key of g_app.ini into the settings, the paths, the slot and the bindings, then

@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
 
 #include "frontend/app.h"
 #include "frontend/files.h"
@@ -62,7 +61,7 @@ void reset_settings() {
 
 void reset_controls() {
   fe_bindings_defaults();
-  for (int id : {FE_SET_DEADZONE, FE_SET_MENU_COMBO}) fe_setting(id) = fe_setting_rows[id].initial;
+  fe_settings_restore("input");
   fe_settings_save();
   fe_toast("Default controls restored");
 }

@@ -26,24 +26,7 @@ bool percent_row(int id, const char* label, int enabled, const char* help) {
 // Only the display group returns to its defaults; the accent, audio, input, DIP and gadget
 // settings stay as they are.
 void restore_display_defaults() {
-  fe_settings kept = g_app.settings;
-  fe_settings_defaults();
-  fe_settings& d = g_app.settings;
-  kept.fullscreen = d.fullscreen;
-  kept.window_scale = d.window_scale;
-  kept.scale_mode = d.scale_mode;
-  kept.aspect_mode = d.aspect_mode;
-  kept.filter = d.filter;
-  kept.vsync = d.vsync;
-  kept.pacing = d.pacing;
-  kept.scanlines = d.scanlines;
-  kept.mask = d.mask;
-  kept.mask_strength = d.mask_strength;
-  kept.brightness = d.brightness;
-  kept.gamma = d.gamma;
-  kept.border = d.border;
-  kept.rotation = d.rotation;
-  g_app.settings = kept;
+  fe_settings_restore("display");
   g_app.lut_dirty = 1;
   fe_display_apply(FE_DISPLAY_ALL);
   fe_toast("Display settings restored");
