@@ -14,15 +14,12 @@
 enum : int {
   FE_PATH_SIZE = 2048,  // every path buffer: 2047 characters and the terminator
   FE_MAX_INPUTS = 40,   // adapter input rows the frontend can bind
-  FE_HOTKEY_COUNT = 11,
-  FE_FEATURE_COUNT = 8,
-  FE_SLOT_COUNT = 11,  // slot 0 is the automatic save, 1-10 the user's slots
-  FE_SLOT_FIRST = 1,   // the user's slots: FE_SLOT_FIRST to FE_SLOT_LAST
+  FE_SLOT_COUNT = 11,   // slot 0 is the automatic save, 1-10 the user's slots
+  FE_SLOT_FIRST = 1,    // the user's slots: FE_SLOT_FIRST to FE_SLOT_LAST
   FE_SLOT_LAST = FE_SLOT_COUNT - 1,
   FE_MAX_PADS = 8,
   FE_GADGET_COUNT = 11,  // fps, frame_time, input_display, then up to 8 adapter gadgets
   FE_BUILTIN_GADGETS = 3,
-  FE_SCREEN_COUNT = 18,
   FE_STACK_MAX = 16,
   FE_MAX_DSW = 4,
   FE_PLAYER_SLOTS = 4,
@@ -51,6 +48,7 @@ enum fe_hotkey : int {
   FE_HOTKEY_PAUSE,
   FE_HOTKEY_TOGGLE_FPS,
   FE_HOTKEY_RESET,
+  FE_HOTKEY_COUNT,
 };
 
 struct fe_hotkey_def {
@@ -147,6 +145,7 @@ enum fe_feature : int {
   FE_FEATURE_INPUT_DISPLAY,
   FE_FEATURE_SCREENSHOTS,
   FE_FEATURE_WIDESCREEN,
+  FE_FEATURE_COUNT,
 };
 
 struct fe_profile {
@@ -268,6 +267,7 @@ enum fe_screen : std::int32_t {
   FE_SCREEN_MESSAGE,
   FE_SCREEN_KEY_CAPTURE,
   FE_SCREEN_GADGET_EDIT,
+  FE_SCREEN_COUNT,
 };
 
 struct fe_screen_stack {

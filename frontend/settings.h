@@ -5,7 +5,8 @@
 
 #include "frontend/app.h"
 
-// Every integer setting, in the order settings.ini keeps them.
+// Every integer setting: the rows of fe_setting_rows, in the order a new settings.ini lists them
+// (the audio device and the slot come between them).
 enum fe_setting_id : int {
   FE_SET_FULLSCREEN,
   FE_SET_WINDOW_SCALE,
@@ -55,7 +56,8 @@ extern const fe_setting_row fe_setting_rows[FE_SETTING_COUNT];
 std::int32_t& fe_setting(int id);
 // Moves the setting d steps (a number within its range, a choice round its values).
 void fe_setting_step(int id, int d);
-// The name of a named setting's value; a value outside the range shows the nearest name.
+// The name of a named setting's value (a value outside the range shows the nearest name); empty
+// for a setting whose row names no values.
 const char* fe_setting_name(int id);
 // The value within the setting's range.
 std::int32_t fe_setting_clamp(int id, std::int32_t v);

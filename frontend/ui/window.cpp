@@ -84,8 +84,7 @@ void draw_border(int W, int H) {
       SDL_SetTextureColorMod(game, 255, 255, 255);
       ui_set_scale_mode(r, game, SDL_ScaleModeLinear);
       SDL_RenderCopy(r, game, nullptr, nullptr);
-      ui_set_scale_mode(r, game,
-                        g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      fe_display_apply(FE_DISPLAY_FILTER);  // back to the filter the settings name
       SDL_SetRenderTarget(r, target);
       SDL_SetTextureColorMod(g_app.glow_texture, ui_style.glow_tint & 0xFF,
                              ui_style.glow_tint >> 8 & 0xFF, ui_style.glow_tint >> 16 & 0xFF);
