@@ -14,13 +14,12 @@
 enum : int {
   FE_PATH_SIZE = 2048,  // every path buffer: 2047 characters and the terminator
   FE_MAX_INPUTS = 40,   // adapter input rows the frontend can bind
-  FE_HOTKEY_COUNT = 11,
-  FE_FEATURE_COUNT = 8,
-  FE_SLOT_COUNT = 11,  // slot 0 is the automatic save, 1-10 the user's slots
+  FE_SLOT_COUNT = 11,   // slot 0 is the automatic save, 1-10 the user's slots
+  FE_SLOT_FIRST = 1,    // the user's slots: FE_SLOT_FIRST to FE_SLOT_LAST
+  FE_SLOT_LAST = FE_SLOT_COUNT - 1,
   FE_MAX_PADS = 8,
   FE_GADGET_COUNT = 11,  // fps, frame_time, input_display, then up to 8 adapter gadgets
   FE_BUILTIN_GADGETS = 3,
-  FE_SCREEN_COUNT = 18,
   FE_STACK_MAX = 16,
   FE_MAX_DSW = 4,
   FE_PLAYER_SLOTS = 4,
@@ -49,6 +48,7 @@ enum fe_hotkey : int {
   FE_HOTKEY_PAUSE,
   FE_HOTKEY_TOGGLE_FPS,
   FE_HOTKEY_RESET,
+  FE_HOTKEY_COUNT,
 };
 
 struct fe_hotkey_def {
@@ -145,6 +145,7 @@ enum fe_feature : int {
   FE_FEATURE_INPUT_DISPLAY,
   FE_FEATURE_SCREENSHOTS,
   FE_FEATURE_WIDESCREEN,
+  FE_FEATURE_COUNT,
 };
 
 struct fe_profile {
@@ -260,6 +261,7 @@ enum fe_screen : std::int32_t {
   FE_SCREEN_MESSAGE,
   FE_SCREEN_KEY_CAPTURE,
   FE_SCREEN_GADGET_EDIT,
+  FE_SCREEN_COUNT,
 };
 
 struct fe_screen_stack {
@@ -435,7 +437,7 @@ struct fe_app {
   fe_audio_state audio_out;
 
   // Save slots
-  std::int32_t current_slot;  // 1-10
+  std::int32_t current_slot;  // FE_SLOT_FIRST to FE_SLOT_LAST
   fe_slot_info slots[FE_SLOT_COUNT];
   std::int32_t slots_dirty;
 
@@ -516,9 +518,3 @@ void fe_audio_flush();
 void fe_audio_resume();
 void fe_movie_stop();
 int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);
-
-void fe_toast(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void fe_confirm(int action, int argument, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
-void fe_message_box(const char* title, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));

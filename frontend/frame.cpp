@@ -11,6 +11,7 @@
 #include "frontend/input.h"
 #include "frontend/movie.h"
 #include "frontend/rom.h"
+#include "frontend/ui/notify.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
+#include "frontend/ui/notify.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ void hotkey_action(int hotkey) {
     case FE_HOTKEY_SCREENSHOT: fe_screenshot_take(); break;
     case FE_HOTKEY_FULLSCREEN:
       g_app.settings.fullscreen = !g_app.settings.fullscreen;
-      fe_window_apply();
+      fe_display_apply(FE_DISPLAY_WINDOW);
       fe_settings_save();
       break;
     case FE_HOTKEY_PAUSE:
@@ -213,15 +214,8 @@ void alt_return(const SDL_Event& e) {
   if (e.type != SDL_KEYDOWN || e.key.keysym.scancode != SDL_SCANCODE_RETURN ||
       !(e.key.keysym.mod & (KMOD_LALT | KMOD_RALT)))
     return;
-  fe_settings& s = g_app.settings;
-  s.fullscreen = !s.fullscreen;
-  if (!g_app.window) return;
-  SDL_SetWindowFullscreen(g_app.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  if (!s.fullscreen) {
-    const adapter* d = g_app.desc;
-    SDL_SetWindowSize(g_app.window, static_cast<int>(s.window_scale * d->height * d->aspect + 0.5),
-                      s.window_scale * d->height);
-  }
+  g_app.settings.fullscreen = !g_app.settings.fullscreen;
+  fe_display_apply(FE_DISPLAY_WINDOW);
 }
 
 void timing_line(std::uint64_t draw_start) {

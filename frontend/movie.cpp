@@ -9,6 +9,7 @@
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/state.h"
+#include "frontend/ui/notify.h"
 
 namespace {
 

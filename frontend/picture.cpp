@@ -4,6 +4,8 @@
 #include <cstdlib>
 
 #include "frontend/app.h"
+#include "frontend/startup.h"
+#include "frontend/ui/ui.h"
 
 namespace {
 
@@ -183,16 +185,19 @@ void fe_draw_picture(int W, int H, bool dimmed) {
   }
 }
 
-void fe_window_apply() {
-  if (!g_app.window) return;
+void fe_display_apply(unsigned parts) {
+  const fe_settings& s = g_app.settings;
+  if (parts & FE_DISPLAY_FILTER)
+    ui_set_scale_mode(g_app.renderer, g_app.game_texture,
+                      s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  if (parts & FE_DISPLAY_VSYNC) ui_set_vsync(g_app.renderer, s.vsync);
+  if (!(parts & FE_DISPLAY_WINDOW) || !g_app.window) return;
   // A pass may be half drawn: what it queued is drawn at the size it was measured for.
   if (g_app.renderer) SDL_RenderFlush(g_app.renderer);
-  SDL_SetWindowFullscreen(g_app.window,
-                          g_app.settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  if (!g_app.settings.fullscreen) {
-    int h = g_app.settings.window_scale * g_app.desc->height;
-    int w = static_cast<int>(g_app.settings.window_scale * g_app.desc->height * g_app.desc->aspect +
-                             0.5);
+  SDL_SetWindowFullscreen(g_app.window, s.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  if (!s.fullscreen) {
+    int scale = s.window_scale, w = 0, h = 0;
+    fe_window_size(&scale, g_app.desc->height, g_app.desc->aspect, 0, 0, 0, 0, &w, &h);
     SDL_SetWindowSize(g_app.window, w, h);
   }
 }

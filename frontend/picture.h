@@ -31,5 +31,13 @@ void fe_draw_picture(int W, int H, bool dimmed);
 // type or strength changed.
 void fe_overlay_textures(const SDL_Rect& rect);
 
-// Applies the full-screen setting, or the window size for the scale when windowed.
-void fe_window_apply();
+// The parts of the display's SDL state that follow the settings.
+enum fe_display_part : unsigned {
+  FE_DISPLAY_FILTER = 1,  // the game texture's scale mode (filter)
+  FE_DISPLAY_VSYNC = 2,   // the renderer's vertical sync (vsync)
+  FE_DISPLAY_WINDOW = 4,  // full screen, or the window size for the scale when windowed
+  FE_DISPLAY_ALL = FE_DISPLAY_FILTER | FE_DISPLAY_VSYNC | FE_DISPLAY_WINDOW,
+};
+// Applies those parts of the display settings to SDL, in the middle of a pass as well: what the
+// pass queued so far is drawn first. Each part does nothing without its SDL object.
+void fe_display_apply(unsigned parts);

@@ -11,6 +11,7 @@
 #include "frontend/files.h"
 #include "frontend/game.h"
 #include "frontend/settings.h"
+#include "frontend/ui/notify.h"
 
 namespace {
 

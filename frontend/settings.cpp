@@ -7,6 +7,7 @@
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/ini.h"
+#include "frontend/ui/style.h"
 
 const fe_hotkey_def fe_hotkeys[FE_HOTKEY_COUNT] = {
     {"menu", "Quick Menu", SDL_SCANCODE_ESCAPE, -1},
@@ -26,47 +27,80 @@ namespace {
 
 const char* const builtin_gadgets[FE_BUILTIN_GADGETS] = {"fps", "frame_time", "input_display"};
 
-// An integer setting: its section, key and the range forced at load (lo > hi: taken as read).
-struct int_key {
-  const char* section;
-  const char* key;
-  std::int32_t fe_settings::*field;
-  std::int32_t lo, hi;
-};
+const char* const scale_names[] = {"Fit to screen", "Integer"};
+const char* const aspect_names[] = {"Original 4:3", "Square pixels"};
+const char* const filter_names[] = {"Nearest (sharp)", "Bilinear (smooth)"};
+const char* const mask_names[] = {"Off", "Aperture grille", "Shadow mask", "Slot mask"};
+const char* const border_names[] = {"Black", "Gradient wallpaper", "Ambient glow"};
+const char* const rotation_names[] = {"0 (original)", "90", "180", "270"};
+const char* const combo_names[] = {"Back + Start", "Guide", "Right stick click", "L3 + R3"};
+
+template <int N>
+constexpr int last(const char* const (&)[N]) {
+  return N - 1;
+}
 
 constexpr std::int32_t AS_READ = 1, NO_HI = 0;  // lo > hi marks "taken as read"
 
-const int_key int_keys[] = {
-    {"display", "fullscreen", &fe_settings::fullscreen, AS_READ, NO_HI},
-    {"display", "window_scale", &fe_settings::window_scale, 1, 8},
-    {"display", "scale_mode", &fe_settings::scale_mode, 0, 1},
-    {"display", "aspect_mode", &fe_settings::aspect_mode, 0, 1},
-    {"display", "filter", &fe_settings::filter, 0, 1},
-    {"display", "vsync", &fe_settings::vsync, AS_READ, NO_HI},
-    {"display", "pacing", &fe_settings::pacing, AS_READ, NO_HI},
-    {"display", "scanlines", &fe_settings::scanlines, 0, 100},
-    {"display", "mask", &fe_settings::mask, 0, 3},
-    {"display", "mask_strength", &fe_settings::mask_strength, 0, 100},
-    {"display", "brightness", &fe_settings::brightness, 50, 150},
-    {"display", "gamma", &fe_settings::gamma, 50, 200},
-    {"display", "border", &fe_settings::border, 0, 2},
-    {"display", "rotation", &fe_settings::rotation, 0, 3},
-    {"audio", "volume", &fe_settings::volume, 0, 100},
-    {"audio", "mute", &fe_settings::mute, AS_READ, NO_HI},
-    {"audio", "latency_ms", &fe_settings::latency_ms, 16, 250},
-    {"ui", "accent", &fe_settings::accent, 0, 5},
-    {"ui", "autosave_exit", &fe_settings::autosave_exit, AS_READ, NO_HI},
-    {"ui", "autosave_menu", &fe_settings::autosave_menu, AS_READ, NO_HI},
-    {"ui", "pause_on_focus_loss", &fe_settings::pause_on_focus_loss, AS_READ, NO_HI},
-    {"ui", "rewind", &fe_settings::rewind, AS_READ, NO_HI},
-    {"ui", "rewind_mb", &fe_settings::rewind_mb, 16, 512},
-    {"input", "deadzone", &fe_settings::deadzone, 5, 90},
-    {"input", "menu_combo", &fe_settings::menu_combo, 0, 3},
+}  // namespace
+
+const fe_setting_row fe_setting_rows[FE_SETTING_COUNT] = {
+    {"display", "fullscreen", &fe_settings::fullscreen, AS_READ, NO_HI, 0, 1, false, nullptr},
+    {"display", "window_scale", &fe_settings::window_scale, 1, 8, 3, 1, false, nullptr},
+    {"display", "scale_mode", &fe_settings::scale_mode, 0, last(scale_names), 0, 1, true,
+     scale_names},
+    {"display", "aspect_mode", &fe_settings::aspect_mode, 0, last(aspect_names), 0, 1, true,
+     aspect_names},
+    {"display", "filter", &fe_settings::filter, 0, last(filter_names), 0, 1, true, filter_names},
+    {"display", "vsync", &fe_settings::vsync, AS_READ, NO_HI, 1, 1, false, nullptr},
+    {"display", "pacing", &fe_settings::pacing, AS_READ, NO_HI, 0, 1, false, nullptr},
+    {"display", "scanlines", &fe_settings::scanlines, 0, 100, 0, 10, false, nullptr},
+    {"display", "mask", &fe_settings::mask, 0, last(mask_names), 0, 1, true, mask_names},
+    {"display", "mask_strength", &fe_settings::mask_strength, 0, 100, 30, 10, false, nullptr},
+    {"display", "brightness", &fe_settings::brightness, 50, 150, 100, 5, false, nullptr},
+    {"display", "gamma", &fe_settings::gamma, 50, 200, 100, 5, false, nullptr},
+    {"display", "border", &fe_settings::border, 0, last(border_names), 1, 1, true, border_names},
+    {"display", "rotation", &fe_settings::rotation, 0, last(rotation_names), 0, 1, true,
+     rotation_names},
+    {"audio", "volume", &fe_settings::volume, 0, 100, 80, 5, false, nullptr},
+    {"audio", "mute", &fe_settings::mute, AS_READ, NO_HI, 0, 1, false, nullptr},
+    {"audio", "latency_ms", &fe_settings::latency_ms, 16, 250, 64, 8, false, nullptr},
+    {"ui", "accent", &fe_settings::accent, 0, UI_ACCENT_COUNT - 1, 0, 1, true, nullptr},
+    {"ui", "autosave_exit", &fe_settings::autosave_exit, AS_READ, NO_HI, 1, 1, false, nullptr},
+    {"ui", "autosave_menu", &fe_settings::autosave_menu, AS_READ, NO_HI, 1, 1, false, nullptr},
+    {"ui", "pause_on_focus_loss", &fe_settings::pause_on_focus_loss, AS_READ, NO_HI, 1, 1, false,
+     nullptr},
+    {"ui", "rewind", &fe_settings::rewind, AS_READ, NO_HI, 0, 1, false, nullptr},
+    {"ui", "rewind_mb", &fe_settings::rewind_mb, 16, 512, 64, 16, false, nullptr},
+    {"input", "deadzone", &fe_settings::deadzone, 5, 90, 30, 5, false, nullptr},
+    {"input", "menu_combo", &fe_settings::menu_combo, 0, last(combo_names), 0, 1, true,
+     combo_names},
 };
 
-std::int32_t clamp(std::int32_t v, std::int32_t lo, std::int32_t hi) {
-  return v < lo ? lo : v > hi ? hi : v;
+std::int32_t& fe_setting(int id) { return g_app.settings.*fe_setting_rows[id].field; }
+
+std::int32_t fe_setting_clamp(int id, std::int32_t v) {
+  const fe_setting_row& r = fe_setting_rows[id];
+  return r.lo > r.hi ? v : v < r.lo ? r.lo : v > r.hi ? r.hi : v;
 }
+
+void fe_setting_step(int id, int d) {
+  const fe_setting_row& r = fe_setting_rows[id];
+  std::int32_t& v = fe_setting(id);
+  if (r.wraps) {
+    int count = r.hi - r.lo + 1;
+    v = r.lo + ((v - r.lo + d) % count + count) % count;
+  } else {
+    v = fe_setting_clamp(id, v + r.step * d);
+  }
+}
+
+const char* fe_setting_name(int id) {
+  const fe_setting_row& r = fe_setting_rows[id];
+  return r.names ? r.names[fe_setting_clamp(id, fe_setting(id)) - r.lo] : "";
+}
+
+namespace {
 
 const char* gadget_id(int i) {
   return i < FE_BUILTIN_GADGETS ? builtin_gadgets[i]
@@ -107,19 +141,7 @@ int fe_gadget_count() {
 void fe_settings_defaults() {
   fe_settings& s = g_app.settings;
   std::memset(&s, 0, sizeof s);
-  s.window_scale = 3;
-  s.vsync = 1;
-  s.mask_strength = 30;
-  s.brightness = 100;
-  s.gamma = 100;
-  s.border = 1;
-  s.volume = 80;
-  s.latency_ms = 64;
-  s.autosave_exit = 1;
-  s.autosave_menu = 1;
-  s.pause_on_focus_loss = 1;
-  s.rewind_mb = 64;
-  s.deadzone = 30;
+  for (const fe_setting_row& r : fe_setting_rows) s.*r.field = r.initial;
   for (int p = 0; p < FE_PLAYER_SLOTS; ++p) s.controller[p] = p;
   for (auto& w : s.dsw) w = 0xFFFF;
   const adapter* d = g_app.desc;
@@ -133,6 +155,14 @@ void fe_settings_defaults() {
   s.gadgets[0].position = 1;  // fps: top right
   s.gadgets[2].position = 3;  // input display: bottom right
   if (std::getenv("SteamDeck") || std::getenv("STEAM_DECK")) s.fullscreen = 1;
+}
+
+void fe_settings_restore(const char* section) {
+  fe_settings kept = g_app.settings;
+  fe_settings_defaults();
+  for (const fe_setting_row& r : fe_setting_rows)
+    if (std::strcmp(r.section, section) == 0) kept.*r.field = g_app.settings.*r.field;
+  g_app.settings = kept;
 }
 
 void fe_bindings_defaults() {
@@ -155,8 +185,9 @@ void fe_settings_load() {
   if (const char* v = fe_ini_get(ini, "audio", "device"))
     std::snprintf(s.device, sizeof s.device, "%s", v);
 
-  for (const int_key& k : int_keys) s.*k.field = fe_ini_get_int(ini, k.section, k.key, s.*k.field);
-  g_app.current_slot = fe_ini_get_int(ini, "ui", "slot", 1);
+  for (const fe_setting_row& r : fe_setting_rows)
+    s.*r.field = fe_ini_get_int(ini, r.section, r.key, s.*r.field);
+  g_app.current_slot = fe_ini_get_int(ini, "ui", "slot", FE_SLOT_FIRST);
   char key[32];
   for (int p = 0; p < FE_PLAYER_SLOTS; ++p) {
     std::snprintf(key, sizeof key, "p%d_controller", p + 1);
@@ -179,9 +210,10 @@ void fe_settings_load() {
     g = {f[0], f[1], f[2], f[3], f[4]};
   }
 
-  for (const int_key& k : int_keys)
-    if (k.lo <= k.hi) s.*k.field = clamp(s.*k.field, k.lo, k.hi);
-  if (g_app.current_slot < 1 || g_app.current_slot > 10) g_app.current_slot = 1;
+  for (int id = 0; id < FE_SETTING_COUNT; ++id)
+    fe_setting(id) = fe_setting_clamp(id, fe_setting(id));
+  if (g_app.current_slot < FE_SLOT_FIRST || g_app.current_slot > FE_SLOT_LAST)
+    g_app.current_slot = FE_SLOT_FIRST;
 }
 
 int fe_settings_save() {
@@ -189,14 +221,13 @@ int fe_settings_save() {
   const fe_settings& s = g_app.settings;
   fe_ini_set(ini, "paths", "rom", g_app.rom_path);
   fe_ini_set(ini, "paths", "browse_dir", g_app.browse_dir);
-  for (const int_key& k : int_keys) {
-    if (std::strcmp(k.section, "input") == 0) break;  // input keys follow the audio device and slot
-    fe_ini_set_int(ini, k.section, k.key, s.*k.field);
-    if (std::strcmp(k.key, "latency_ms") == 0) fe_ini_set(ini, "audio", "device", s.device);
+  // The audio device follows the latency, the slot the last of the ui keys.
+  for (int id = 0; id < FE_SETTING_COUNT; ++id) {
+    const fe_setting_row& r = fe_setting_rows[id];
+    if (id == FE_SET_DEADZONE) fe_ini_set_int(ini, "ui", "slot", g_app.current_slot);
+    fe_ini_set_int(ini, r.section, r.key, s.*r.field);
+    if (id == FE_SET_LATENCY) fe_ini_set(ini, "audio", "device", s.device);
   }
-  fe_ini_set_int(ini, "ui", "slot", g_app.current_slot);
-  fe_ini_set_int(ini, "input", "deadzone", s.deadzone);
-  fe_ini_set_int(ini, "input", "menu_combo", s.menu_combo);
   char key[32], text[64];
   for (int p = 0; p < FE_PLAYER_SLOTS; ++p) {
     std::snprintf(key, sizeof key, "p%d_controller", p + 1);

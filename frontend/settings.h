@@ -1,9 +1,72 @@
 // The typed settings: defaults, the keys of settings.ini, the ranges forced at load and saving.
 #pragma once
 
+#include <cstdint>
+
+#include "frontend/app.h"
+
+// Every integer setting: the rows of fe_setting_rows, in the order a new settings.ini lists them
+// (the audio device and the slot come between them).
+enum fe_setting_id : int {
+  FE_SET_FULLSCREEN,
+  FE_SET_WINDOW_SCALE,
+  FE_SET_SCALE_MODE,
+  FE_SET_ASPECT_MODE,
+  FE_SET_FILTER,
+  FE_SET_VSYNC,
+  FE_SET_PACING,
+  FE_SET_SCANLINES,
+  FE_SET_MASK,
+  FE_SET_MASK_STRENGTH,
+  FE_SET_BRIGHTNESS,
+  FE_SET_GAMMA,
+  FE_SET_BORDER,
+  FE_SET_ROTATION,
+  FE_SET_VOLUME,
+  FE_SET_MUTE,
+  FE_SET_LATENCY,
+  FE_SET_ACCENT,
+  FE_SET_AUTOSAVE_EXIT,
+  FE_SET_AUTOSAVE_MENU,
+  FE_SET_PAUSE_ON_FOCUS_LOSS,
+  FE_SET_REWIND,
+  FE_SET_REWIND_MB,
+  FE_SET_DEADZONE,
+  FE_SET_MENU_COMBO,
+  FE_SETTING_COUNT,
+};
+
+// One integer setting: where settings.ini keeps it, its field, the range forced at load (lo > hi:
+// taken as read), its default, what one step on its page adds, whether a step goes round from hi
+// to lo and back (a choice) rather than stopping at the ends (a number), and the names of a
+// choice's values from lo up (none where the page names them itself).
+struct fe_setting_row {
+  const char* section;
+  const char* key;
+  std::int32_t fe_settings::*field;
+  std::int32_t lo, hi;
+  std::int32_t initial;  // the default
+  std::int32_t step;
+  bool wraps;
+  const char* const* names;
+};
+extern const fe_setting_row fe_setting_rows[FE_SETTING_COUNT];
+
+// The setting's value in g_app.settings.
+std::int32_t& fe_setting(int id);
+// Moves the setting d steps (a number within its range, a choice round its values).
+void fe_setting_step(int id, int d);
+// The name of a named setting's value (a value outside the range shows the nearest name); empty
+// for a setting whose row names no values.
+const char* fe_setting_name(int id);
+// The value within the setting's range.
+std::int32_t fe_setting_clamp(int id, std::int32_t v);
+
 // Resets g_app.settings to the defaults (DIP words from the adapter's rows, full screen on a
 // Steam Deck).
 void fe_settings_defaults();
+// Returns the integer settings of one section of settings.ini to their defaults; the rest stay.
+void fe_settings_restore(const char* section);
 // Every input binding from its adapter row, every hotkey binding to its default.
 void fe_bindings_defaults();
 // Reads every key of g_app.ini into the settings, the paths, the slot and the bindings, then

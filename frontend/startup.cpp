@@ -12,6 +12,7 @@
 
 #include "frontend/files.h"
 #include "frontend/game.h"
+#include "frontend/picture.h"
 #include "frontend/ini.h"
 #include "frontend/profile.h"
 #include "frontend/rom.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr int SCALE_MAX = 8;  // the largest window_scale (values below 1 mean not given)
 constexpr int MIN_WINDOW_W = 320, MIN_WINDOW_H = 240;  // the smallest window size, given or set
 
 void warn(fe_options* o, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -204,11 +204,11 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
     } else if (takes("--scale")) {
       if (value) {
         // Kept within the window_scale setting's range: a huge multiple would overflow the
-        // window size arithmetic.
+        // window size arithmetic. Values below 1 mean not given.
         // A later --scale replaces an earlier one, also when its value is not used.
         int n = 0;
         if (!parse_int(value, &n)) warn(o, "ignoring --scale '%s': not a number", shown(value));
-        o->scale = n <= 0 ? 0 : n > SCALE_MAX ? SCALE_MAX : n;
+        o->scale = n <= 0 ? 0 : fe_setting_clamp(FE_SET_WINDOW_SCALE, n);
       }
     } else if (takes("--window")) {
       if (value) {
@@ -433,20 +433,10 @@ bool fe_data_paths() {
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
-  std::memset(&g_app, 0, sizeof g_app);
-  g_app.desc_copy = *desc;
-  g_app.desc = &g_app.desc_copy;
-  *status = 1;
+namespace {
 
-  fe_options options;
-  fe_parse_args(&options, argc, argv);
-  if (options.help) {
-    fe_print_usage(stdout, argc > 0 ? argv[0] : "", desc->rom_archive);
-    *status = 0;
-    return false;
-  }
-
+// SDL, its hints and the signals. False when there is no SDL or no display.
+bool sdl_start(const adapter* desc) {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
@@ -476,8 +466,11 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
     hangup.sa_flags = 0;
     sigaction(SIGHUP, &hangup, nullptr);
   }
+  return true;
+}
 
-  // Data folder and its paths.
+// The data folder and its paths, the log, and what the command line warned about.
+void data_folder(const adapter* desc, const fe_options& options) {
   char base[FE_PATH_SIZE];
   take_sdl_string(base, sizeof base, SDL_GetBasePath());
   // SDL creates the per-user folder when asked for it: a portable run never asks.
@@ -497,11 +490,13 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   fe_remove_stale_temporaries(g_app.data_dir, 2);
   for (int i = 0; i < options.warning_count; ++i) fe_log("%s", options.warnings[i]);
   if (options.warnings_dropped) fe_log("ignoring %d further arguments", options.warnings_dropped);
+}
 
-  // Settings.
+// The defaults, then settings.ini over them.
+void settings_read() {
   fe_settings_defaults();
   fe_bindings_defaults();
-  g_app.current_slot = 1;
+  g_app.current_slot = FE_SLOT_FIRST;
   if (fe_ini_load(&g_app.ini, g_app.settings_path)) {
     fe_settings_load();
   } else if (fe_path_exists(g_app.settings_path)) {
@@ -511,24 +506,28 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
            fe_path_short(g_app.settings_path, shown, sizeof shown));
     g_app.settings_locked = 1;
   }
+}
 
+// The profile and the features it leaves on.
+void profile_and_features(const fe_options& options) {
   load_profile(options);
-
   fe_features_decide(g_app.desc, g_app.profile.ok ? &g_app.profile : nullptr, g_app.feature_on,
                      g_app.feature_summary, sizeof g_app.feature_summary);
   if (!g_app.feature_on[FE_FEATURE_REWIND]) g_app.settings.rewind = 0;
+}
 
-  // The command line over the settings.
-  if (g_app.current_slot < 1 || g_app.current_slot > 10) g_app.current_slot = 1;
+// The command line over the settings.
+void command_line_over_settings(const fe_options& options) {
   if (options.fullscreen >= 0) g_app.settings.fullscreen = options.fullscreen;
   if (options.scale > 0) g_app.settings.window_scale = options.scale;
   g_app.exit_after_frames = options.frames;
   copy(g_app.exit_screenshot, sizeof g_app.exit_screenshot, options.screenshot);
-
   g_app.perf_freq = SDL_GetPerformanceFrequency();
   g_app.lut_dirty = 1;
+}
 
-  // Window and renderer.
+// The window, at the size the scale or --window asks for within the displays, and its renderer.
+bool window_open(const fe_options& options) {
   const adapter& d = g_app.desc_copy;
   SDL_DisplayMode desktop;
   int dw = 0, dh = 0;
@@ -555,22 +554,28 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
       SDL_CreateWindow(d.title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
   if (!g_app.window) {
     fe_log("SDL_CreateWindow failed: %s", SDL_GetError());
-    return fail_after_window();
+    return false;
   }
   SDL_SetWindowMinimumSize(g_app.window, MIN_WINDOW_W, MIN_WINDOW_H);
+  // The vsync setting is taken when the renderer is made; the software renderer a failed
+  // accelerated one falls back to presents without it.
   Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;
   if (g_app.settings.vsync) rflags |= SDL_RENDERER_PRESENTVSYNC;
   g_app.renderer = SDL_CreateRenderer(g_app.window, -1, rflags);
   if (!g_app.renderer) g_app.renderer = SDL_CreateRenderer(g_app.window, -1, SDL_RENDERER_SOFTWARE);
   if (!g_app.renderer) {
     fe_log("SDL_CreateRenderer failed: %s", SDL_GetError());
-    return fail_after_window();
+    return false;
   }
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(g_app.renderer, &info) == 0) fe_log("renderer: %s", info.name);
   if (!ui_font_create(g_app.renderer)) fe_log("font atlas failed to initialise");
+  return true;
+}
 
-  // Picture and sound buffers.
+// The game texture, the picture and sound buffers, the controllers and the sound output.
+bool buffers_and_devices() {
+  const adapter& d = g_app.desc_copy;
   std::size_t pixels = static_cast<std::size_t>(d.width > 0 ? d.width : 0) *
                        static_cast<std::size_t>(d.height > 0 ? d.height : 0);
   std::size_t samples =
@@ -584,15 +589,18 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   if (!g_app.game_texture || !g_app.frame32 || !g_app.frame16 || !g_app.frame_out ||
       !g_app.audio_buffer) {
     fe_log("out of memory");
-    return fail_after_window();
+    return false;
   }
-  SDL_SetTextureScaleMode(g_app.game_texture,
-                          g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+  fe_display_apply(FE_DISPLAY_FILTER);
   fe_scan_controllers();
   fe_audio_open();
+  return true;
+}
 
-  // ROM set. The path the settings remember changes only when a set loads (fe_rom_load).
-  const char* rom_name = d.rom_archive;
+// The ROM set: the one named, the one the settings remember, or the first found in the usual
+// places. The path the settings remember changes only when a set loads (fe_rom_load).
+void rom_set(const fe_options& options) {
+  const char* rom_name = g_app.desc_copy.rom_archive;
   char rom[FE_PATH_SIZE];
   copy(rom, sizeof rom, options.rom_named ? options.rom : g_app.rom_path);
   // An empty name given on the command line names no archive: it is refused, not searched for.
@@ -620,28 +628,54 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   }
   if (g_app.rom_loaded) fe_settings_save();
   fe_video_upload();
+}
 
+// The --state file, and a run bounded by --frames whose game cannot run. True when the run ends
+// at once: such a run never waits for a person.
+bool state_or_early_end(const fe_options& options) {
   // A refused --state makes the exit status say so, whatever is played instead.
   bool state_refused = g_app.rom_loaded && options.state[0] && !load_state_file(options.state);
   if (state_refused) g_app.exit_status = 1;
+  if (g_app.exit_after_frames <= 0 ||
+      (g_app.rom_loaded && !state_refused && (g_app.running || options.no_menu)))
+    return false;
+  const char* why = !g_app.rom_loaded ? g_app.rom_status
+                    : state_refused   ? "the --state file was refused"
+                                      : "no game runs without --no-menu or --state";
+  fe_exit_failure(why);
+  return true;
+}
 
-  // A run bounded by --frames never waits for a person: when the game it asks for cannot run, it
-  // ends at once.
-  if (g_app.exit_after_frames > 0 &&
-      (!g_app.rom_loaded || state_refused || (!g_app.running && !options.no_menu))) {
-    const char* why = !g_app.rom_loaded ? g_app.rom_status
-                      : state_refused   ? "the --state file was refused"
-                                        : "no game runs without --no-menu or --state";
-    fe_exit_failure(why);
-    g_app.last_tick = g_app.fps_window_start = fe_now();
-    return true;
-  }
-
-  // First screen.
+// The game, or the Main Menu.
+void first_screen(const fe_options& options) {
   if (!g_app.running && options.no_menu && g_app.rom_loaded) fe_game_start();
   if (!g_app.running) fe_menu_open(FE_SCREEN_MAIN_MENU);
   if (g_app.rom_loaded) fe_slots_scan();
+}
 
+}  // namespace
+
+bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
+  std::memset(&g_app, 0, sizeof g_app);
+  g_app.desc_copy = *desc;
+  g_app.desc = &g_app.desc_copy;
+  *status = 1;
+
+  fe_options options;
+  fe_parse_args(&options, argc, argv);
+  if (options.help) {
+    fe_print_usage(stdout, argc > 0 ? argv[0] : "", desc->rom_archive);
+    *status = 0;
+    return false;
+  }
+  if (!sdl_start(desc)) return false;
+  data_folder(desc, options);
+  settings_read();
+  profile_and_features(options);
+  command_line_over_settings(options);
+  if (!window_open(options) || !buffers_and_devices()) return fail_after_window();
+  rom_set(options);
+  if (!state_or_early_end(options)) first_screen(options);
   g_app.last_tick = g_app.fps_window_start = fe_now();
   return true;
 }

@@ -13,7 +13,7 @@ struct fe_options {
   char rom[FE_PATH_SIZE];  // --rom or a bare argument; empty when none
   int rom_named;           // --rom or a bare argument named the ROM
   int fullscreen;          // -1 not given, 0 --windowed, 1 --fullscreen
-  int scale;               // 0 not given, else 1-8
+  int scale;               // 0 not given, else within the window_scale setting's range
   int window_w, window_h;  // --window, 0 when not read
   int portable;
   char profile[FE_PATH_SIZE];

@@ -11,6 +11,7 @@
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/movie.h"
+#include "frontend/ui/notify.h"
 
 namespace {
 

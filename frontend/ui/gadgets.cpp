@@ -7,6 +7,7 @@
 
 #include "frontend/app.h"
 #include "frontend/settings.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
@@ -17,8 +18,6 @@ const char* const spot_names[UI_GADGET_SPOTS] = {"Top left",     "Top right",  "
 const char* const size_names[UI_GADGET_SIZES] = {"Small", "Medium", "Large"};
 constexpr std::int32_t size_factors[UI_GADGET_SIZES] = {18, 24, 34};
 
-constexpr std::uint32_t PANEL_COLOUR = 0xaa0e0a08, TEXT_COLOUR = 0xfff6f2f0;
-constexpr std::uint32_t PLAYER_COLOUR = 0xffbeb0aa, UNLIT_COLOUR = 0xff423632;
 constexpr int READOUT_SIZE = 96;
 constexpr int BOXES_PER_PLAYER = 8;
 const char* const player_labels[] = {"1P", "2P", "3P", "4P"};
@@ -42,12 +41,13 @@ void draw_inputs(SDL_Renderer* r, std::int32_t x, std::int32_t y, std::int32_t S
   if (inputs > FE_MAX_INPUTS) inputs = FE_MAX_INPUTS;
   for (int row = 0; row < rows; ++row) {
     std::int32_t ry = y + pad + row * (T + pad);
-    ui_draw_text(r, player_labels[row], x + pad, ry - S / 800, L, PLAYER_COLOUR, UI_ALIGN_LEFT);
+    ui_draw_text(r, player_labels[row], x + pad, ry - S / 800, L, ui_style.gadget_player,
+                 UI_ALIGN_LEFT);
     int k = 0;
     for (int i = 0; i < inputs && k < BOXES_PER_PLAYER; ++i) {
       const adapter_input& in = d->inputs[i];
       if (in.player != row + 1) continue;
-      std::uint32_t colour = (word & in.bit) ? ui_accent() : UNLIT_COLOUR;
+      std::uint32_t colour = (word & in.bit) ? ui_accent() : ui_style.gadget_unlit;
       ui_round_rect(r, x + 2 * T + k * (T + pad), ry, T, L, S / 400, colour);
       ++k;
     }
@@ -153,10 +153,10 @@ void ui_draw_gadgets() {
     x += offset_pixels(c.offset_x, u);
     y += offset_pixels(c.offset_y, u);
 
-    ui_round_rect(r, x, y, w, h, S / 300, PANEL_COLOUR);
+    ui_round_rect(r, x, y, w, h, S / 300, ui_style.gadget_panel);
     if (g == UI_GADGET_INPUT_DISPLAY)
       draw_inputs(r, x, y, S, T, rows);
     else
-      ui_draw_text(r, text, x + S / 200, y + S / 400, T, TEXT_COLOUR, UI_ALIGN_LEFT);
+      ui_draw_text(r, text, x + S / 200, y + S / 400, T, ui_style.gadget_text, UI_ALIGN_LEFT);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "frontend/app.h"
 #include "frontend/input.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
@@ -75,15 +76,16 @@ void fe_menu_key_capture() {
   const fe_key_capture& k = g_app.key_capture;
   int W = g_app.output_w, H = g_app.output_h;
   int cx = W / 2, cy = H / 2;
-  ui_fill_rect(r, 0, 0, W, H, 0xaa000000);
+  ui_fill_rect(r, 0, 0, W, H, ui_style.dialog_shade);
   int bw = ui_dialog_width(ui_pct(720));
-  ui_round_rect(r, cx - bw / 2, cy - ui_pct(110), bw, ui_pct(220), ui_pct(14), 0xfa261b18);
+  ui_round_rect(r, cx - bw / 2, cy - ui_pct(110), bw, ui_pct(220), ui_pct(14),
+                ui_style.capture_box);
   // Each text keeps inside the box, smaller when the box is narrow.
   int room = bw - ui_pct(48);
   const char* prompt = k.field == FIELD_CONTROLLER ? "Press a controller button or move a stick for"
                                                    : "Press a key for";
-  ui_draw_text(r, prompt, cx, cy - ui_pct(70), ui_fit_size(prompt, ui_pct(24), room), 0xffd6ccc8,
-               UI_ALIGN_CENTRE);
+  ui_draw_text(r, prompt, cx, cy - ui_pct(70), ui_fit_size(prompt, ui_pct(24), room),
+               ui_style.capture_prompt, UI_ALIGN_CENTRE);
   const char* name = capture_name();
   ui_draw_text(r, name, cx, cy - ui_pct(30), ui_fit_size(name, ui_pct(36), room), ui_accent(),
                UI_ALIGN_CENTRE);
@@ -96,7 +98,7 @@ void fe_menu_key_capture() {
   double remaining = CAPTURE_SECONDS - waited;
   char line[64];
   std::snprintf(line, sizeof line, "Waiting %.0f s  -  Esc cancels", std::max(0.0, remaining));
-  ui_draw_text(r, line, cx, cy + ui_pct(40), ui_fit_size(line, ui_pct(20), room), 0xffa0928c,
-               UI_ALIGN_CENTRE);
+  ui_draw_text(r, line, cx, cy + ui_pct(40), ui_fit_size(line, ui_pct(20), room),
+               ui_style.dialog_hint, UI_ALIGN_CENTRE);
   if (remaining <= 0) close_capture();
 }

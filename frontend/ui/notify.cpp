@@ -14,6 +14,8 @@
 #include "frontend/rom.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
+#include "frontend/ui/notify.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
@@ -46,12 +48,8 @@ void reset_settings() {
   fe_settings_defaults();
   fe_bindings_defaults();
   std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", rom);
-  const fe_settings& s = g_app.settings;
   g_app.lut_dirty = 1;
-  ui_set_scale_mode(g_app.renderer, g_app.game_texture,
-                    s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  ui_set_vsync(g_app.renderer, s.vsync);
-  fe_window_apply();
+  fe_display_apply(FE_DISPLAY_ALL);
   // The history follows the restored switch, or Rewind would read Off while Backspace still
   // rewinds the running game from a history kept under the old budget.
   fe_rewind_follow_setting();
@@ -63,8 +61,7 @@ void reset_settings() {
 
 void reset_controls() {
   fe_bindings_defaults();
-  g_app.settings.deadzone = 30;
-  g_app.settings.menu_combo = 0;
+  fe_settings_restore("input");
   fe_settings_save();
   fe_toast("Default controls restored");
 }
@@ -72,7 +69,7 @@ void reset_controls() {
 void run_action(int action, int argument) {
   switch (action) {
     case FE_CONFIRM_PLAY_MOVIE:
-      if (argument == 99 && fe_movie_play_latest()) fe_menu_close();
+      if (argument == UI_MOVIE_LATEST && fe_movie_play_latest()) fe_menu_close();
       break;
     case FE_CONFIRM_EXIT:
       fe_game_stop(g_app.settings.autosave_exit);
@@ -151,10 +148,10 @@ void fe_menu_confirm() {
   SDL_Renderer* r = g_app.renderer;
   const fe_menu_input& in = g_app.menu_input;
   int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
-  ui_fill_rect(r, 0, 0, W, H, 0xa0000000);
+  ui_fill_rect(r, 0, 0, W, H, ui_style.confirm_shade);
   int bw = ui_dialog_width(ui_pct(760)), bh = ui_pct(250);
   int x = (W - bw) / 2, y = (H - bh) / 2;
-  ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
+  ui_round_rect(r, x, y, bw, bh, ui_pct(16), ui_style.dialog_box);
   ui_fill_rect(r, x, y, bw, ui_pct(4), ui_accent());
 
   int button_h = ui_pct(56);
@@ -167,7 +164,7 @@ void fe_menu_confirm() {
     char line[sizeof g_app.confirm.question];
     bool last = line_y + 2 * step > top;
     p = ui_next_line(p, sizeof line - 1, size, limit, last, line, sizeof line);
-    ui_draw_text(r, line, W / 2, line_y, size, 0xfff0eae8, UI_ALIGN_CENTRE);
+    ui_draw_text(r, line, W / 2, line_y, size, ui_style.question, UI_ALIGN_CENTRE);
     if (last) break;
   }
 
@@ -186,9 +183,11 @@ void fe_menu_confirm() {
   int text_size = ui_pct(24);
   for (int b = 0; b < 2; ++b) {
     bool on = selected == b;
-    ui_round_rect(r, left[b], top, 2 * u, button_h, ui_pct(10), on ? ui_accent() : 0xff3e302c);
+    ui_round_rect(r, left[b], top, 2 * u, button_h, ui_pct(10),
+                  on ? ui_accent() : ui_style.button_off);
     ui_draw_text(r, label[b], left[b] + u, top + (button_h - ui_line_height(text_size)) / 2,
-                 text_size, on ? 0xff100c0a : 0xffe8e0dc, UI_ALIGN_CENTRE);
+                 text_size, on ? ui_style.button_text_on : ui_style.button_text_off,
+                 UI_ALIGN_CENTRE);
   }
 
   int answer = ANSWER_NONE;
@@ -206,13 +205,13 @@ void fe_menu_message() {
   SDL_Renderer* r = g_app.renderer;
   const fe_menu_input& in = g_app.menu_input;
   int W = g_app.output_w, H = g_app.output_h;
-  ui_fill_rect(r, 0, 0, W, H, 0xaa000000);
+  ui_fill_rect(r, 0, 0, W, H, ui_style.dialog_shade);
   int bw = ui_dialog_width(ui_pct(900)), bh = ui_pct(380);
   int x = (W - bw) / 2, y = (H - bh) / 2;
-  ui_round_rect(r, x, y, bw, bh, ui_pct(16), 0xfc261b18);
-  ui_fill_rect(r, x, y, bw, ui_pct(4), 0xff5878ec);
-  ui_draw_text(r, g_app.message.title, x + ui_pct(36), y + ui_pct(28), ui_pct(30), 0xfffaf6f4,
-               UI_ALIGN_LEFT);
+  ui_round_rect(r, x, y, bw, bh, ui_pct(16), ui_style.dialog_box);
+  ui_fill_rect(r, x, y, bw, ui_pct(4), ui_style.message_bar);
+  ui_draw_text(r, g_app.message.title, x + ui_pct(36), y + ui_pct(28), ui_pct(30),
+               ui_style.message_title, UI_ALIGN_LEFT);
 
   int size = ui_pct(20), limit = bw - ui_pct(72);
   int line_y = y + ui_pct(84);
@@ -224,11 +223,11 @@ void fe_menu_message() {
       line_y += ui_pct(14);
       continue;
     }
-    ui_draw_text(r, line, x + ui_pct(36), line_y, size, 0xffded6d2, UI_ALIGN_LEFT);
+    ui_draw_text(r, line, x + ui_pct(36), line_y, size, ui_style.message_text, UI_ALIGN_LEFT);
     line_y += ui_pct(28);
   }
   ui_draw_text(r, "Press Enter / A to continue", x + bw - ui_pct(36), y + bh - ui_pct(52),
-               ui_pct(18), 0xffa0928c, UI_ALIGN_RIGHT);
+               ui_pct(18), ui_style.dialog_hint, UI_ALIGN_RIGHT);
 
   if (!in.accept && !in.back && !in.click) return;
   ui_pop();

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "frontend/app.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
 
-constexpr std::uint32_t ABOUT_COLOUR = 0xffdcd2ce, DETAIL_COLOUR = 0xffa0928c;
 constexpr std::size_t LINE_MAX = 255;
 
 bool utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
@@ -34,7 +34,7 @@ std::int32_t about_lines(const char* text, std::int32_t x, std::int32_t y) {
       char line[LINE_MAX + 1];
       std::memcpy(line, p + done, piece);
       line[piece] = '\0';
-      ui_draw_text(g_app.renderer, line, x, y, size, ABOUT_COLOUR, UI_ALIGN_LEFT);
+      ui_draw_text(g_app.renderer, line, x, y, size, ui_style.about_text, UI_ALIGN_LEFT);
       y += ui_pct(30);
       done += piece;
       if (done < n && p[done] == ' ') ++done;
@@ -55,7 +55,7 @@ void fe_menu_about() {
   std::int32_t y_end = about_lines(g_app.desc->about, x, ui_pct(160));
   char text[FE_PATH_SIZE + 32];
   std::snprintf(text, sizeof text, "Data folder: %s", g_app.data_dir);
-  ui_draw_text(r, text, x, y_end + ui_pct(16), ui_pct(18), DETAIL_COLOUR, UI_ALIGN_LEFT);
+  ui_draw_text(r, text, x, y_end + ui_pct(16), ui_pct(18), ui_style.about_detail, UI_ALIGN_LEFT);
   SDL_version v;
   SDL_GetVersion(&v);
   SDL_RendererInfo info;
@@ -63,11 +63,11 @@ void fe_menu_about() {
       SDL_GetRendererInfo(r, &info) == 0 && info.name ? info.name : "SDL_Renderer";
   std::snprintf(text, sizeof text, "SDL %d.%d.%d   Renderer: %s", v.major, v.minor, v.patch,
                 renderer);
-  ui_draw_text(r, text, x, y_end + ui_pct(44), ui_pct(18), DETAIL_COLOUR, UI_ALIGN_LEFT);
+  ui_draw_text(r, text, x, y_end + ui_pct(44), ui_pct(18), ui_style.about_detail, UI_ALIGN_LEFT);
   std::snprintf(text, sizeof text, "Profile: %s",
                 g_app.profile.ok ? g_app.profile.path : "none (adapter defaults)");
-  ui_draw_text(r, text, x, y_end + ui_pct(72), ui_pct(18), DETAIL_COLOUR, UI_ALIGN_LEFT);
-  ui_draw_text(r, g_app.feature_summary, x, y_end + ui_pct(100), ui_pct(16), DETAIL_COLOUR,
+  ui_draw_text(r, text, x, y_end + ui_pct(72), ui_pct(18), ui_style.about_detail, UI_ALIGN_LEFT);
+  ui_draw_text(r, g_app.feature_summary, x, y_end + ui_pct(100), ui_pct(16), ui_style.about_detail,
                UI_ALIGN_LEFT);
 
   const fe_menu_input& in = g_app.menu_input;

@@ -7,6 +7,8 @@
 
 #include "frontend/app.h"
 #include "frontend/input.h"
+#include "frontend/settings.h"
+#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 
@@ -14,11 +16,6 @@ namespace {
 
 constexpr int KEY_NAME_SIZE = 48;
 constexpr int VALUE_SIZE = 200;
-
-const char* const combo_names[] = {"Back + Start", "Guide", "Right stick click", "L3 + R3"};
-constexpr int COMBO_COUNT = sizeof combo_names / sizeof combo_names[0];
-
-constexpr int DEADZONE_STEP = 5, DEADZONE_MIN = 5, DEADZONE_MAX = 90;
 
 const char* const BINDING_HELP =
     "Enter: set key.  Right: set alternate key.  Y or Tab: set controller button.  Delete/X: "
@@ -73,9 +70,8 @@ void fe_menu_controls() {
   fe_settings& s = g_app.settings;
   ui_header("Controls", "Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear");
 
-  int d = ui_step_item("Quick Menu (controller)", combo_names[s.menu_combo & (COMBO_COUNT - 1)], 1,
+  ui_named_setting_row(FE_SET_MENU_COMBO, "Quick Menu (controller)",
                        "Controller shortcut that opens the in-game menu. Esc always works.");
-  if (d) s.menu_combo = (s.menu_combo + d) & (COMBO_COUNT - 1);
 
   if (ui_item("Hotkeys", nullptr, 1, nullptr, "Quick save/load, slots, screenshot, rewind, pause."))
     ui_push(FE_SCREEN_HOTKEYS);
@@ -85,9 +81,8 @@ void fe_menu_controls() {
 
   char value[16];
   std::snprintf(value, sizeof value, "%d%%", s.deadzone);
-  d = ui_step_item("Stick Dead Zone", value, 1,
-                   "Analog sticks act as the D-pad beyond this deflection.");
-  if (d) s.deadzone = ui_clamp(s.deadzone + DEADZONE_STEP * d, DEADZONE_MIN, DEADZONE_MAX);
+  ui_setting_row(FE_SET_DEADZONE, "Stick Dead Zone", value, 1,
+                 "Analog sticks act as the D-pad beyond this deflection.");
 
   const adapter* desc = g_app.desc;
   int inputs = ui_clamp(desc->input_count, 0, FE_MAX_INPUTS);

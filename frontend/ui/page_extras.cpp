@@ -7,12 +7,13 @@
 #include "frontend/game.h"
 #include "frontend/movie.h"
 #include "frontend/screenshot.h"
+#include "frontend/settings.h"
+#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 
 namespace {
 
-constexpr int REWIND_MB_STEP = 16, REWIND_MB_MIN = 16, REWIND_MB_MAX = 512;
 constexpr double BYTES_PER_MB = 1048576.0;
 
 // A row draws its label 8U in at size 24U and its value right-aligned 16U before its right edge
@@ -49,11 +50,9 @@ void fe_menu_extras() {
 
   char value[FE_PATH_SIZE];
   std::snprintf(value, sizeof value, "%d MB", s.rewind_mb);
-  if (int d = ui_step_item("Rewind Memory Limit", value, s.rewind != 0,
-                           "Older history is discarded beyond this budget.")) {
-    s.rewind_mb = ui_clamp(s.rewind_mb + REWIND_MB_STEP * d, REWIND_MB_MIN, REWIND_MB_MAX);
+  if (ui_setting_row(FE_SET_REWIND_MB, "Rewind Memory Limit", value, s.rewind != 0,
+                     "Older history is discarded beyond this budget."))
     fe_rewind_budget_update();
-  }
 
   if (history.entries) {
     double hz = g_app.desc->refresh_hz;
@@ -80,7 +79,7 @@ void fe_menu_extras() {
   if (ui_item("Play Latest Movie", nullptr, g_app.rom_loaded && !recording, nullptr,
               "Loads the movie's starting point and replays its inputs.")) {
     if (g_app.running)
-      fe_confirm(FE_CONFIRM_PLAY_MOVIE, 99,
+      fe_confirm(FE_CONFIRM_PLAY_MOVIE, UI_MOVIE_LATEST,
                  "Play the latest movie? Unsaved progress will be lost.");
     else if (fe_movie_play_latest())
       fe_menu_close();

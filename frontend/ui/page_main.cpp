@@ -7,6 +7,8 @@
 #include "frontend/files.h"
 #include "frontend/game.h"
 #include "frontend/state.h"
+#include "frontend/ui/notify.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
@@ -45,7 +47,7 @@ void main_menu_panel() {
   // In a narrow window the panel would cover the rows' values: it is left out.
   if (x - ui_pct(6) < ui_list_right()) return;
   ui_round_rect(r, x - ui_pct(6), y - ui_pct(6), w + ui_pct(12), h + ui_pct(12), u / 10,
-                0xFF2E221E);
+                ui_style.picture_frame);
   if (g_app.running) {
     SDL_Rect rect = {x, y, w, h};
     if (g_app.game_texture) {
@@ -54,10 +56,11 @@ void main_menu_panel() {
     }
     return;
   }
-  ui_fill_rect(r, x, y, w, h, 0xFF120C0A);
-  ui_draw_text(r, "Ready", x + w / 2, y + h / 2 - u / 5, ui_pct(30), 0xFFD6CCC8, UI_ALIGN_CENTRE);
+  ui_fill_rect(r, x, y, w, h, ui_style.picture_empty);
+  ui_draw_text(r, "Ready", x + w / 2, y + h / 2 - u / 5, ui_pct(30), ui_style.ready_text,
+               UI_ALIGN_CENTRE);
   ui_draw_text(r, fe_path_basename(g_app.rom_path), x + w / 2, y + h / 2 + u / 5, ui_pct(18),
-               0xFF968882, UI_ALIGN_CENTRE);
+               ui_style.ready_detail, UI_ALIGN_CENTRE);
 }
 
 // Why the last ROM set was refused, right of the list where the panel would be: broken into
@@ -67,14 +70,14 @@ void rom_not_ready() {
   SDL_Renderer* r = g_app.renderer;
   int W = g_app.output_w, H = g_app.output_h;
   int x = W / 2, width = W - x - ui_pct(48), bottom = H - ui_pct(110);
-  ui_draw_text(r, "ROM not ready", x, ui_pct(150), ui_pct(26), 0xFF78A0FF, UI_ALIGN_LEFT);
+  ui_draw_text(r, "ROM not ready", x, ui_pct(150), ui_pct(26), ui_style.failure, UI_ALIGN_LEFT);
   int size = ui_pct(18), step = ui_line_height(size);
   const char* p = g_app.rom_status;
   for (int y = ui_pct(190); *p; y += step) {
     char line[sizeof g_app.rom_status];
     bool last = y + 2 * step > bottom;
     p = ui_next_line(p, sizeof line - 1, size, width, last, line, sizeof line);
-    ui_draw_text(r, line, x, y, size, 0xFFD2C8C8, UI_ALIGN_LEFT);
+    ui_draw_text(r, line, x, y, size, ui_style.failure_detail, UI_ALIGN_LEFT);
     if (last) break;
   }
 }

@@ -11,6 +11,7 @@
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/rom.h"
+#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 

@@ -6,12 +6,13 @@
 #include "frontend/app.h"
 #include "frontend/game.h"
 #include "frontend/state.h"
+#include "frontend/ui/notify.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
 
 enum : int { MODE_LOAD = 0, MODE_SAVE = 1 };
-enum : int { LAST_SLOT = FE_SLOT_COUNT - 1 };
 
 // The saved time as local time; "unknown" when the stored seconds name no representable time.
 void saved_time_text(std::int64_t saved_at, char* out, std::size_t size) {
@@ -68,14 +69,14 @@ void preview(const fe_slot_info& info) {
     w = static_cast<int>(ph * aspect);
   }
   ui_round_rect(r, px - ui_pct(8), py - ui_pct(8), w + ui_pct(16), h + ui_pct(16), u / 10,
-                0xFF2E221E);
+                ui_style.picture_frame);
   if (info.valid && info.thumbnail) {
     SDL_Rect rect = {px, py, w, h};
     SDL_RenderCopy(r, info.thumbnail, nullptr, &rect);
   } else {
-    ui_fill_rect(r, px, py, w, h, 0xFF120C0A);
+    ui_fill_rect(r, px, py, w, h, ui_style.picture_empty);
     ui_draw_text(r, info.exists ? "Unusable" : "Empty", px + w / 2, py + h / 2 - ui_pct(16),
-                 ui_pct(28), 0xFF8C7E78, UI_ALIGN_CENTRE);
+                 ui_pct(28), ui_style.picture_note, UI_ALIGN_CENTRE);
   }
   int below = py + h + u / 5;
   if (info.valid) {
@@ -83,9 +84,9 @@ void preview(const fe_slot_info& info) {
     char saved[96], line[160];
     saved_time_text(info.saved_at, saved, sizeof saved);
     std::snprintf(line, sizeof line, "%s   -   %u frames played", saved, info.frames);
-    ui_draw_text(r, line, px, below, u / 5, 0xFFCEC2BE, UI_ALIGN_LEFT);
+    ui_draw_text(r, line, px, below, u / 5, ui_style.slot_info, UI_ALIGN_LEFT);
   } else if (info.exists) {
-    ui_draw_text(r, info.error, px, below, ui_pct(18), 0xFF78A0FF, UI_ALIGN_LEFT);
+    ui_draw_text(r, info.error, px, below, ui_pct(18), ui_style.failure, UI_ALIGN_LEFT);
   }
 }
 
@@ -117,7 +118,7 @@ void fe_menu_slots(int mode) {
 
   // Save State lists slots 1-10, Load State the autosave first and then 1-10.
   int first_slot = mode == MODE_SAVE ? 1 : 0;
-  for (int slot = first_slot; slot <= LAST_SLOT; ++slot) {
+  for (int slot = first_slot; slot <= FE_SLOT_LAST; ++slot) {
     const fe_slot_info& info = g_app.slots[slot];
     // The selection as it stands before this row is drawn (the mouse may move it to a row).
     int selected = g_app.screens.selected[screen];

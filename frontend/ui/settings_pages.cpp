@@ -16,3 +16,13 @@ int ui_step_item(const char* label, const char* value, int enabled, const char* 
   std::int32_t activated = ui_item(label, value, enabled, &delta, help);
   return activated ? 1 : delta;
 }
+
+bool ui_setting_row(int id, const char* label, const char* value, int enabled, const char* help) {
+  int d = ui_step_item(label, value, enabled, help);
+  if (d) fe_setting_step(id, d);
+  return d != 0;
+}
+
+bool ui_named_setting_row(int id, const char* label, const char* help) {
+  return ui_setting_row(id, label, fe_setting_name(id), 1, help);
+}

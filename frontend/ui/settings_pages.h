@@ -8,6 +8,13 @@
 // the delta (-1, +1 or 0).
 int ui_step_item(const char* label, const char* value, int enabled, const char* help);
 
+// The row of a setting of the settings table showing `value`: a step moves the setting by its
+// step within its range (a named one round its names). True when the row was stepped or
+// activated.
+bool ui_setting_row(int id, const char* label, const char* value, int enabled, const char* help);
+// The same for a named setting, showing the name of its value.
+bool ui_named_setting_row(int id, const char* label, const char* help);
+
 inline const char* ui_on_off(int on) { return on ? "On" : "Off"; }
 
 inline int ui_clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }

@@ -4,26 +4,15 @@
 
 #include "frontend/app.h"
 #include "frontend/ui/trace.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
 
-constexpr std::uint32_t accents[] = {0xffff9c40, 0xff2eb0ff, 0xff5848ec,
-                                     0xff84ce40, 0xffff70a8, 0xffece6e6};
-constexpr int ACCENT_COUNT = sizeof accents / sizeof accents[0];
-
-constexpr std::uint32_t HEADER_GAME_TITLE = 0x00ac9c96, HEADER_TITLE = 0x00faf6f4,
-                        HEADER_SUBTITLE = 0x00ac9c96;
-constexpr std::uint32_t LABEL_DISABLED = 0xff706460, LABEL_SELECTED = 0xffffffff,
-                        LABEL_ENABLED = 0xffdcd2ce;
-constexpr std::uint32_t VALUE_ENABLED = 0xffb6a6a0, VALUE_DISABLED = 0xff706460;
-constexpr std::uint32_t RULE_COLOUR = 0xff382c28, HELP_COLOUR = 0xffbeb0aa,
-                        LEGEND_COLOUR = 0xff82746e;
 // The scroll bar: its gap right of the list and its width, in percent of the unit.
 constexpr int SCROLL_GAP = 8, SCROLL_WIDTH = 3;
-// The legend's own backing where it lies over the game: the panel's colour, this much room
-// around the text (percent of the unit).
-constexpr std::uint32_t LEGEND_BACKING = 0xeb100a08;
+// The legend's own backing where it lies over the game: this much room around the text (percent
+// of the unit).
 constexpr int LEGEND_PAD = 8;
 // The least room, in percent of the unit, between a dialog box and either side of the window.
 constexpr int DIALOG_MARGIN = 16;
@@ -71,8 +60,8 @@ std::int32_t ui_dialog_width(std::int32_t width) {
 }
 
 std::uint32_t ui_accent() {
-  int i = g_app.settings.accent % ACCENT_COUNT;
-  return accents[i < 0 ? i + ACCENT_COUNT : i];
+  int i = g_app.settings.accent % UI_ACCENT_COUNT;
+  return ui_accents[i < 0 ? i + UI_ACCENT_COUNT : i].colour;
 }
 
 std::uint32_t ui_accent_alpha(std::uint32_t alpha) {
@@ -143,15 +132,15 @@ void ui_header(const char* title, const char* subtitle) {
   std::uint32_t alpha = header_alpha(), a = alpha << 24;
   std::int32_t x0 = ui_pct(40), y0 = ui_pct(36);
   const char* game = g_app.desc && g_app.desc->title ? g_app.desc->title : "";
-  ui_draw_text(r, game, x0, y0, ui_pct(22), HEADER_GAME_TITLE | a, UI_ALIGN_LEFT);
-  ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), HEADER_TITLE | a, UI_ALIGN_LEFT);
+  ui_draw_text(r, game, x0, y0, ui_pct(22), ui_style.header_game_title | a, UI_ALIGN_LEFT);
+  ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), ui_style.header_title | a, UI_ALIGN_LEFT);
   ui_fill_rect(r, x0, y0 + ui_pct(86), ui_pct(64), unit() / 25, ui_accent_alpha(alpha));
   if (subtitle && subtitle[0]) {
     // A long subtitle (a folder's path) keeps its end in sight within the window's right margin.
     char fitted[300];
     ui_fit_end(subtitle, ui_pct(18), W - x0 - ui_pct(80) - x0, fitted, sizeof fitted);
-    ui_draw_text(r, fitted, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18), HEADER_SUBTITLE | a,
-                 UI_ALIGN_LEFT);
+    ui_draw_text(r, fitted, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18),
+                 ui_style.header_subtitle | a, UI_ALIGN_LEFT);
   }
 
   ui_layout& l = g_app.layout;
@@ -198,9 +187,9 @@ std::int32_t ui_item(const char* label, const char* value, int enabled, std::int
     ui_fill_rect(r, l.x - ui_pct(12), dy + ui_pct(8), unit() / 25, bh - ui_pct(16), ui_accent());
     if (help) std::snprintf(g_app.help_line, sizeof g_app.help_line, "%s", help);
   }
-  std::uint32_t label_colour = !enabled   ? LABEL_DISABLED
-                               : selected ? LABEL_SELECTED
-                                          : LABEL_ENABLED;
+  std::uint32_t label_colour = !enabled   ? ui_style.label_disabled
+                               : selected ? ui_style.label_selected
+                                          : ui_style.label_enabled;
   std::int32_t ty = y + (bh - ui_line_height(ui_pct(24))) / 2;
   ui_draw_text(r, label, l.x + ui_pct(8), ty, ui_pct(24), label_colour, UI_ALIGN_LEFT);
   if (value) {
@@ -214,8 +203,8 @@ std::int32_t ui_item(const char* label, const char* value, int enabled, std::int
     ui_fit_end(value, size, room, fitted, sizeof fitted);
     std::snprintf(text, sizeof text, arrows ? "<  %s  >" : "%s", fitted);
     std::uint32_t colour = enabled && selected ? ui_accent()
-                           : enabled           ? VALUE_ENABLED
-                                               : VALUE_DISABLED;
+                           : enabled           ? ui_style.value_enabled
+                                               : ui_style.value_disabled;
     ui_draw_text(r, text, value_right, ty, size, colour, UI_ALIGN_RIGHT);
   }
   if (!enabled || !selected) return 0;
@@ -277,12 +266,12 @@ void ui_footer() {
 
   if (n > visible) {
     std::int32_t bx = l.x + l.width + ui_pct(SCROLL_GAP), span = l.bottom - l.top;
-    ui_fill_rect(r, bx, l.top, ui_pct(SCROLL_WIDTH), span, RULE_COLOUR);
+    ui_fill_rect(r, bx, l.top, ui_pct(SCROLL_WIDTH), span, ui_style.rule);
     ui_fill_rect(r, bx, l.top + f * span / n, ui_pct(SCROLL_WIDTH), visible * span / n,
                  ui_accent());
   }
   std::int32_t ly = H - ui_pct(52);
-  ui_fill_rect(r, 0, ly - unit() / 10, W, 1, RULE_COLOUR);
+  ui_fill_rect(r, 0, ly - unit() / 10, W, 1, ui_style.rule);
   // The help comes first: the legend gives way when they would meet, and a help longer than the
   // whole line is drawn smaller until it fits.
   std::int32_t left = ui_pct(40), right = W - ui_pct(40), legend_size = ui_pct(18);
@@ -292,7 +281,7 @@ void ui_footer() {
     if (left + width + ui_pct(24) > right - ui_text_width(legend, legend_size))
       legend_shown = false;
     ui_draw_text(r, g_app.help_line, left, ly, ui_fit_size(g_app.help_line, size, right - left),
-                 HELP_COLOUR, UI_ALIGN_LEFT);
+                 ui_style.help, UI_ALIGN_LEFT);
   }
   if (!legend_shown) return;
   std::int32_t legend_width = ui_text_width(legend, legend_size);
@@ -300,7 +289,7 @@ void ui_footer() {
     // Beyond the panel the legend would lie on the dimmed game: it gets a backing of its own.
     std::int32_t pad = ui_pct(LEGEND_PAD);
     ui_round_rect(r, right - legend_width - 2 * pad, ly - pad, legend_width + 3 * pad,
-                  ui_line_height(legend_size) + 2 * pad, pad, LEGEND_BACKING);
+                  ui_line_height(legend_size) + 2 * pad, pad, ui_style.legend_backing);
   }
-  ui_draw_text(r, legend, right, ly, legend_size, LEGEND_COLOUR, UI_ALIGN_RIGHT);
+  ui_draw_text(r, legend, right, ly, legend_size, ui_style.legend, UI_ALIGN_RIGHT);
 }

@@ -9,22 +9,17 @@
 #include "frontend/game.h"
 #include "frontend/loop.h"
 #include "frontend/picture.h"
+#include "frontend/ui/notify.h"
+#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
 
 enum : int { BORDER_BLACK = 0, BORDER_GRADIENT = 1 };
 enum : int { GLOW_W = 24, GLOW_H = 18 };
-constexpr Uint8 glow_red = 70, glow_green = 70, glow_blue = 80;
 
-constexpr std::uint32_t WALLPAPER_TOP = 0xff211714, WALLPAPER_BOTTOM = 0xff0c0807,
-                        WALLPAPER_BAR_ALPHA = 0xc8;
-constexpr std::uint32_t PANEL_TOP = 0xeb100a08, PANEL_BOTTOM = 0xc8100a08;
+constexpr std::uint32_t WALLPAPER_BAR_ALPHA = 0xc8, BORDER_LINE_ALPHA = 0x0a;
 constexpr int PANEL_PERCENT = 55;  // of the window's width
-constexpr std::uint32_t BORDER_TOP = 0xff1e1512, BORDER_BOTTOM = 0xff0b0706,
-                        BORDER_LINE_ALPHA = 0x0a;
-constexpr std::uint32_t PAUSED_COLOUR = 0xe6ffffff, STATUS_COLOUR = 0xdc5a5aff;
-constexpr std::uint32_t TOAST_BOX = 0xe61a1210, TOAST_TEXT = 0xfff6f2f0;
 
 // The screens over which the game stays visible (dimmed, behind the panel).
 bool shows_game(int screen) {
@@ -65,7 +60,7 @@ void draw_border(int W, int H) {
   SDL_Renderer* r = g_app.renderer;
   int border = g_app.settings.border;
   if (border == BORDER_GRADIENT) {
-    ui_gradient(r, 0, 0, W, H, BORDER_TOP, BORDER_BOTTOM);
+    ui_gradient(r, 0, 0, W, H, ui_style.border_top, ui_style.border_bottom);
     for (int k = 1; k <= 6; ++k)
       ui_fill_rect(r, 0, H * k / 7, W, 1, ui_accent_alpha(BORDER_LINE_ALPHA));
     return;
@@ -89,22 +84,23 @@ void draw_border(int W, int H) {
       SDL_SetTextureColorMod(game, 255, 255, 255);
       ui_set_scale_mode(r, game, SDL_ScaleModeLinear);
       SDL_RenderCopy(r, game, nullptr, nullptr);
-      ui_set_scale_mode(r, game,
-                        g_app.settings.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+      fe_display_apply(FE_DISPLAY_FILTER);  // back to the filter the settings name
       SDL_SetRenderTarget(r, target);
-      SDL_SetTextureColorMod(g_app.glow_texture, glow_red, glow_green, glow_blue);
+      SDL_SetTextureColorMod(g_app.glow_texture, ui_style.glow_tint & 0xFF,
+                             ui_style.glow_tint >> 8 & 0xFF, ui_style.glow_tint >> 16 & 0xFF);
       SDL_RenderCopy(r, g_app.glow_texture, nullptr, nullptr);
       return;
     }
   }
-  ui_fill_rect(r, 0, 0, W, H, 0xff000000);
+  ui_fill_rect(r, 0, 0, W, H, ui_style.border_black);
 }
 
 // The held game behind a menu: the border, the dimmed picture and the panel.
 void draw_game_behind_menu(int W, int H) {
   draw_border(W, H);
   fe_draw_picture(W, H, true);
-  ui_gradient(g_app.renderer, 0, 0, W * PANEL_PERCENT / 100, H, PANEL_TOP, PANEL_BOTTOM);
+  ui_gradient(g_app.renderer, 0, 0, W * PANEL_PERCENT / 100, H, ui_style.panel_top,
+              ui_style.panel_bottom);
 }
 
 // What the held game's background is drawn from; it is drawn again when any of it changes.
@@ -187,11 +183,11 @@ void run_top_screen() {
 void draw_banners(int W, int H) {
   SDL_Renderer* r = g_app.renderer;
   if (g_app.paused && !g_app.menu_open)
-    ui_draw_text(r, "PAUSED", W / 2, ui_pct(30), ui_pct(40), PAUSED_COLOUR, UI_ALIGN_CENTRE);
+    ui_draw_text(r, "PAUSED", W / 2, ui_pct(30), ui_pct(40), ui_style.paused, UI_ALIGN_CENTRE);
   if (g_app.rewind_ring.rewinding)
     ui_draw_text(r, "<< REWIND", ui_pct(30), ui_pct(30), ui_pct(30), ui_accent(), UI_ALIGN_LEFT);
   if (g_app.status_line[0] && !g_app.menu_open)
-    ui_draw_text(r, g_app.status_line, W - ui_pct(24), H - ui_pct(40), ui_pct(18), STATUS_COLOUR,
+    ui_draw_text(r, g_app.status_line, W - ui_pct(24), H - ui_pct(40), ui_pct(18), ui_style.status,
                  UI_ALIGN_RIGHT);
   const fe_toast_state& t = g_app.toast;
   if (t.text[0] && fe_now() <= t.expires) {
@@ -200,9 +196,9 @@ void draw_banners(int W, int H) {
     std::int32_t bw = ui_text_width(t.text, size) + ui_pct(40),
                  bh = ui_line_height(size) + ui_pct(18);
     std::int32_t bx = (W - bw) / 2, bottom = H - ui_pct(40), by = bottom - bh;
-    ui_round_rect(r, bx, by, bw, bh, ui_pct(10), TOAST_BOX);
+    ui_round_rect(r, bx, by, bw, bh, ui_pct(10), ui_style.toast_box);
     ui_fill_rect(r, bx, bottom - ui_pct(3), bw, ui_pct(3), ui_accent());
-    ui_draw_text(r, t.text, W / 2, by + ui_pct(8), size, TOAST_TEXT, UI_ALIGN_CENTRE);
+    ui_draw_text(r, t.text, W / 2, by + ui_pct(8), size, ui_style.toast_text, UI_ALIGN_CENTRE);
   }
 }
 
@@ -241,7 +237,7 @@ void fe_draw_window() {
     fe_draw_picture(W, H, false);
     ui_draw_gadgets();
   } else if (g_app.menu_open) {
-    ui_gradient(r, 0, 0, W, H, WALLPAPER_TOP, WALLPAPER_BOTTOM);
+    ui_gradient(r, 0, 0, W, H, ui_style.wallpaper_top, ui_style.wallpaper_bottom);
     ui_fill_rect(r, 0, 0, W, ui_pct(3), ui_accent_alpha(WALLPAPER_BAR_ALPHA));
   }
   if (g_app.menu_open) run_top_screen();

@@ -1,4 +1,6 @@
 #include <cmath>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "frontend/app.h"
@@ -191,9 +193,40 @@ TEST_F(PictureTest, ScanlinesDarkenEverySecondHalfLine) {
 TEST_F(PictureTest, WindowFollowsTheScale) {
   ASSERT_TRUE(start());
   g_app.settings.window_scale = 6;
-  fe_window_apply();
+  fe_display_apply(FE_DISPLAY_WINDOW);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(g_app.window, &ww, &wh);
   EXPECT_EQ(ww, 384);
   EXPECT_EQ(wh, 288);
+}
+
+// Start-up gives the game texture the filter settings.ini names.
+TEST_F(PictureTest, StartUpAppliesTheStoredFilter) {
+  std::filesystem::create_directories(pref());
+  write_text(pref() + "settings.ini", "[display]\nfilter = 1\n");
+  ASSERT_TRUE(start());
+  SDL_ScaleMode mode = SDL_ScaleModeNearest;
+  ASSERT_EQ(SDL_GetTextureScaleMode(g_app.game_texture, &mode), 0);
+  EXPECT_EQ(mode, SDL_ScaleModeLinear);
+}
+
+// Alt+Return and the full-screen hotkey leave full screen the same way: a window resized by
+// hand returns to the size of the scale.
+TEST_F(PictureTest, LeavingFullScreenTakesTheScalesSize) {
+  ASSERT_TRUE(start());
+  g_app.settings.window_scale = 6;
+  for (Uint16 mod : {KMOD_LALT, KMOD_NONE}) {
+    SCOPED_TRACE(mod == KMOD_NONE ? "F11" : "Alt+Return");
+    int key = mod == KMOD_NONE ? SDL_SCANCODE_F11 : SDL_SCANCODE_RETURN;
+    SDL_SetWindowSize(g_app.window, 400, 300);
+    for (int press = 0; press < 2; ++press) {
+      push_key(key, false, mod);
+      pass_after(0);
+    }
+    EXPECT_EQ(g_app.settings.fullscreen, 0);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(g_app.window, &ww, &wh);
+    EXPECT_EQ(ww, 384);
+    EXPECT_EQ(wh, 288);
+  }
 }

@@ -7,6 +7,7 @@
 
 #include "frontend/files.h"
 #include "frontend/rom.h"
+#include "frontend/ui/notify.h"
 #include "tests/frontend/frontend_test.h"
 
 namespace {

@@ -131,6 +131,37 @@ TEST_F(SettingsTest, RangesForcedAtLoad) {
   }
 }
 
+// A default outside its own range would be forced away at the first load, and a page would start
+// from a value it can never step back to.
+TEST_F(SettingsTest, EveryDefaultLiesInItsRange) {
+  for (const fe_setting_row& r : fe_setting_rows) {
+    if (r.lo > r.hi) continue;
+    EXPECT_GE(r.initial, r.lo) << r.key;
+    EXPECT_LE(r.initial, r.hi) << r.key;
+  }
+}
+
+// A number stops at its ends; a choice goes round in both directions.
+TEST_F(SettingsTest, StepsStopAtTheEndsOrGoRound) {
+  struct step_case {
+    int id;
+    std::int32_t before;
+    int d;
+    std::int32_t after;
+  };
+  const step_case cases[] = {
+      {FE_SET_WINDOW_SCALE, 8, 1, 8}, {FE_SET_WINDOW_SCALE, 1, -1, 1},
+      {FE_SET_LATENCY, 248, 1, 250},  {FE_SET_REWIND_MB, 16, -1, 16},
+      {FE_SET_BORDER, 2, 1, 0},       {FE_SET_BORDER, 0, -1, 2},
+      {FE_SET_ACCENT, 5, 1, 0},       {FE_SET_MENU_COMBO, 0, -1, 3},
+  };
+  for (const step_case& c : cases) {
+    fe_setting(c.id) = c.before;
+    fe_setting_step(c.id, c.d);
+    EXPECT_EQ(fe_setting(c.id), c.after) << fe_setting_rows[c.id].key << " " << c.before;
+  }
+}
+
 TEST_F(SettingsTest, SlotOutsideOneToTenBecomesOne) {
   for (const char* v : {"0", "11", "-3", "x"}) {
     fe_ini_free(&g_app.ini);

@@ -196,7 +196,7 @@ TEST_F(DisplayPage, WindowFollowsModeAndSize) {
   // The window is never made smaller than 320 x 240: scales from 5 up show their own size.
   g_app.settings.fullscreen = 1;
   g_app.settings.window_scale = 6;
-  fe_window_apply();
+  fe_display_apply(FE_DISPLAY_WINDOW);
   open(FE_SCREEN_DISPLAY);
   EXPECT_EQ(step("Mode", SDL_SCANCODE_RETURN), "Windowed");
   EXPECT_EQ(row("Window Size")->enabled, 1);
@@ -214,7 +214,7 @@ TEST_F(DisplayPage, RestoreDefaultsTouchesTheDisplayGroupOnly) {
   begin(false);
   fe_settings& s = g_app.settings;
   s.fullscreen = 1;
-  fe_window_apply();
+  fe_display_apply(FE_DISPLAY_WINDOW);
   s.window_scale = 2;
   s.scale_mode = s.aspect_mode = s.filter = 1;
   s.vsync = 0;

@@ -11,6 +11,7 @@
 #include "frontend/game.h"
 #include "frontend/rom.h"
 #include "frontend/state.h"
+#include "frontend/ui/notify.h"
 #include "tests/frontend/ui/menu_play_fixture.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "frontend/game.h"
+#include "frontend/ui/notify.h"
 #include "tests/frontend/ui/page_fixture.h"
 
 namespace {

@@ -1,0 +1,15 @@
+// Telling the user something, from anywhere in the frontend: a notification at the bottom of the
+// window, a Yes/No confirmation that runs an action when confirmed, and a message box for errors
+// that need reading. Each is also written to the log (but the question of a confirmation).
+#pragma once
+
+// The argument of FE_CONFIRM_PLAY_MOVIE: the latest recording is played.
+inline constexpr int UI_MOVIE_LATEST = 99;
+
+void fe_toast(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Asks the question; Yes runs the action (fe_confirm_action) with its argument.
+void fe_confirm(int action, int argument, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+// Opens the menu with the message box when it is closed.
+void fe_message_box(const char* title, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
