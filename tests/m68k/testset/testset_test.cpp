@@ -155,7 +155,9 @@ TEST_F(TestSet, TrackedConstantsLeadToCodeTheSweepCannotFind) {
     };
     for (uint32_t t : targets) EXPECT_EQ(has(t), tracking) << std::hex << t;
     EXPECT_TRUE(has(join)) << std::hex << join;
-    if (!tracking) EXPECT_EQ(program.stats.tracked_targets, 0u);
+    if (!tracking) {
+      EXPECT_EQ(program.stats.tracked_targets, 0u);
+    }
   }
 }
 

@@ -285,7 +285,9 @@ TEST(Z80Translator, FollowsTheConstantOfLdHlToJpHl) {
       const bool expected = tracking && c.followed;
       const z80_member_plan* m = find(t, 0x0081);
       EXPECT_EQ(m != nullptr, expected) << c.what << ", tracking " << tracking;
-      if (m && expected) EXPECT_EQ(m->origin, z80_origin::table) << c.what;
+      if (m && expected) {
+        EXPECT_EQ(m->origin, z80_origin::table) << c.what;
+      }
       EXPECT_EQ(t.tracked_targets, expected ? 1u : 0u) << c.what;
       EXPECT_TRUE(t.refused.empty()) << c.what;
     }
