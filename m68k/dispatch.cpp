@@ -2,7 +2,6 @@
 #include "m68k/dispatch.h"
 
 #include <cstdio>
-#include <initializer_list>
 
 #include "m68k/m68k.h"
 
@@ -125,19 +124,6 @@ static void skip_wait(m68k_context* c, uint64_t cost, uint64_t target, uint32_t 
   c->instructions += n;
 }
 
-// The bus's windows for one run of the loop.
-static void open_windows() {
-  m68k_bus_windows& w = m68k_bus_direct;
-  w = {};
-  m68k_bus_open(&w);
-  for (m68k_bus_window* x : {&w.rom, &w.ram}) {
-    if (!x->base) x->size = 0;
-    x->long_limit = x->size >= 4 ? x->size - 2 : 0;
-  }
-}
-
-static void close_windows() { m68k_bus_direct = {}; }
-
 // The loop itself, while the bus's windows are open.
 static int run_loop(m68k_context* context, uint64_t target) {
   m68k_context* c = context;
@@ -184,8 +170,8 @@ static int run_loop(m68k_context* context, uint64_t target) {
 
 int m68k_run(m68k_context* context, uint64_t target) {
   if (context->cycles >= target) return 0;
-  open_windows();
+  m68k_bus_windows_open();
   const int result = run_loop(context, target);
-  close_windows();
+  m68k_bus_windows_close();
   return result;
 }

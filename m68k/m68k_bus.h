@@ -44,6 +44,11 @@ extern m68k_bus_windows m68k_bus_direct;
 // leaves untouched stays closed).
 void m68k_bus_open(m68k_bus_windows* windows);
 
+// Opens m68k_bus_direct through m68k_bus_open, and closes it. The run loop calls these on entry
+// and exit; nothing else needs to.
+void m68k_bus_windows_open();
+void m68k_bus_windows_close();
+
 // Interrupt acknowledge: retires the request of the level being taken (ctx->irq_level AND 7),
 // recomputes ctx->irq_pending, irq_level and irq_vector from the requests that remain and
 // returns the vector number of the level taken (24 + level).
