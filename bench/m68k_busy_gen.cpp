@@ -65,6 +65,12 @@ uint16_t op_size(int s) { return s == 1 ? 0 : s == 2 ? 1 : 2; }
 constexpr int DATA_REGS = 6;
 constexpr int INDEX_REG = 7;
 
+// Whether a branch at `at` reaches `target` with a 16-bit displacement.
+bool near(uint32_t at, uint32_t target) {
+  const int64_t d = int64_t(target) - int64_t(at + 2);
+  return d >= -32768 && d <= 32767;
+}
+
 // One copy of the body; k rotates the registers and sizes so that the copies differ.
 void body(assembler& a, int k, uint32_t subroutine) {
   auto d = [k](int i) { return (i + k) % DATA_REGS; };
@@ -248,11 +254,12 @@ void body(assembler& a, int k, uint32_t subroutine) {
   a.insn(uint16_t(0x6600), {}, {4});  // BNE.W over the NOP
   a.insn(0x4E71);
   uint32_t at = a.pc();
-  a.insn(0x6100, {}, {uint16_t(subroutine - (at + 2))});  // BSR.W
-  {
-    ea target = abs_l(subroutine);
-    a.insn(0x4EB9, {&target});  // JSR abs.L
-  }
+  ea target = abs_l(subroutine);
+  if (near(at, subroutine))
+    a.insn(0x6100, {}, {uint16_t(subroutine - (at + 2))});  // BSR.W
+  else
+    a.insn(0x4EB9, {&target});            // JSR abs.L
+  a.insn(0x4EB9, {&target});              // JSR abs.L
   a.insn(uint16_t(0x7000 | 6 << 9 | 3));  // MOVEQ #3,D6
   uint32_t top = a.pc();
   a.insn(uint16_t(0x5240 | d(0)));  // ADDQ.W #1,Dn
@@ -296,8 +303,13 @@ int main(int argc, char** argv) {
   }
   // Pad with NOPs to the exact count (the closing BRA is the last instruction).
   while (want != 0 && a.instructions + 1 < want) a.insn(0x4E71);
-  uint32_t at = a.pc();
-  a.insn(0x6000, {}, {uint16_t(loop - (at + 2))});  // BRA.W loop
+  const uint32_t at = a.pc();
+  if (near(at, loop)) {
+    a.insn(0x6000, {}, {uint16_t(loop - (at + 2))});  // BRA.W loop
+  } else {
+    ea target = abs_l(loop);
+    a.insn(0x4EF9, {&target});  // JMP abs.L loop
+  }
 
   FILE* f = fopen(argv[1], "wb");
   if (!f) {
