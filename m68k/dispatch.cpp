@@ -10,7 +10,7 @@ namespace {
 constexpr uint32_t HASH_SLOTS = 1u << 18;
 constexpr uint32_t HASH_MASK = HASH_SLOTS - 1;
 
-constexpr uint32_t RING_SLOTS = 64;
+constexpr uint32_t RING_SLOTS = M68K_PC_RING_SLOTS;
 
 // One slot of the index: the PC (0 = empty), the position of its row in the table (with
 // SLOT_WAIT for a wait loop) and that row's member, side by side so that a search touches one
@@ -85,7 +85,7 @@ int m68k_has_code(uint32_t pc) {
 
 uint32_t m68k_code_count() { return m68k_dispatch_count; }
 
-void m68k_pc_ring_read(uint32_t ring[64], uint32_t* position) {
+void m68k_pc_ring_read(uint32_t ring[M68K_PC_RING_SLOTS], uint32_t* position) {
   for (uint32_t i = 0; i < RING_SLOTS; i++) ring[i] = m68k_pc_ring[i];
   *position = m68k_pc_ring_pos;
 }

@@ -47,13 +47,17 @@ uint32_t m68k_code_count();
 
 // Runs members until context->cycles reaches target (absolute); takes pending interrupts
 // between members. A wait loop's executions up to the target are taken in one step, leaving
-// everything (cycles, instructions, the PC ring) as that many calls would. Returns 0, or -1 when the program reached an address without a member
-// (pc is left at that address and a report goes to the standard error stream).
+// everything (cycles, instructions, the PC ring) as that many calls would. Returns 0, or -1
+// when the program reached an address without a member (pc is left at that address and a
+// report goes to the standard error stream).
 int m68k_run(m68k_context* context, uint64_t target);
 
-// A copy of the run loop's ring of the last 64 PCs and its write counter (the next PC goes to
-// slot *position AND 63).
-void m68k_pc_ring_read(uint32_t ring[64], uint32_t* position);
+// The run loop's ring of the most recent PCs.
+inline constexpr uint32_t M68K_PC_RING_SLOTS = 64;
+
+// A copy of the ring and its write counter (the next PC goes to slot *position modulo
+// M68K_PC_RING_SLOTS).
+void m68k_pc_ring_read(uint32_t ring[M68K_PC_RING_SLOTS], uint32_t* position);
 
 // The address of the last miss, and the number of misses since the program started.
 uint32_t m68k_missing_pc();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr uint32_t RING = 64;
+constexpr uint32_t RING = M68K_PC_RING_SLOTS;
 
 enum class request { none, accepted, masked, level7 };
 
