@@ -45,6 +45,7 @@ void BM_BusyCode(benchmark::State& state) {
       benchmark::Counter(double(c.instructions), benchmark::Counter::kIsRate);
   state.counters["ns/insn"] = benchmark::Counter(
       double(c.instructions), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["insns/iteration"] = double(c.instructions) / double(state.iterations());
   state.counters["members"] = double(m68k_code_count());
 }
 BENCHMARK(BM_BusyCode)->Unit(benchmark::kMicrosecond);

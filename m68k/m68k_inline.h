@@ -142,32 +142,42 @@ M68K_ALWAYS_INLINE uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operan
   }
 }
 
+// Register and immediate operands answer in the switch; every memory mode only forms its
+// address there, so that the bus access is written once and a member's constant mode leaves
+// exactly one behind.
 M68K_ALWAYS_INLINE uint32_t m68k_read_operand(m68k_context* ctx, m68k_operand op, int size) {
   const int reg = m68k_op_reg(op);
   uint32_t* an = &ctx->regs[8 + reg];
+  uint32_t address;
   switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG: return ctx->regs[reg] & m68k_size_mask(size);
     case M68K_MODE_AREG: return *an & m68k_size_mask(size);
     case M68K_MODE_IMM: return op.ext & m68k_size_mask(size);
-    case M68K_MODE_POSTINC: {
-      const uint32_t address = *an;
+    case M68K_MODE_POSTINC:
+      address = *an;
       *an = address + m68k_op_step(reg, size);
-      return m68k_bus_read(address, size);
-    }
-    case M68K_MODE_PREDEC: *an -= m68k_op_step(reg, size); return m68k_bus_read(*an, size);
+      break;
+    case M68K_MODE_PREDEC:
+      *an -= m68k_op_step(reg, size);
+      address = *an;
+      break;
     case M68K_MODE_IND:
     case M68K_MODE_DISP:
     case M68K_MODE_INDEX:
     case M68K_MODE_ABS:
-    case M68K_MODE_PCINDEX: return m68k_bus_read(m68k_ea_address(ctx, op), size);
-    default: return m68k_bus_read(0, size);
+    case M68K_MODE_PCINDEX: address = m68k_ea_address(ctx, op); break;
+    default: address = 0; break;
   }
+  return m68k_bus_read(address, size);
 }
 
+// As for reads: (An)+ steps An after the write, -(An) before it.
 M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, int size,
                                            uint32_t value) {
   const int reg = m68k_op_reg(op);
   uint32_t* an = &ctx->regs[8 + reg];
+  uint32_t address;
+  uint32_t step_after = 0;
   switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG: {
       const uint32_t m = m68k_size_mask(size);
@@ -175,24 +185,24 @@ M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, i
       return;
     }
     case M68K_MODE_AREG: *an = value; return;
-    case M68K_MODE_POSTINC: {
-      const uint32_t address = *an;
-      m68k_bus_write(address, size, value);
-      *an = address + m68k_op_step(reg, size);
-      return;
-    }
+    case M68K_MODE_POSTINC:
+      address = *an;
+      step_after = m68k_op_step(reg, size);
+      break;
     case M68K_MODE_PREDEC:
       *an -= m68k_op_step(reg, size);
-      m68k_bus_write(*an, size, value);
-      return;
+      address = *an;
+      break;
     case M68K_MODE_IND:
     case M68K_MODE_DISP:
     case M68K_MODE_INDEX:
     case M68K_MODE_ABS:
     case M68K_MODE_PCINDEX:
-    case M68K_MODE_IMM: m68k_bus_write(m68k_ea_address(ctx, op), size, value); return;
-    default: m68k_bus_write(0, size, value); return;
+    case M68K_MODE_IMM: address = m68k_ea_address(ctx, op); break;
+    default: address = 0; break;
   }
+  m68k_bus_write(address, size, value);
+  if (step_after) *an = address + step_after;
 }
 
 M68K_ALWAYS_INLINE m68k_operand m68k_resolve_dst(m68k_context* ctx, m68k_operand op, int size) {
