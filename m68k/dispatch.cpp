@@ -156,13 +156,18 @@ static int run_loop(m68k_context* context, uint64_t target) {
       if (m68k_misses <= 32) report_miss(c);
       return -1;
     }
-    const uint64_t before = c->cycles;
-    const uint32_t here = pc;
+    if (slot->index & SLOT_WAIT) [[unlikely]] {
+      const uint64_t before = c->cycles;
+      const uint32_t here = pc;
+      pc = slot->function(c);
+      c->pc = pc;
+      c->instructions++;
+      if (pc == here && c->cycles < target) skip_wait(c, c->cycles - before, target, pc, &pos);
+      continue;
+    }
     pc = slot->function(c);
     c->pc = pc;
     c->instructions++;
-    if ((slot->index & SLOT_WAIT) && pc == here && c->cycles < target) [[unlikely]]
-      skip_wait(c, c->cycles - before, target, pc, &pos);
   }
   m68k_pc_ring_pos = pos;
   return 0;
