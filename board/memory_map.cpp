@@ -279,6 +279,15 @@ void m68k_write32(uint32_t address, uint32_t value) {
   m68k_map_write16(address + 2, value & 0xFFFF, 0xFFFF);
 }
 
+// Program ROM for reading and main RAM for reading and writing: big-endian blocks whose
+// accesses have no side effect.
+void m68k_bus_open(m68k_bus_windows* windows) {
+  machine* m = machine_current;
+  if (!m) return;
+  windows->rom = {m->prog_rom, 0, MACHINE_PROG_ROM_SIZE, 0};
+  windows->ram = {m->main_ram, MAIN_RAM_BASE, MAIN_RAM_SIZE, 0};
+}
+
 uint8_t m68k_irq_ack(m68k_context* context) {
   machine* m = machine_current;
   // Only levels 0-7 exist; a damaged level must not shift past the byte.

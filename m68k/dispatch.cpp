@@ -10,13 +10,18 @@ namespace {
 constexpr uint32_t HASH_SLOTS = 1u << 18;
 constexpr uint32_t HASH_MASK = HASH_SLOTS - 1;
 
-// One slot of the index: the PC (0 = empty), the position of its row in the table and that
-// row's member, side by side so that a search touches one cache line and no table row.
+constexpr uint32_t RING_SLOTS = M68K_PC_RING_SLOTS;
+
+// One slot of the index: the PC (0 = empty), the position of its row in the table (with
+// SLOT_WAIT for a wait loop) and that row's member, side by side so that a search touches one
+// cache line and no table row.
 struct hash_slot {
   uint32_t key;
   uint32_t index;
   m68k_member function;
 };
+
+constexpr uint32_t SLOT_WAIT = 0x80000000u;
 
 }  // namespace
 
@@ -25,7 +30,7 @@ static hash_slot m68k_dispatch_hash[HASH_SLOTS];
 static uint8_t m68k_dispatch_built;
 
 // Process-wide run-loop record: never reset, never saved.
-static uint32_t m68k_pc_ring[64];
+static uint32_t m68k_pc_ring[RING_SLOTS];
 static uint32_t m68k_pc_ring_pos;
 static uint32_t m68k_miss_pc;
 static uint64_t m68k_misses;
@@ -45,21 +50,27 @@ void m68k_dispatch_build() {
     if (pc == 0) continue;  // 0 marks an empty slot; no member lives there
     uint32_t slot = m68k_pc_hash(pc);
     while (m68k_dispatch_hash[slot].key != 0) slot = (slot + 1) & HASH_MASK;
-    m68k_dispatch_hash[slot] = {pc, i, m68k_dispatch_table[i].function};
+    const uint32_t wait = (m68k_dispatch_table[i].pc & M68K_ENTRY_WAIT) ? SLOT_WAIT : 0;
+    m68k_dispatch_hash[slot] = {pc, i | wait, m68k_dispatch_table[i].function};
   }
   m68k_dispatch_built = 1;
 }
 
-// The member for pc, or null. An empty slot ends the search before any key is compared, so
+// The slot of pc, or null. An empty slot ends the search before any key is compared, so
 // address 0 (the empty key) never finds a member.
-static inline m68k_member find_member(uint32_t pc) {
+static inline const hash_slot* find_slot(uint32_t pc) {
   uint32_t slot = m68k_pc_hash(pc);
   for (;;) {
     const hash_slot& s = m68k_dispatch_hash[slot];
     if (s.key == 0) return nullptr;
-    if (s.key == pc) return s.function;
+    if (s.key == pc) return &s;
     slot = (slot + 1) & HASH_MASK;
   }
+}
+
+static inline m68k_member find_member(uint32_t pc) {
+  const hash_slot* s = find_slot(pc);
+  return s ? s->function : nullptr;
 }
 
 uint32_t m68k_dispatch(m68k_context* context, uint32_t pc) {
@@ -74,6 +85,11 @@ int m68k_has_code(uint32_t pc) {
 
 uint32_t m68k_code_count() { return m68k_dispatch_count; }
 
+void m68k_pc_ring_read(uint32_t ring[M68K_PC_RING_SLOTS], uint32_t* position) {
+  for (uint32_t i = 0; i < RING_SLOTS; i++) ring[i] = m68k_pc_ring[i];
+  *position = m68k_pc_ring_pos;
+}
+
 uint32_t m68k_missing_pc() { return m68k_miss_pc; }
 
 uint64_t m68k_miss_count() { return m68k_misses; }
@@ -85,7 +101,7 @@ static void report_miss(const m68k_context* c) {
                (unsigned long long)c->instructions);
   std::fputs("last PCs:", stderr);
   for (uint32_t k = 1; k <= 24; k++)
-    std::fprintf(stderr, " %06X", m68k_pc_ring[(m68k_pc_ring_pos - k) & 63]);
+    std::fprintf(stderr, " %06X", m68k_pc_ring[(m68k_pc_ring_pos - k) % RING_SLOTS]);
   const uint32_t* r = c->regs;
   std::fprintf(stderr,
                "\nregisters: D0=%08X D1=%08X D2=%08X D3=%08X A0=%08X A1=%08X A2=%08X A3=%08X "
@@ -93,14 +109,30 @@ static void report_miss(const m68k_context* c) {
                r[0], r[1], r[2], r[3], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15]);
 }
 
-int m68k_run(m68k_context* context, uint64_t target) {
+// The remaining executions of a wait loop at pc that costs cost cycles, taken at once. The
+// iterations that would run them all find what this one found: the member changes nothing but
+// cycles, instructions and the ring, and nothing else changes inside the run loop, so no
+// interrupt becomes acceptable and stopped stays clear. Each would record pc in the ring, call
+// the member and count it, until cycles reaches target.
+static void skip_wait(m68k_context* c, uint64_t cost, uint64_t target, uint32_t pc, uint32_t* pos) {
+  if (cost == 0) return;
+  const uint64_t n = (target - c->cycles + cost - 1) / cost;
+  const uint32_t written = n < RING_SLOTS ? uint32_t(n) : RING_SLOTS;
+  for (uint32_t k = 0; k < written; k++) m68k_pc_ring[(*pos + k) % RING_SLOTS] = pc;
+  *pos += uint32_t(n);  // the counter wraps as n single steps would
+  c->cycles += n * cost;
+  c->instructions += n;
+}
+
+// The loop itself, while the bus's windows are open.
+static int run_loop(m68k_context* context, uint64_t target) {
   m68k_context* c = context;
   // The PC and the ring position live in registers while the loop runs; c->pc is stored after
   // every instruction (interrupt entry reads it), the ring position on every exit.
   uint32_t pc = c->pc;
   uint32_t pos = m68k_pc_ring_pos;
   while (c->cycles < target) {
-    m68k_pc_ring[pos & 63] = pc;
+    m68k_pc_ring[pos % RING_SLOTS] = pc;
     pos++;
 
     if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) [[unlikely]] {
@@ -116,18 +148,35 @@ int m68k_run(m68k_context* context, uint64_t target) {
 
     // A member may itself return 0xFFFFFFFF (a popped or computed address); that is a PC
     // like any other, and only the search for it on the next iteration decides the miss.
-    m68k_member member = find_member(pc);
-    if (!member) [[unlikely]] {
+    const hash_slot* slot = find_slot(pc);
+    if (!slot) [[unlikely]] {
       m68k_pc_ring_pos = pos;
       m68k_miss_pc = pc;
       m68k_misses++;
       if (m68k_misses <= 32) report_miss(c);
       return -1;
     }
-    pc = member(c);
+    if (slot->index & SLOT_WAIT) [[unlikely]] {
+      const uint64_t before = c->cycles;
+      const uint32_t here = pc;
+      pc = slot->function(c);
+      c->pc = pc;
+      c->instructions++;
+      if (pc == here && c->cycles < target) skip_wait(c, c->cycles - before, target, pc, &pos);
+      continue;
+    }
+    pc = slot->function(c);
     c->pc = pc;
     c->instructions++;
   }
   m68k_pc_ring_pos = pos;
   return 0;
+}
+
+int m68k_run(m68k_context* context, uint64_t target) {
+  if (context->cycles >= target) return 0;
+  m68k_bus_windows_open();
+  const int result = run_loop(context, target);
+  m68k_bus_windows_close();
+  return result;
 }

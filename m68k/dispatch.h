@@ -10,12 +10,15 @@ struct m68k_context;
 // returns the 68000 address of the next instruction (unmasked, unchecked).
 using m68k_member = uint32_t (*)(m68k_context*);
 
-// One row of the dispatch table: the instruction's address (even, below 0x1000000) and its
-// member.
+// One row of the dispatch table: the instruction's address (even, below 0x1000000) in bits 0-31
+// of pc, and its member. M68K_ENTRY_WAIT in pc marks a member that branches to itself and does
+// nothing else but add its cycles (a wait loop).
 struct m68k_dispatch_entry {
   uint64_t pc;
   m68k_member function;
 };
+
+inline constexpr uint64_t M68K_ENTRY_WAIT = uint64_t(1) << 32;
 
 // The translated program's table, in ascending order of address, and its number of rows.
 // Both are defined by the generated program (or by a test that stands in for it); a defining
@@ -43,9 +46,18 @@ int m68k_has_code(uint32_t pc);
 uint32_t m68k_code_count();
 
 // Runs members until context->cycles reaches target (absolute); takes pending interrupts
-// between members. Returns 0, or -1 when the program reached an address without a member
-// (pc is left at that address and a report goes to the standard error stream).
+// between members. A wait loop's executions up to the target are taken in one step, leaving
+// everything (cycles, instructions, the PC ring) as that many calls would. Returns 0, or -1
+// when the program reached an address without a member (pc is left at that address and a
+// report goes to the standard error stream).
 int m68k_run(m68k_context* context, uint64_t target);
+
+// The run loop's ring of the most recent PCs.
+inline constexpr uint32_t M68K_PC_RING_SLOTS = 64;
+
+// A copy of the ring and its write counter (the next PC goes to slot *position modulo
+// M68K_PC_RING_SLOTS).
+void m68k_pc_ring_read(uint32_t ring[M68K_PC_RING_SLOTS], uint32_t* position);
 
 // The address of the last miss, and the number of misses since the program started.
 uint32_t m68k_missing_pc();

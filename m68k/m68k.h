@@ -119,10 +119,17 @@ inline int m68k_test_cond(const m68k_context* ctx, int cc);
 // DBcc on data register dreg; adds the whole cost; 1 when the branch is taken.
 int m68k_dbcc(m68k_context* ctx, int dreg, int cc);
 
+// The operations whose bodies m68k/m68k_ops.h holds. A unit that defines M68K_FOLD_OPERATIONS
+// (the translated program's) gets them from there as always-inline functions instead.
+#ifndef M68K_FOLD_OPERATIONS
+
 // ---- Data movement and integer arithmetic ------------------------------------------------------
 void m68k_move(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size);
 void m68k_movea(m68k_context* ctx, m68k_operand source, int areg, int size);
 void m68k_moveq(m68k_context* ctx, uint32_t value, int dreg);
+void m68k_lea(m68k_context* ctx, m68k_operand operand, int areg);
+// rx, ry: 0-15 as in regs.
+void m68k_exg(m68k_context* ctx, int rx, int ry);
 void m68k_add(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size,
               int extend);
 void m68k_sub(m68k_context* ctx, m68k_operand source, m68k_operand destination, int size,
@@ -151,24 +158,24 @@ void m68k_neg(m68k_context* ctx, m68k_operand destination, int size);
 void m68k_swap(m68k_context* ctx, int dreg);
 void m68k_ext(m68k_context* ctx, int dreg, int size);
 
-// ---- Multiply and divide (each adds its data-dependent cost) -----------------------------------
-void m68k_mulu(m68k_context* ctx, m68k_operand source, int dreg);
-void m68k_muls(m68k_context* ctx, m68k_operand source, int dreg);
-void m68k_divu(m68k_context* ctx, m68k_operand source, int dreg);
-void m68k_divs(m68k_context* ctx, m68k_operand source, int dreg);
-
 // ---- Shifts, rotates and bit operations --------------------------------------------------------
 // kind: M68K_ASL..M68K_ROXR; count 1-8 immediate or a register's value AND 63.
 void m68k_shift(m68k_context* ctx, int kind, uint32_t count, m68k_operand destination, int size);
 // kind: M68K_BTST..M68K_BSET; bit: the immediate bit number or the bit-number register's value.
 void m68k_bitop(m68k_context* ctx, int kind, uint32_t bit, m68k_operand destination);
 
+#endif  // M68K_FOLD_OPERATIONS
+
+// ---- Multiply and divide (each adds its data-dependent cost) -----------------------------------
+void m68k_mulu(m68k_context* ctx, m68k_operand source, int dreg);
+void m68k_muls(m68k_context* ctx, m68k_operand source, int dreg);
+void m68k_divu(m68k_context* ctx, m68k_operand source, int dreg);
+void m68k_divs(m68k_context* ctx, m68k_operand source, int dreg);
+
 // ---- Block moves, exchange and decimal arithmetic ----------------------------------------------
 // mask: bit i selects regs[i] (bit 0 D0 .. bit 15 A7) for every addressing mode.
 void m68k_movem_store(m68k_context* ctx, uint32_t mask, m68k_operand destination, int size);
 void m68k_movem_load(m68k_context* ctx, uint32_t mask, m68k_operand source, int size);
-void m68k_lea(m68k_context* ctx, m68k_operand operand, int areg);
-void m68k_exg(m68k_context* ctx, int rx, int ry);
 void m68k_movep(m68k_context* ctx, int areg, int32_t displacement, int dreg, int size,
                 int to_memory);
 void m68k_negx(m68k_context* ctx, m68k_operand destination, int size);
@@ -189,3 +196,6 @@ void m68k_rtr(m68k_context* ctx);
 void m68k_stop(m68k_context* ctx, uint32_t imm);
 
 #include "m68k/m68k_inline.h"
+#ifdef M68K_FOLD_OPERATIONS
+#include "m68k/m68k_ops.h"
+#endif

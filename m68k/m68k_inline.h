@@ -40,14 +40,60 @@ constexpr uint32_t m68k_op_step(int reg, int size) {
 }
 
 // ---- Bus access by size ------------------------------------------------------------------------
+// ROM and RAM inside the open windows are read and written here; everything else goes through
+// the bus functions.
+
+M68K_ALWAYS_INLINE uint32_t m68k_load_be16(const uint8_t* p) { return uint32_t(p[0] << 8 | p[1]); }
+
+M68K_ALWAYS_INLINE uint32_t m68k_load_be32(const uint8_t* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The offset of an access of the size at address inside the window when the whole access lies
+// there, else -1.
+M68K_ALWAYS_INLINE int64_t m68k_window_offset(const m68k_bus_window& w, uint32_t address,
+                                              int size) {
+  if (size == 1) {
+    const uint32_t o = (address & 0xFFFFFF) - w.start;
+    return o < w.size ? int64_t(o) : -1;
+  }
+  const uint32_t o = (address & 0xFFFFFE) - w.start;
+  return o < (size == 2 ? w.size : w.long_limit) ? int64_t(o) : -1;
+}
+
+M68K_ALWAYS_INLINE uint32_t m68k_window_read(const uint8_t* p, int size) {
+  return size == 1 ? p[0] : size == 2 ? m68k_load_be16(p) : m68k_load_be32(p);
+}
 
 M68K_ALWAYS_INLINE uint32_t m68k_bus_read(uint32_t address, int size) {
+  const m68k_bus_windows& w = m68k_bus_direct;
+  const int64_t in_ram = m68k_window_offset(w.ram, address, size);
+  if (in_ram >= 0) return m68k_window_read(w.ram.base + in_ram, size);
+  const int64_t in_rom = m68k_window_offset(w.rom, address, size);
+  if (in_rom >= 0) return m68k_window_read(w.rom.base + in_rom, size);
   if (size == 1) return m68k_read8(address);
   if (size == 2) return m68k_read16(address);
   return m68k_read32(address);
 }
 
 M68K_ALWAYS_INLINE void m68k_bus_write(uint32_t address, int size, uint32_t value) {
+  const m68k_bus_window& ram = m68k_bus_direct.ram;
+  const int64_t in_ram = m68k_window_offset(ram, address, size);
+  if (in_ram >= 0) {
+    uint8_t* p = ram.base + in_ram;
+    if (size == 1) {
+      p[0] = uint8_t(value);
+    } else if (size == 2) {
+      p[0] = uint8_t(value >> 8);
+      p[1] = uint8_t(value);
+    } else {
+      p[0] = uint8_t(value >> 24);
+      p[1] = uint8_t(value >> 16);
+      p[2] = uint8_t(value >> 8);
+      p[3] = uint8_t(value);
+    }
+    return;
+  }
   if (size == 1)
     m68k_write8(address, uint8_t(value));
   else if (size == 2)
@@ -96,32 +142,42 @@ M68K_ALWAYS_INLINE uint32_t m68k_ea_address(const m68k_context* ctx, m68k_operan
   }
 }
 
+// Register and immediate operands answer in the switch; every memory mode only forms its
+// address there, so that the bus access is written once and a member's constant mode leaves
+// exactly one behind.
 M68K_ALWAYS_INLINE uint32_t m68k_read_operand(m68k_context* ctx, m68k_operand op, int size) {
   const int reg = m68k_op_reg(op);
   uint32_t* an = &ctx->regs[8 + reg];
+  uint32_t address;
   switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG: return ctx->regs[reg] & m68k_size_mask(size);
     case M68K_MODE_AREG: return *an & m68k_size_mask(size);
     case M68K_MODE_IMM: return op.ext & m68k_size_mask(size);
-    case M68K_MODE_POSTINC: {
-      const uint32_t address = *an;
+    case M68K_MODE_POSTINC:
+      address = *an;
       *an = address + m68k_op_step(reg, size);
-      return m68k_bus_read(address, size);
-    }
-    case M68K_MODE_PREDEC: *an -= m68k_op_step(reg, size); return m68k_bus_read(*an, size);
+      break;
+    case M68K_MODE_PREDEC:
+      *an -= m68k_op_step(reg, size);
+      address = *an;
+      break;
     case M68K_MODE_IND:
     case M68K_MODE_DISP:
     case M68K_MODE_INDEX:
     case M68K_MODE_ABS:
-    case M68K_MODE_PCINDEX: return m68k_bus_read(m68k_ea_address(ctx, op), size);
-    default: return m68k_bus_read(0, size);
+    case M68K_MODE_PCINDEX: address = m68k_ea_address(ctx, op); break;
+    default: address = 0; break;
   }
+  return m68k_bus_read(address, size);
 }
 
+// As for reads: (An)+ steps An after the write, -(An) before it.
 M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, int size,
                                            uint32_t value) {
   const int reg = m68k_op_reg(op);
   uint32_t* an = &ctx->regs[8 + reg];
+  uint32_t address;
+  uint32_t step_after = 0;
   switch (m68k_op_mode(op)) {
     case M68K_MODE_DREG: {
       const uint32_t m = m68k_size_mask(size);
@@ -129,24 +185,24 @@ M68K_ALWAYS_INLINE void m68k_write_operand(m68k_context* ctx, m68k_operand op, i
       return;
     }
     case M68K_MODE_AREG: *an = value; return;
-    case M68K_MODE_POSTINC: {
-      const uint32_t address = *an;
-      m68k_bus_write(address, size, value);
-      *an = address + m68k_op_step(reg, size);
-      return;
-    }
+    case M68K_MODE_POSTINC:
+      address = *an;
+      step_after = m68k_op_step(reg, size);
+      break;
     case M68K_MODE_PREDEC:
       *an -= m68k_op_step(reg, size);
-      m68k_bus_write(*an, size, value);
-      return;
+      address = *an;
+      break;
     case M68K_MODE_IND:
     case M68K_MODE_DISP:
     case M68K_MODE_INDEX:
     case M68K_MODE_ABS:
     case M68K_MODE_PCINDEX:
-    case M68K_MODE_IMM: m68k_bus_write(m68k_ea_address(ctx, op), size, value); return;
-    default: m68k_bus_write(0, size, value); return;
+    case M68K_MODE_IMM: address = m68k_ea_address(ctx, op); break;
+    default: address = 0; break;
   }
+  m68k_bus_write(address, size, value);
+  if (step_after) *an = address + step_after;
 }
 
 M68K_ALWAYS_INLINE m68k_operand m68k_resolve_dst(m68k_context* ctx, m68k_operand op, int size) {
@@ -175,22 +231,22 @@ M68K_ALWAYS_INLINE m68k_operand m68k_resolve_dst(m68k_context* ctx, m68k_operand
 
 inline void m68k_push16(m68k_context* ctx, uint32_t value) {
   ctx->regs[15] -= 2;
-  m68k_write16(ctx->regs[15], uint16_t(value));
+  m68k_bus_write(ctx->regs[15], 2, value);
 }
 
 inline uint16_t m68k_pop16(m68k_context* ctx) {
-  const uint16_t value = m68k_read16(ctx->regs[15]);
+  const uint16_t value = uint16_t(m68k_bus_read(ctx->regs[15], 2));
   ctx->regs[15] += 2;
   return value;
 }
 
 inline void m68k_push32(m68k_context* ctx, uint32_t value) {
   ctx->regs[15] -= 4;
-  m68k_write32(ctx->regs[15], value);
+  m68k_bus_write(ctx->regs[15], 4, value);
 }
 
 inline uint32_t m68k_pop32(m68k_context* ctx) {
-  const uint32_t value = m68k_read32(ctx->regs[15]);
+  const uint32_t value = m68k_bus_read(ctx->regs[15], 4);
   ctx->regs[15] += 4;
   return value;
 }

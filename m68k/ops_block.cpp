@@ -62,18 +62,8 @@ void m68k_movep(m68k_context* ctx, int areg, int32_t displacement, int dreg, int
 
 // ---- Addresses, exchange, frames ---------------------------------------------------------------
 
-void m68k_lea(m68k_context* ctx, m68k_operand operand, int areg) {
-  ctx->regs[8 + (areg & 7)] = m68k_ea_address(ctx, operand);
-}
-
 void m68k_pea(m68k_context* ctx, m68k_operand operand) {
   m68k_push32(ctx, m68k_ea_address(ctx, operand));
-}
-
-void m68k_exg(m68k_context* ctx, int rx, int ry) {
-  const uint32_t t = ctx->regs[rx & 15];
-  ctx->regs[rx & 15] = ctx->regs[ry & 15];
-  ctx->regs[ry & 15] = t;
 }
 
 void m68k_link(m68k_context* ctx, int areg, int32_t displacement) {

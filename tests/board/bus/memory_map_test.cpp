@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board/memory_map.h"
+#include "m68k/m68k.h"
 #include "board/machine_video.h"
 #include "tests/board/bus/test_machine.h"
 #include "video/video.h"
@@ -594,3 +595,82 @@ TEST_F(MemoryMap, InterruptAcknowledgeRetiresOneLevel) {
 }
 
 }  // namespace
+
+// ---- The runtime's direct windows ------------------------------------------------------------
+
+// While the run loop runs, the runtime reads program ROM and main RAM and writes main RAM
+// through the windows the map opens, without calling it: every access must give what the map
+// gives, at the windows' edges, across the whole space and with bits above 23 set.
+class DirectWindows : public MemoryMap {
+ protected:
+  void SetUp() override {
+    for (uint32_t i = 0; i < MACHINE_PROG_ROM_SIZE; i += 2)
+      tm.set_rom_word(i, uint16_t(i * 0x9E37u >> 3));
+    for (uint32_t i = 0; i < sizeof m->main_ram; i++) m->main_ram[i] = uint8_t(i * 7 + 1);
+    for (uint32_t i = 0; i < sizeof m->work_ram; i++) m->work_ram[i] = uint8_t(i * 5 + 3);
+    machine_current = m;
+    m68k_bus_windows_open();
+  }
+  void TearDown() override { m68k_bus_windows_close(); }
+
+  static std::vector<uint32_t> addresses() {
+    std::vector<uint32_t> out;
+    for (uint32_t edge : {0x000000u, 0x1FFFF8u, 0x200000u, 0x20FFF8u, 0x210FF8u, 0x211000u,
+                          0x21FFF8u, 0xFFFFF8u, 0xFF1FFFF8u, 0x0120FFF8u, 0x80200000u})
+      for (uint32_t a = edge; a < edge + 0x10; a++) out.push_back(a);
+    for (uint32_t a = 1; a < 0x1000000; a += 0x1003) out.push_back(a);
+    return out;
+  }
+};
+
+TEST_F(DirectWindows, OpenOnRomAndMainRam) {
+  EXPECT_EQ(m68k_bus_direct.rom.base, m->prog_rom);
+  EXPECT_EQ(m68k_bus_direct.rom.size, MACHINE_PROG_ROM_SIZE);
+  EXPECT_EQ(m68k_bus_direct.ram.base, m->main_ram);
+  EXPECT_EQ(m68k_bus_direct.ram.start, 0x200000u);
+  EXPECT_EQ(m68k_bus_direct.ram.size, sizeof m->main_ram);
+}
+
+TEST_F(DirectWindows, ReadsAgreeWithTheMap) {
+  for (uint32_t a : addresses()) {
+    ASSERT_EQ(m68k_bus_read(a, 1), m68k_read8(a)) << std::hex << a;
+    ASSERT_EQ(m68k_bus_read(a, 2), m68k_read16(a)) << std::hex << a;
+    ASSERT_EQ(m68k_bus_read(a, 4), m68k_read32(a)) << std::hex << a;
+  }
+}
+
+TEST_F(DirectWindows, WritesAgreeWithTheMap) {
+  machine* expected = static_cast<machine*>(std::malloc(sizeof(machine)));
+  std::vector<uint32_t> targets;
+  for (uint32_t a : addresses())
+    if ((a & 0xFFFFFF) < 0x220000) targets.push_back(a);  // no device writes: their side effects
+  for (uint32_t a : targets) {
+    for (int size : {1, 2, 4}) {
+      const uint32_t value = 0xA1B2C3D4u ^ (a * 0x9E3779B9u);
+      std::memcpy(expected, m, sizeof(machine));
+      machine_current = expected;
+      m68k_bus_windows_close();
+      if (size == 1)
+        m68k_write8(a, uint8_t(value));
+      else if (size == 2)
+        m68k_write16(a, uint16_t(value));
+      else
+        m68k_write32(a, value);
+      machine_current = m;
+      m68k_bus_windows_open();
+      m68k_bus_write(a, size, value);
+      ASSERT_EQ(std::memcmp(expected, m, sizeof(machine)), 0) << std::hex << a << " size " << size;
+    }
+  }
+  std::free(expected);
+}
+
+// Outside the run loop the windows are closed, so that a record freed or made current later is
+// never reached through them.
+TEST_F(DirectWindows, ClosedOutsideTheRunLoop) {
+  m68k_bus_windows_close();
+  EXPECT_EQ(m68k_bus_direct.rom.size, 0u);
+  EXPECT_EQ(m68k_bus_direct.ram.size, 0u);
+  m->main_ram[0x10] = 0x5A;
+  EXPECT_EQ(m68k_bus_read(0x200010, 1), 0x5Au);  // through the map
+}

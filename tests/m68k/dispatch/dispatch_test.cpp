@@ -33,8 +33,8 @@ TEST(PcHash, StartSlot) {
 }
 
 TEST_F(Dispatch, FindsEveryMember) {
-  EXPECT_EQ(m68k_code_count(), 8u);
-  for (uint32_t pc : {0x000400u, 0x000402u, 0x000404u, 0x000500u, 0x000600u})
+  EXPECT_EQ(m68k_code_count(), 9u);
+  for (uint32_t pc : {0x000400u, 0x000402u, 0x000404u, LOOP_PC, WAIT_PC, 0x000600u})
     EXPECT_EQ(m68k_has_code(pc), 1) << std::hex << pc;
   for (uint32_t pc : colliding_pcs) EXPECT_EQ(m68k_has_code(pc), 1) << std::hex << pc;
 

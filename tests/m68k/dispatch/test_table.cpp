@@ -26,6 +26,7 @@ const m68k_dispatch_entry m68k_dispatch_table[] = {
     {0x000402, step<0x000404, 4>},
     {0x000404, step<0x000406, 4>},
     {0x000500, step<0x000500, 10>},
+    {0x000510 | M68K_ENTRY_WAIT, step<0x000510, 10>},
     {0x000600, step<0xFFFFFFFF, 16>},
     {0x002000, step<0x002002, 6>},
     {0x187550, step<0x187552, 8>},

@@ -11,4 +11,7 @@
 inline constexpr uint32_t colliding_pcs[] = {0x002000, 0x187550, 0x41AB64};
 inline constexpr uint32_t COLLIDING_ABSENT_PC = 0x2248C0;  // same slot, no member
 
+inline constexpr uint32_t LOOP_PC = 0x000500;
+inline constexpr uint32_t WAIT_PC = 0x000510;
+
 extern int calls_of_0x400;

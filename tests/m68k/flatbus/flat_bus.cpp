@@ -70,6 +70,14 @@ uint32_t flatbus_peek32(uint32_t address) {
   return (uint32_t(word_at(address)) << 16) | word_at(address + 2);
 }
 
+// The whole memory, read and written directly while nothing is logged. Every page counts as
+// written, since direct writes do not mark their pages.
+void m68k_bus_open(m68k_bus_windows* windows) {
+  if (logging) return;
+  for (bool& d : dirty) d = true;
+  windows->ram = {memory, 0, FLATBUS_SIZE, 0};
+}
+
 void flatbus_log_start() {
   log_count = 0;
   logging = true;
