@@ -4,55 +4,31 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <sstream>
 
+#include "tools/shell.h"
 #include "tools/z80_translator/translate.h"
 
-namespace {
-
-bool parse_number(const std::string& word, unsigned limit, unsigned* value) {
-  if (word.empty()) return false;
-  char* end = nullptr;
-  const unsigned long v = std::strtoul(word.c_str(), &end, 0);
-  if (*end != 0 || v > limit) return false;
-  *value = static_cast<unsigned>(v);
-  return true;
-}
-
-}  // namespace
-
 int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::size_t msg_size) {
+  static const tool_hint_form forms[] = {
+      {"table", 2, "table ADDRESS COUNT"},
+      {"entry", 1, "entry ADDRESS"},
+      {"miss", 1, "miss ADDRESS"},
+      {"data", 2, "data FIRST LAST"},
+  };
+  constexpr int form_count = static_cast<int>(sizeof forms / sizeof forms[0]);
   *hints = z80_hints{};
-  std::istringstream lines(text);
-  std::string line;
-  for (int number = 1; std::getline(lines, line); number++) {
-    if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
-    std::istringstream words(line);
-    std::string directive, a, b, extra;
-    words >> directive >> a >> b >> extra;
-    if (directive.empty()) continue;
-    unsigned first = 0, second = 0;
-    bool ok = !extra.empty() ? false : parse_number(a, 0xFFFF, &first);
-    if (directive == "table" || directive == "data") {
-      ok = ok && parse_number(b, 0xFFFF, &second);
-      if (directive == "table" && ok)
-        hints->tables.push_back(
-            {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)});
-      if (directive == "data" && ok && second >= first)
-        hints->data.push_back(
-            {static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(second)});
-      ok = ok && (directive == "table" || second >= first);
-    } else if (directive == "entry" || directive == "miss") {
-      ok = ok && b.empty();
-      if (ok)
-        (directive == "entry" ? hints->entries : hints->misses)
-            .push_back(static_cast<std::uint16_t>(first));
-    } else {
-      ok = false;
-    }
-    if (!ok) {
-      std::snprintf(msg, msg_size, "hints line %d is not understood: %s", number, line.c_str());
-      return 0;
+  std::vector<tool_hint> lines;
+  if (!tool_parse_hints(text.c_str(), forms, form_count, 0xFFFF, &lines, msg, msg_size)) return 0;
+  for (const tool_hint& h : lines) {
+    const auto first = static_cast<std::uint16_t>(h.value[0]);
+    const auto second = static_cast<std::uint16_t>(h.value[1]);
+    switch (h.form) {
+      case 0: hints->tables.push_back({first, second}); break;
+      case 1: hints->entries.push_back(first); break;
+      case 2: hints->misses.push_back(first); break;
+      default:
+        if (second < first) return tool_hint_refuse(h.line, forms, form_count, msg, msg_size);
+        hints->data.push_back({first, second});
     }
   }
   return 1;
@@ -340,6 +316,9 @@ void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& h
 }
 
 std::string z80_statistics(const z80_translation& t) {
+  char outside[48];
+  std::snprintf(outside, sizeof outside, "flow targets at 0x%04X or above",
+                static_cast<unsigned>(Z80_CODE_LIMIT));
   struct category {
     const char* label;
     std::uint32_t count;
@@ -360,7 +339,7 @@ std::string z80_statistics(const z80_translation& t) {
       {"reached from gap-decoded code", 0},
       {"overlapping other members", t.overlapping},
       {"JP (HL) from tracked constants", t.tracked_targets},
-      {"flow targets at 0x8000 or above", t.targets_outside},
+      {outside, t.targets_outside},
       {"jumps and calls to no member", t.targets_missing},
       {"refused instructions reached", static_cast<std::uint32_t>(t.refused.size())},
   };

@@ -9,7 +9,8 @@
 
 #include "tools/z80_translator/plan.h"
 
-inline constexpr std::uint32_t Z80_CODE_LIMIT = 0x8000;  // nothing at or above is translated
+// Nothing at or above is translated: the program is what the dispatch table covers.
+inline constexpr std::uint32_t Z80_CODE_LIMIT = Z80_DISPATCH_SIZE;
 
 // The checked-in hints of one ROM set.
 struct z80_hints {
@@ -26,9 +27,9 @@ struct z80_hints {
   std::vector<range> data;             // bytes that are never decoded linearly
 };
 
-// Parses the hints text: one directive a line, '#' starts a comment:
+// Parses hints text in the translators' syntax (tools/shell.h):
 //   table ADDRESS COUNT   entry ADDRESS   miss ADDRESS   data FIRST LAST
-// Numbers are decimal or 0x-prefixed hexadecimal. Returns 1, or 0 with the reason in msg.
+// Returns 1, or 0 with the reason in msg.
 int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::size_t msg_size);
 
 // How a member was found: the flow from the entry points, a table (hinted, or a JP (HL) target
@@ -51,12 +52,13 @@ struct z80_translation {
   std::vector<z80_member_plan> members;  // sorted by address
   std::vector<z80_refusal> refused;      // refused instructions reached by the flow
   std::uint32_t tracked_targets = 0;     // JP (HL) targets from a tracked LD HL,nn
-  std::uint32_t targets_outside = 0;     // flow targets at or above 0x8000 (left as misses)
-  std::uint32_t targets_missing = 0;     // jumps, calls and branches to no member below 0x8000
+  std::uint32_t targets_outside = 0;     // flow targets at or above Z80_CODE_LIMIT (left as misses)
+  std::uint32_t targets_missing = 0;     // jumps, calls and branches to no member below it
   std::uint32_t overlapping = 0;         // members starting inside another member
 };
 
-// Translates the program whose first 32 KB are `rom` (shorter images read as 0xFF). tracking:
+// Translates the program whose first Z80_CODE_LIMIT bytes are `rom` (shorter images read as
+// 0xFF). tracking:
 // follow the constant of LD HL,nn to the JP (HL) it reaches.
 void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& hints, bool tracking,
                    z80_translation* out);

@@ -36,7 +36,7 @@ class Z80TranslatorProgram : public ::testing::Test {
     std::ofstream(dir_ / "hints.txt") << hints;
     fs::create_directories(dir_ / "out");
     const std::string command =
-        std::string(Z80_TRANSLATOR) + " --rom " + (dir_ / "rom.bin").string() + " --hints " +
+        std::string(Z80_TRANSLATOR) + " --image " + (dir_ / "rom.bin").string() + " --hints " +
         (dir_ / "hints.txt").string() + " --out " + (dir_ / "out").string() + " --quiet " +
         options + " 2>" + (dir_ / "stderr.txt").string();
     const int status = std::system(command.c_str());

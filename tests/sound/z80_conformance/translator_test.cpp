@@ -340,7 +340,7 @@ TEST(Z80Translator, EmittedMemberText) {
 TEST(Z80Hints, ParsesDirectivesAndRefusesTheRest) {
   z80_hints h;
   char msg[128];
-  ASSERT_EQ(z80_hints_parse("table 0x10 3\nentry 4096\nmiss 0x20\ndata 0x30 0x3F\n\n  # x\n", &h,
+  ASSERT_EQ(z80_hints_parse("table 0x10 3\nentry 1000\nmiss 0x20\ndata 0x30 0x3F\n\n  # x\n", &h,
                             msg, sizeof msg),
             1);
   ASSERT_EQ(h.tables.size(), 1u);

@@ -12,7 +12,7 @@
 #include "board/machine.h"
 #include "board/memory_map.h"
 #include "tests/sound/z80_program/board_set.h"
-#include "tools/generated_file.h"
+#include "tools/shell.h"
 #include "tools/testrom_gen/samples.h"
 #include "tools/z80_translator/runner.h"
 #include "tools/z80_translator/translate.h"
