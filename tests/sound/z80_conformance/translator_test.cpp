@@ -337,6 +337,21 @@ TEST(Z80Translator, EmittedMemberText) {
             "-2); }\n");
 }
 
+// Every number of a hints file is hexadecimal, with or without 0x, as for the 68000.
+TEST(Z80Hints, NumbersAreHexadecimal) {
+  z80_hints h;
+  char msg[128];
+  ASSERT_EQ(
+      z80_hints_parse("miss 1234\nmiss 0x1234\nentry 7fff\ntable 100 10\n", &h, msg, sizeof msg), 1)
+      << msg;
+  EXPECT_EQ(h.misses, (std::vector<std::uint16_t>{0x1234, 0x1234}));
+  EXPECT_EQ(h.entries, std::vector<std::uint16_t>{0x7FFF});
+  ASSERT_EQ(h.tables.size(), 1u);
+  EXPECT_EQ(h.tables[0].count, 0x10);
+  for (const char* bad : {"miss 12G4", "miss -1", "miss 0x", "entry 10000"})
+    EXPECT_EQ(z80_hints_parse(bad, &h, msg, sizeof msg), 0) << bad;
+}
+
 TEST(Z80Hints, ParsesDirectivesAndRefusesTheRest) {
   z80_hints h;
   char msg[128];
