@@ -21,16 +21,16 @@ namespace {
 
 // In strict mode: every refusal the flow reaches is named by a miss hint, and every miss hint
 // is reached. Returns 1, or 0 after printing each fault.
-int check_strict(const z80_translation& t, const z80_hints& hints) {
+int check_strict(const xlat_z80_translation& t, const xlat_z80_hints& hints) {
   int errors = 0;
-  for (const z80_refusal& r : t.refused)
+  for (const xlat_z80_refusal& r : t.refused)
     if (!r.deliberate) {
       std::fprintf(stderr, "z80_translator: the flow reaches %04X: %s\n", r.address, r.why.c_str());
       errors++;
     }
   for (std::uint16_t miss : hints.misses) {
     bool reached = false;
-    for (const z80_refusal& r : t.refused) reached = reached || r.address == miss;
+    for (const xlat_z80_refusal& r : t.refused) reached = reached || r.address == miss;
     if (!reached) {
       std::fprintf(stderr, "z80_translator: the hinted miss at %04X is not reached\n", miss);
       errors++;
@@ -39,10 +39,10 @@ int check_strict(const z80_translation& t, const z80_hints& hints) {
   return errors == 0;
 }
 
-int write_program(const z80_translation& t, const char* dir, char* msg, std::size_t msg_size) {
-  const std::vector<std::string> files = z80_emit_program(t);
+int write_program(const xlat_z80_translation& t, const char* dir, char* msg, std::size_t msg_size) {
+  const std::vector<std::string> files = xlat_z80_emit_program(t);
   for (size_t k = 0; k < files.size(); k++) {
-    const std::string name = k < static_cast<size_t>(Z80_EMIT_CHUNKS)
+    const std::string name = k < static_cast<size_t>(XLAT_Z80_UNIT_COUNT)
                                  ? "z80_program_" + std::to_string(k) + ".cpp"
                                  : "z80_program_table.cpp";
     if (!tool_write_if_changed((std::string(dir) + "/" + name).c_str(), files[k], msg, msg_size))
@@ -60,18 +60,18 @@ int main(int argc, char** argv) {
   const char* const member = romset_members[ROMSET_Z80].name;
   std::string rom, hints_text;
   char msg[512] = "";
-  z80_hints hints;
-  z80_translation t;
+  xlat_z80_hints hints;
+  xlat_z80_translation t;
   bool ok = tool_read_translator_input(args, &member, 1, &rom, &hints_text, msg, sizeof msg);
-  if (ok && !z80_hints_parse(hints_text, &hints, msg, sizeof msg)) {
+  if (ok && !xlat_z80_parse_hints(hints_text, &hints, msg, sizeof msg)) {
     std::string reason = msg;
     std::snprintf(msg, sizeof msg, "%s: %s", args.hints, reason.c_str());
     ok = false;
   }
   if (ok) {
-    z80_translate(reinterpret_cast<const std::uint8_t*>(rom.data()), rom.size(), hints,
-                  args.tracking, &t);
-    ok = tool_report_stats(args, z80_statistics(t), msg, sizeof msg);
+    xlat_z80_translate(reinterpret_cast<const std::uint8_t*>(rom.data()), rom.size(), hints,
+                       args.tracking, &t);
+    ok = tool_report_stats(args, xlat_z80_format_stats(t), msg, sizeof msg);
   }
   if (ok && args.strict && !check_strict(t, hints)) {
     std::snprintf(msg, sizeof msg, "strict translation failed");

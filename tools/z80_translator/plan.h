@@ -7,16 +7,16 @@
 
 #include "sound/z80_ops.h"
 
-enum class z80_shape : std::uint8_t {
+enum class xlat_z80_shape : std::uint8_t {
 #define Z80_SHAPE_ENUM(name) name,
   Z80_SHAPES(Z80_SHAPE_ENUM)
 #undef Z80_SHAPE_ENUM
 };
 
-const char* z80_shape_name(z80_shape shape);
+const char* xlat_z80_shape_name(xlat_z80_shape shape);
 
 // How control leaves the instruction, for the flow analysis.
-enum class z80_flow : std::uint8_t {
+enum class xlat_z80_flow : std::uint8_t {
   next,         // straight on
   jump,         // to target only (JP, JR)
   branch,       // to target or straight on (JP cc, JR cc, DJNZ)
@@ -26,21 +26,21 @@ enum class z80_flow : std::uint8_t {
   computed,     // JP (HL)
 };
 
-struct z80_plan {
+struct xlat_z80_plan {
   std::uint16_t address = 0;
   std::uint8_t length = 0;
   std::uint8_t bytes[4] = {};
-  z80_shape shape = z80_shape::nop;
+  xlat_z80_shape shape = xlat_z80_shape::nop;
   int x = 0, y = 0, n = 0;  // the member's constants, as z80_ops.h documents per shape
-  z80_flow flow = z80_flow::next;
+  xlat_z80_flow flow = xlat_z80_flow::next;
   std::uint16_t target = 0;  // for jump, branch and call
   std::uint32_t next() const { return (address + length) & 0xFFFFu; }
 };
 
 // Decodes the instruction at `address` from `bytes` (at least 4 readable). Returns 1 with the
 // plan, or 0 with the reason in `why` when the instruction is one the sound program never uses.
-int z80_decode(const std::uint8_t* bytes, std::uint16_t address, z80_plan* plan, char* why,
-               std::size_t why_size);
+int xlat_z80_decode(const std::uint8_t* bytes, std::uint16_t address, xlat_z80_plan* plan,
+                    char* why, std::size_t why_size);
 
 // The instruction in assembler notation, for the comments of the emitted program.
-void z80_disassemble(const z80_plan& plan, char* text, std::size_t text_size);
+void xlat_z80_disassemble(const xlat_z80_plan& plan, char* text, std::size_t text_size);
