@@ -7,7 +7,7 @@ namespace {
 
 const char* const shape_names[] = {
 #define Z80_SHAPE_NAME(name) #name,
-    Z80_SHAPES(Z80_SHAPE_NAME)
+    XLAT_Z80_SHAPES(Z80_SHAPE_NAME)
 #undef Z80_SHAPE_NAME
 };
 

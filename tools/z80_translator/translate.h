@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sound/z80.h"
 #include "tools/z80_translator/plan.h"
 
 // Nothing at or above is translated: the program is what the dispatch table covers.
