@@ -1,4 +1,4 @@
-// The dispatch table: one translated member per Z80 address below 0x8000.
+// The dispatch table: one translated member per Z80 address it covers (Z80_DISPATCH_SIZE).
 #include "sound/z80.h"
 
 z80_member z80_dispatch_table[Z80_DISPATCH_SIZE];

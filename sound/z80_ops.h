@@ -854,17 +854,3 @@ Z80_INLINE z80_u32 z80_i_ldir(z80_context* z, z80_u32 next, int, int, int) {
   z->wz = static_cast<z80_u16>(self + 1);
   return self;
 }
-
-// Every member shape, for the translator (names) and its runner (dispatch by shape).
-// clang-format off
-#define Z80_SHAPES(X)                                                                              \
-  X(nop) X(ld_r_r) X(ld_r_n) X(ld_r_hl) X(ld_hl_r) X(ld_hl_n) X(ld_a_rr) X(ld_rr_a) X(ld_a_mem)    \
-  X(ld_mem_a) X(ld_rr_nn) X(ld_rr_mem) X(ld_mem_rr) X(ld_sp_hl) X(push) X(pop) X(ex_af) X(exx)     \
-  X(ex_de_hl) X(ex_sp_hl) X(alu_r) X(alu_n) X(alu_hl) X(inc_r) X(dec_r) X(inc_hl) X(dec_hl)        \
-  X(neg) X(daa) X(cpl) X(scf) X(ccf) X(rot_a) X(inc_rr) X(dec_rr) X(add_hl_rr) X(adc_hl_rr)        \
-  X(sbc_hl_rr) X(rot_r) X(bit_r) X(bit_hl) X(set_r) X(res_r) X(set_hl) X(res_hl) X(ld_ix_nn)       \
-  X(push_ix) X(pop_ix) X(add_ix_rr) X(ld_r_ixd) X(ld_ixd_r) X(ld_ixd_n) X(alu_ixd) X(inc_ixd)      \
-  X(dec_ixd) X(bit_ixd) X(set_ixd) X(res_ixd) X(jp) X(jp_cc) X(jp_hl) X(jr) X(jr_cc) X(djnz)       \
-  X(call) X(call_cc) X(rst) X(ret) X(ret_cc) X(retn) X(di) X(ei) X(im1) X(halt) X(out_n_a)         \
-  X(ldir)
-// clang-format on

@@ -16,7 +16,7 @@
 
 #include "archive/archive.h"
 #include "frontend/ui/font_layout.h"
-#include "tools/generated_file.h"
+#include "tools/shell.h"
 
 namespace {
 
@@ -37,7 +37,7 @@ int fail(const char* format, const char* what, unsigned long value) {
   std::fprintf(stderr, "font_atlas: ");
   std::fprintf(stderr, format, what, value);
   std::fprintf(stderr, "\n");
-  return 1;
+  return TOOL_EXIT_FAILED;
 }
 
 }  // namespace
@@ -45,7 +45,7 @@ int fail(const char* format, const char* what, unsigned long value) {
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: font_atlas FONT OUTPUT.cpp\n");
-    return 2;
+    return TOOL_EXIT_USAGE;
   }
   FT_Library lib;
   if (FT_Init_FreeType(&lib)) return fail("%s: FreeType does not start (%lu)", "", 0);
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
     append(text, "%s%u,", i % 24 ? "" : "\n  ", packed[i]);
   append(text, "\n};\n\nconst std::size_t ui_font_atlas_z_size = %lu;\n",
          static_cast<unsigned long>(packed_size));
-  if (!tool_write_if_changed(argv[2], text))
-    return fail("%s: cannot write the output (%lu)", argv[2], 0);
+  char msg[512];
+  if (!tool_write_if_changed(argv[2], text, msg, sizeof msg)) return fail("%s", msg, 0);
   return 0;
 }

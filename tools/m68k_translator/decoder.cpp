@@ -73,25 +73,19 @@ bool decode_ea(reader& r, unsigned mode, unsigned reg, unsigned size, unsigned a
   uint32_t ext = 0;
   switch (ea->form) {
     case xlat_form::dreg:
-      an = reg;
-      snprintf(ea->text, sizeof ea->text, "D%u", reg);
-      break;
     case xlat_form::areg:
-      an = reg;
-      snprintf(ea->text, sizeof ea->text, "A%u", reg);
-      break;
     case xlat_form::ind:
-      an = reg;
-      snprintf(ea->text, sizeof ea->text, "(A%u)", reg);
-      break;
     case xlat_form::postinc:
+    case xlat_form::predec: {
+      // The register forms in their order: what comes before and after the register's name.
+      static const char* const around[][2] = {
+          {"", ""}, {"", ""}, {"(", ")"}, {"(", ")+"}, {"-(", ")"}};
+      const auto* text = around[static_cast<int>(ea->form)];
       an = reg;
-      snprintf(ea->text, sizeof ea->text, "(A%u)+", reg);
+      snprintf(ea->text, sizeof ea->text, "%s%c%u%s", text[0],
+               ea->form == xlat_form::dreg ? 'D' : 'A', reg, text[1]);
       break;
-    case xlat_form::predec:
-      an = reg;
-      snprintf(ea->text, sizeof ea->text, "-(A%u)", reg);
-      break;
+    }
     case xlat_form::disp:
       an = reg;
       d = sext16(r.word());

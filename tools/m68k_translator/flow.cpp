@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "tools/m68k_translator/decoder.h"
+#include "tools/shell.h"
 
 namespace {
 
@@ -522,37 +523,21 @@ uint32_t region_end(const uint8_t* image, uint32_t size) {
 }  // namespace
 
 int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_size) {
-  int line = 0;
-  const char* p = text;
-  while (*p) {
-    line++;
-    const char* eol = strchr(p, '\n');
-    size_t len = eol ? static_cast<size_t>(eol - p) : strlen(p);
-    std::string s(p, len);
-    p += len + (eol ? 1 : 0);
-    size_t hash = s.find('#');
-    if (hash != std::string::npos) s.resize(hash);
-    char word[16], number[32], extra[2];
-    int n = sscanf(s.c_str(), "%15s %31s %1s", word, number, extra);
-    if (n <= 0) continue;
-    char* end = nullptr;
-    unsigned long v = n == 2 ? strtoul(number, &end, 16) : 0;
-    bool ok = n == 2 && end && *end == 0 && v < 0x1000000;
-    if (ok && !strcmp(word, "start")) {
-      if (v & 1 || v < FIRST_CODE)
-        ok = false;
-      else
-        hints->starts.push_back(static_cast<uint32_t>(v));
-    } else if (ok && !strcmp(word, "miss")) {
-      hints->misses.push_back(static_cast<uint32_t>(v));
+  static const tool_hint_form forms[] = {
+      {"entry", 1, "entry ADDRESS (even, 0x400 or above)"},
+      {"miss", 1, "miss ADDRESS"},
+  };
+  constexpr int form_count = static_cast<int>(sizeof forms / sizeof forms[0]);
+  std::vector<tool_hint> lines;
+  if (!tool_parse_hints(text, forms, form_count, 0xFFFFFF, &lines, msg, msg_size)) return 0;
+  for (const tool_hint& h : lines) {
+    const uint32_t a = h.value[0];
+    if (h.form == 1) {
+      hints->misses.push_back(a);
+    } else if (a & 1 || a < FIRST_CODE) {
+      return tool_hint_refuse(h.line, forms, form_count, msg, msg_size);
     } else {
-      ok = false;
-    }
-    if (!ok) {
-      format(msg, msg_size,
-             "hints line %d: expected \"start ADDRESS\" (even, 0x400 or above) or \"miss ADDRESS\"",
-             line);
-      return 0;
+      hints->starts.push_back(a);
     }
   }
   return 1;

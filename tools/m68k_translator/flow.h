@@ -15,8 +15,8 @@ struct xlat_hints {
   std::vector<uint32_t> misses;  // addresses the program reaches on purpose without code
 };
 
-// Parses a hints file: one entry a line, "start ADDRESS" or "miss ADDRESS" (hexadecimal, with
-// or without 0x), '#' starts a comment. Returns 1, or 0 with a message naming the line.
+// Parses a hints file in the translators' syntax (tools/shell.h): "entry ADDRESS" or
+// "miss ADDRESS". Returns 1, or 0 with a message naming the line.
 int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_size);
 
 struct xlat_stats {

@@ -1,11 +1,9 @@
 #include "tools/m68k_translator/output.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
-#include "tools/generated_file.h"
 #include "tools/m68k_translator/emitter.h"
+#include "tools/shell.h"
 
 std::string xlat_unit_name(unsigned block) {
   char buf[32];
@@ -54,30 +52,12 @@ std::string xlat_render_table(const xlat_program& program) {
   return out;
 }
 
-namespace {
-
-// Writes text to path unless the file already holds exactly that text.
-int write_if_changed(const std::string& path, const std::string& text, char* msg, size_t msg_size) {
-  if (tool_read_text(path.c_str()) == text) return 1;
-  std::string tmp = path + ".tmp";
-  FILE* f = fopen(tmp.c_str(), "wb");
-  bool ok = f && fwrite(text.data(), 1, text.size(), f) == text.size();
-  if (f && fclose(f) != 0) ok = false;
-  if (!ok || rename(tmp.c_str(), path.c_str()) != 0) {
-    snprintf(msg, msg_size, "cannot write %s: %s", path.c_str(), strerror(errno));
-    remove(tmp.c_str());
-    return 0;
-  }
-  return 1;
-}
-
-}  // namespace
-
 int xlat_write_program(const xlat_program& program, const char* dir, char* msg, size_t msg_size) {
   std::string base = std::string(dir) + "/";
   for (unsigned b = 0; b < XLAT_UNIT_COUNT; b++)
-    if (!write_if_changed(base + xlat_unit_name(b), xlat_render_unit(program, b), msg, msg_size))
+    if (!tool_write_if_changed((base + xlat_unit_name(b)).c_str(), xlat_render_unit(program, b),
+                               msg, msg_size))
       return 0;
-  return write_if_changed(base + "m68k_dispatch_table.cpp", xlat_render_table(program), msg,
-                          msg_size);
+  return tool_write_if_changed((base + "m68k_dispatch_table.cpp").c_str(),
+                               xlat_render_table(program), msg, msg_size);
 }

@@ -9,21 +9,10 @@
 #include <string>
 #include <utility>
 
+#include "tools/shell.h"
 #include "tools/testrom_gen/testrom_gen.h"
 
 namespace {
-
-bool read_file(const char* path, std::vector<std::uint8_t>* out) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  std::uint8_t buf[65536];
-  std::size_t n;
-  out->clear();
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out->insert(out->end(), buf, buf + n);
-  bool ok = !std::ferror(f);
-  std::fclose(f);
-  return ok;
-}
 
 // The default EEPROM image: a recognisable pattern (byte k differs from its neighbours), so that
 // a test can tell it from an erased device and from a shifted copy.
@@ -48,35 +37,38 @@ int main(int argc, char** argv) {
   if (!m68k_path || !z80_path || !out_path) {
     std::fprintf(stderr,
                  "usage: testrom_gen --m68k PROGRAM.bin --z80 PROGRAM.bin --out ARCHIVE.zip\n");
-    return 2;
+    return TOOL_EXIT_USAGE;
   }
 
   testrom_set set;
   for (int row = 0; row < ROMSET_FILE_COUNT; ++row)
     set.member[row].assign(romset_members[row].size, 0);
 
-  std::vector<std::uint8_t> program;
-  if (!read_file(m68k_path, &program)) {
+  int read = 0;
+  std::string program = tool_read_text(m68k_path, &read);
+  if (!read) {
     std::fprintf(stderr, "testrom_gen: cannot read %s\n", m68k_path);
-    return 1;
+    return TOOL_EXIT_FAILED;
   }
   std::size_t half = romset_members[ROMSET_PROG_EVEN].size;
   if (program.size() > 2 * half) {
     std::fprintf(stderr, "testrom_gen: the 68000 program (%zu bytes) exceeds %zu bytes\n",
                  program.size(), 2 * half);
-    return 1;
+    return TOOL_EXIT_FAILED;
   }
   for (std::size_t i = 0; i < program.size(); ++i)
-    set.member[i % 2 ? ROMSET_PROG_ODD : ROMSET_PROG_EVEN][i / 2] = program[i];
+    set.member[i % 2 ? ROMSET_PROG_ODD : ROMSET_PROG_EVEN][i / 2] =
+        static_cast<std::uint8_t>(program[i]);
 
-  if (!read_file(z80_path, &program)) {
+  program = tool_read_text(z80_path, &read);
+  if (!read) {
     std::fprintf(stderr, "testrom_gen: cannot read %s\n", z80_path);
-    return 1;
+    return TOOL_EXIT_FAILED;
   }
   if (program.size() > set.member[ROMSET_Z80].size()) {
     std::fprintf(stderr, "testrom_gen: the Z80 program (%zu bytes) exceeds %zu bytes\n",
                  program.size(), set.member[ROMSET_Z80].size());
-    return 1;
+    return TOOL_EXIT_FAILED;
   }
   std::copy(program.begin(), program.end(), set.member[ROMSET_Z80].begin());
 
@@ -90,13 +82,13 @@ int main(int argc, char** argv) {
     entries[row].data = std::move(set.member[row]);
   }
   std::string error;
-  std::string tmp = std::string(out_path) + ".tmp";
-  if (!testrom_write_zip(tmp.c_str(), entries, 6, &error) ||
-      std::rename(tmp.c_str(), out_path) != 0) {
-    std::fprintf(stderr, "testrom_gen: %s\n",
-                 error.empty() ? "cannot replace the archive" : error.c_str());
-    std::remove(tmp.c_str());
-    return 1;
+  std::vector<std::uint8_t> archive;
+  char msg[512] = "";
+  if (!testrom_pack_zip(entries, 6, &archive, &error) ||
+      !tool_write_if_changed(out_path, std::string(archive.begin(), archive.end()), msg,
+                             sizeof msg)) {
+    std::fprintf(stderr, "testrom_gen: %s\n", error.empty() ? msg : error.c_str());
+    return TOOL_EXIT_FAILED;
   }
   return 0;
 }

@@ -37,9 +37,10 @@ bool deflate_raw(const std::vector<std::uint8_t>& data, int level, std::vector<s
 
 }  // namespace
 
-bool testrom_write_zip(const char* path, const std::vector<testrom_zip_entry>& entries, int level,
-                       std::string* error) {
-  std::vector<std::uint8_t> file;
+bool testrom_pack_zip(const std::vector<testrom_zip_entry>& entries, int level,
+                      std::vector<std::uint8_t>* archive, std::string* error) {
+  std::vector<std::uint8_t>& file = *archive;
+  file.clear();
   std::vector<std::uint8_t> directory;
   std::vector<std::uint8_t> packed;
   for (const testrom_zip_entry& e : entries) {
@@ -99,7 +100,13 @@ bool testrom_write_zip(const char* path, const std::vector<testrom_zip_entry>& e
   put32(file, static_cast<std::uint32_t>(directory.size()));
   put32(file, directory_offset);
   put16(file, 0);  // comment length
+  return true;
+}
 
+bool testrom_write_zip(const char* path, const std::vector<testrom_zip_entry>& entries, int level,
+                       std::string* error) {
+  std::vector<std::uint8_t> file;
+  if (!testrom_pack_zip(entries, level, &file, error)) return false;
   std::FILE* f = std::fopen(path, "wb");
   if (!f) {
     *error = std::string("cannot create ") + path;

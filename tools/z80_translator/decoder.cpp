@@ -7,27 +7,27 @@ namespace {
 
 const char* const shape_names[] = {
 #define Z80_SHAPE_NAME(name) #name,
-    Z80_SHAPES(Z80_SHAPE_NAME)
+    XLAT_Z80_SHAPES(Z80_SHAPE_NAME)
 #undef Z80_SHAPE_NAME
 };
 
 struct decoder {
   const std::uint8_t* b;
-  z80_plan* p;
+  xlat_z80_plan* p;
   char* why;
   std::size_t why_size;
 
-  int make(int length, z80_shape shape, int x = 0, int y = 0, int n = 0) {
+  int make(int length, xlat_z80_shape shape, int x = 0, int y = 0, int n = 0) {
     p->length = static_cast<std::uint8_t>(length);
     for (int i = 0; i < 4; i++) p->bytes[i] = i < length ? b[i] : 0;
     p->shape = shape;
     p->x = x;
     p->y = y;
     p->n = n;
-    p->flow = z80_flow::next;
+    p->flow = xlat_z80_flow::next;
     return 1;
   }
-  int flow(z80_flow kind, unsigned target = 0) {
+  int flow(xlat_z80_flow kind, unsigned target = 0) {
     p->flow = kind;
     p->target = static_cast<std::uint16_t>(target);
     return 1;
@@ -50,7 +50,7 @@ struct decoder {
 
 int decoder::unprefixed() {
   const unsigned op = b[0], x = op >> 6, y = (op >> 3) & 7, z = op & 7, pp = y >> 1, q = y & 1;
-  using s = z80_shape;
+  using s = xlat_z80_shape;
   switch (x) {
     case 0:
       switch (z) {
@@ -58,9 +58,11 @@ int decoder::unprefixed() {
           if (y == 0) return make(1, s::nop);
           if (y == 1) return make(1, s::ex_af);
           if (y == 2)
-            return make(2, s::djnz, 0, 0, relative(1)) && flow(z80_flow::branch, relative(1));
-          if (y == 3) return make(2, s::jr, 0, 0, relative(1)) && flow(z80_flow::jump, relative(1));
-          return make(2, s::jr_cc, y - 4, 0, relative(1)) && flow(z80_flow::branch, relative(1));
+            return make(2, s::djnz, 0, 0, relative(1)) && flow(xlat_z80_flow::branch, relative(1));
+          if (y == 3)
+            return make(2, s::jr, 0, 0, relative(1)) && flow(xlat_z80_flow::jump, relative(1));
+          return make(2, s::jr_cc, y - 4, 0, relative(1)) &&
+                 flow(xlat_z80_flow::branch, relative(1));
         case 1: return q ? make(1, s::add_hl_rr, pp) : make(3, s::ld_rr_nn, pp, 0, word(1));
         case 2:
           if (pp < 2) return make(1, q ? s::ld_a_rr : s::ld_rr_a, pp);
@@ -85,17 +87,17 @@ int decoder::unprefixed() {
     default: break;
   }
   switch (z) {
-    case 0: return make(1, s::ret_cc, y) && flow(z80_flow::ret_or_next);
+    case 0: return make(1, s::ret_cc, y) && flow(xlat_z80_flow::ret_or_next);
     case 1:
       if (!q) return make(1, s::pop, pp);
-      if (pp == 0) return make(1, s::ret) && flow(z80_flow::ret);
+      if (pp == 0) return make(1, s::ret) && flow(xlat_z80_flow::ret);
       if (pp == 1) return make(1, s::exx);
-      if (pp == 2) return make(1, s::jp_hl) && flow(z80_flow::computed);
+      if (pp == 2) return make(1, s::jp_hl) && flow(xlat_z80_flow::computed);
       return make(1, s::ld_sp_hl);
-    case 2: return make(3, s::jp_cc, y, 0, word(1)) && flow(z80_flow::branch, word(1));
+    case 2: return make(3, s::jp_cc, y, 0, word(1)) && flow(xlat_z80_flow::branch, word(1));
     case 3:
       switch (y) {
-        case 0: return make(3, s::jp, 0, 0, word(1)) && flow(z80_flow::jump, word(1));
+        case 0: return make(3, s::jp, 0, 0, word(1)) && flow(xlat_z80_flow::jump, word(1));
         case 1: return cb();
         case 2: return make(2, s::out_n_a, 0, b[1]);
         case 3: return refuse("IN A,(n)");
@@ -104,21 +106,21 @@ int decoder::unprefixed() {
         case 6: return make(1, s::di);
         default: return make(1, s::ei);
       }
-    case 4: return make(3, s::call_cc, y, 0, word(1)) && flow(z80_flow::call, word(1));
+    case 4: return make(3, s::call_cc, y, 0, word(1)) && flow(xlat_z80_flow::call, word(1));
     case 5:
       if (!q) return make(1, s::push, pp);
-      if (pp == 0) return make(3, s::call, 0, 0, word(1)) && flow(z80_flow::call, word(1));
+      if (pp == 0) return make(3, s::call, 0, 0, word(1)) && flow(xlat_z80_flow::call, word(1));
       if (pp == 1) return indexed(0);
       if (pp == 2) return ed();
       return indexed(1);
     case 6: return make(2, s::alu_n, y, b[1]);
-    default: return make(1, s::rst, 0, 0, y * 8) && flow(z80_flow::call, y * 8);
+    default: return make(1, s::rst, 0, 0, y * 8) && flow(xlat_z80_flow::call, y * 8);
   }
 }
 
 int decoder::cb() {
   const unsigned op = b[1], x = op >> 6, y = (op >> 3) & 7, z = op & 7;
-  using s = z80_shape;
+  using s = xlat_z80_shape;
   switch (x) {
     case 0:
       if (z == 6) return refuse("A CB rotate or shift on memory");
@@ -133,12 +135,12 @@ int decoder::cb() {
 
 int decoder::ed() {
   const unsigned op = b[1], x = op >> 6, y = (op >> 3) & 7, z = op & 7, pp = y >> 1, q = y & 1;
-  using s = z80_shape;
+  using s = xlat_z80_shape;
   switch (op) {
     case 0x44: return make(2, s::neg);
     case 0x56: return make(2, s::im1);
     case 0x45:
-    case 0x4D: return make(2, s::retn) && flow(z80_flow::ret);
+    case 0x4D: return make(2, s::retn) && flow(xlat_z80_flow::ret);
     case 0xB0: return make(2, s::ldir);
     default: break;
   }
@@ -161,7 +163,7 @@ int decoder::ed() {
 int decoder::indexed(int idx) {
   const unsigned op = b[1], x = op >> 6, y = (op >> 3) & 7, z = op & 7;
   const int d = static_cast<std::int8_t>(b[2]);
-  using s = z80_shape;
+  using s = xlat_z80_shape;
   switch (op) {
     case 0x21: return make(4, s::ld_ix_nn, idx, 0, word(2));
     case 0x09:
@@ -200,11 +202,13 @@ int decoder::indexed(int idx) {
 
 }  // namespace
 
-const char* z80_shape_name(z80_shape shape) { return shape_names[static_cast<int>(shape)]; }
+const char* xlat_z80_shape_name(xlat_z80_shape shape) {
+  return shape_names[static_cast<int>(shape)];
+}
 
-int z80_decode(const std::uint8_t* bytes, std::uint16_t address, z80_plan* plan, char* why,
-               std::size_t why_size) {
-  *plan = z80_plan{};
+int xlat_z80_decode(const std::uint8_t* bytes, std::uint16_t address, xlat_z80_plan* plan,
+                    char* why, std::size_t why_size) {
+  *plan = xlat_z80_plan{};
   plan->address = address;
   decoder d{bytes, plan, why, why_size};
   return d.unprefixed();
@@ -222,8 +226,8 @@ const char* const rota_names[] = {"RLCA", "RRCA", "RLA", "RRA"};
 
 }  // namespace
 
-void z80_disassemble(const z80_plan& p, char* t, std::size_t size) {
-  using s = z80_shape;
+void xlat_z80_disassemble(const xlat_z80_plan& p, char* t, std::size_t size) {
+  using s = xlat_z80_shape;
   const char* ix = p.x ? "IY" : "IX";
   const char* r = r8_names[p.y & 7];
   const int d = p.n;

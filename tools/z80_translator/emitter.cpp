@@ -4,9 +4,9 @@
 
 #include "tools/z80_translator/translate.h"
 
-std::string z80_emit_member(const z80_plan& p, const std::string& name) {
+std::string xlat_z80_emit_member(const xlat_z80_plan& p, const std::string& name) {
   char text[64], bytes[16] = "";
-  z80_disassemble(p, text, sizeof text);
+  xlat_z80_disassemble(p, text, sizeof text);
   for (int i = 0; i < p.length; i++)
     std::snprintf(bytes + 2 * i, sizeof bytes - 2 * i, "%02X", p.bytes[i]);
   char n[16];
@@ -15,8 +15,8 @@ std::string z80_emit_member(const z80_plan& p, const std::string& name) {
   std::snprintf(line, sizeof line,
                 "// %04X  %-8s  %s\n"
                 "std::uint32_t %s(z80_context* z) { return z80_i_%s(z, 0x%04X, %d, %d, %s); }\n",
-                p.address, bytes, text, name.c_str(), z80_shape_name(p.shape), p.next(), p.x, p.y,
-                n);
+                p.address, bytes, text, name.c_str(), xlat_z80_shape_name(p.shape), p.next(), p.x,
+                p.y, n);
   return line;
 }
 
@@ -33,21 +33,22 @@ const char* const HEADER =
 
 }  // namespace
 
-std::vector<std::string> z80_emit_program(const z80_translation& t) {
-  std::vector<std::string> files(Z80_EMIT_CHUNKS + 1);
-  const std::uint32_t span = Z80_CODE_LIMIT / Z80_EMIT_CHUNKS;
-  for (int k = 0; k < Z80_EMIT_CHUNKS; k++)
+std::vector<std::string> xlat_z80_emit_program(const xlat_z80_translation& t) {
+  std::vector<std::string> files(XLAT_Z80_UNIT_COUNT + 1);
+  const std::uint32_t span = XLAT_Z80_CODE_LIMIT / XLAT_Z80_UNIT_COUNT;
+  for (int k = 0; k < XLAT_Z80_UNIT_COUNT; k++)
     files[k] = std::string(HEADER) + "#include \"sound/z80_ops.h\"\n\n";
-  for (const z80_member_plan& m : t.members) {
-    std::string& file = files[std::min<std::uint32_t>(m.plan.address / span, Z80_EMIT_CHUNKS - 1)];
-    file += z80_emit_member(m.plan, member_name(m.plan.address));
+  for (const xlat_z80_member_plan& m : t.members) {
+    std::string& file =
+        files[std::min<std::uint32_t>(m.plan.address / span, XLAT_Z80_UNIT_COUNT - 1)];
+    file += xlat_z80_emit_member(m.plan, member_name(m.plan.address));
   }
-  std::string& table = files[Z80_EMIT_CHUNKS];
+  std::string& table = files[XLAT_Z80_UNIT_COUNT];
   table = std::string(HEADER) + "#include \"sound/z80.h\"\n\n";
-  for (const z80_member_plan& m : t.members)
+  for (const xlat_z80_member_plan& m : t.members)
     table += "std::uint32_t " + member_name(m.plan.address) + "(z80_context* z);\n";
   table += "\nconst z80_program_entry z80_program_entries[] = {\n";
-  for (const z80_member_plan& m : t.members) {
+  for (const xlat_z80_member_plan& m : t.members) {
     char row[64];
     std::snprintf(row, sizeof row, "    {0x%04X, %s},\n", m.plan.address,
                   member_name(m.plan.address).c_str());

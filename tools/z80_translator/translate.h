@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "sound/z80.h"
 #include "tools/z80_translator/plan.h"
 
-inline constexpr std::uint32_t Z80_CODE_LIMIT = 0x8000;  // nothing at or above is translated
+// Nothing at or above is translated: the program is what the dispatch table covers.
+inline constexpr std::uint32_t XLAT_Z80_CODE_LIMIT = Z80_DISPATCH_SIZE;
 
 // The checked-in hints of one ROM set.
-struct z80_hints {
+struct xlat_z80_hints {
   struct table {
     std::uint16_t address;  // little-endian words, each the target of a JP (HL)
     std::uint16_t count;
@@ -26,48 +28,51 @@ struct z80_hints {
   std::vector<range> data;             // bytes that are never decoded linearly
 };
 
-// Parses the hints text: one directive a line, '#' starts a comment:
+// Parses hints text in the translators' syntax (tools/shell.h):
 //   table ADDRESS COUNT   entry ADDRESS   miss ADDRESS   data FIRST LAST
-// Numbers are decimal or 0x-prefixed hexadecimal. Returns 1, or 0 with the reason in msg.
-int z80_hints_parse(const std::string& text, z80_hints* hints, char* msg, std::size_t msg_size);
+// Returns 1, or 0 with the reason in msg.
+int xlat_z80_parse_hints(const std::string& text, xlat_z80_hints* hints, char* msg,
+                         std::size_t msg_size);
 
 // How a member was found: the flow from the entry points, a table (hinted, or a JP (HL) target
 // proven by an LD HL,nn before it), the linear decoding of the gaps, or the flow from code found
 // in the gaps.
-enum class z80_origin : std::uint8_t { flow, table, gap, gap_flow };
+enum class xlat_z80_origin : std::uint8_t { flow, table, gap, gap_flow };
 
-struct z80_member_plan {
-  z80_plan plan;
-  z80_origin origin;
+struct xlat_z80_member_plan {
+  xlat_z80_plan plan;
+  xlat_z80_origin origin;
 };
 
-struct z80_refusal {
+struct xlat_z80_refusal {
   std::uint16_t address;
   bool deliberate;  // named by a miss hint
   std::string why;
 };
 
-struct z80_translation {
-  std::vector<z80_member_plan> members;  // sorted by address
-  std::vector<z80_refusal> refused;      // refused instructions reached by the flow
-  std::uint32_t tracked_targets = 0;     // JP (HL) targets from a tracked LD HL,nn
-  std::uint32_t targets_outside = 0;     // flow targets at or above 0x8000 (left as misses)
-  std::uint32_t targets_missing = 0;     // jumps, calls and branches to no member below 0x8000
-  std::uint32_t overlapping = 0;         // members starting inside another member
+struct xlat_z80_translation {
+  std::vector<xlat_z80_member_plan> members;  // sorted by address
+  std::vector<xlat_z80_refusal> refused;      // refused instructions reached by the flow
+  std::uint32_t tracked_targets = 0;          // JP (HL) targets from a tracked LD HL,nn
+  std::uint32_t targets_outside =
+      0;  // flow targets at or above XLAT_Z80_CODE_LIMIT (left as misses)
+  std::uint32_t targets_missing = 0;  // jumps, calls and branches to no member below it
+  std::uint32_t overlapping = 0;      // members starting inside another member
 };
 
-// Translates the program whose first 32 KB are `rom` (shorter images read as 0xFF). tracking:
+// Translates the program whose first XLAT_Z80_CODE_LIMIT bytes are `rom` (shorter images read as
+// 0xFF). tracking:
 // follow the constant of LD HL,nn to the JP (HL) it reaches.
-void z80_translate(const std::uint8_t* rom, std::size_t size, const z80_hints& hints, bool tracking,
-                   z80_translation* out);
+void xlat_z80_translate(const std::uint8_t* rom, std::size_t size, const xlat_z80_hints& hints,
+                        bool tracking, xlat_z80_translation* out);
 
 // The statistics, one category a line.
-std::string z80_statistics(const z80_translation& t);
+std::string xlat_z80_format_stats(const xlat_z80_translation& t);
 
 // The C++ text of one member named `name`.
-std::string z80_emit_member(const z80_plan& plan, const std::string& name);
+std::string xlat_z80_emit_member(const xlat_z80_plan& plan, const std::string& name);
 
 // The emitted program: `chunks` files of members (by address range) and the entry table, in
 // that order. Deterministic for a given translation.
-inline constexpr int Z80_EMIT_CHUNKS = GORLUND_Z80_UNITS;  // as the build lists them
-std::vector<std::string> z80_emit_program(const z80_translation& t);
+inline constexpr int XLAT_Z80_UNIT_COUNT = GORLUND_Z80_UNITS;  // as the build lists them
+std::vector<std::string> xlat_z80_emit_program(const xlat_z80_translation& t);

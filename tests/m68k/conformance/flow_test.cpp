@@ -311,11 +311,11 @@ TEST(Flow, HintsFileSyntax) {
   xlat_hints h;
   char msg[128];
   EXPECT_TRUE(
-      xlat_parse_hints("# comment\n\nstart 0x1000\nmiss FF000  # why\n", &h, msg, sizeof msg));
+      xlat_parse_hints("# comment\n\nentry 0x1000\nmiss FF000  # why\n", &h, msg, sizeof msg));
   EXPECT_EQ(h.starts, std::vector<uint32_t>{0x1000});
   EXPECT_EQ(h.misses, std::vector<uint32_t>{0xFF000});
-  for (const char* bad : {"start 3FF\n", "start 1001\n", "jump 1000\n", "start\n",
-                          "start 1000 2000\n", "miss 1000000\n"}) {
+  for (const char* bad : {"entry 3FF\n", "entry 1001\n", "jump 1000\n", "entry\n",
+                          "entry 1000 2000\n", "miss 1000000\n"}) {
     xlat_hints k;
     EXPECT_FALSE(xlat_parse_hints(bad, &k, msg, sizeof msg)) << bad;
     EXPECT_NE(std::string(msg).find("line 1"), std::string::npos);
@@ -359,7 +359,7 @@ TEST(Flow, HintedStartsAreFollowedLikeTheVectors) {
   EXPECT_TRUE(plain.has(0x604));
   img.words(0x600, {0x6000, 0x0010});  // 600 BRA.W 612: 612 is erased ROM
   EXPECT_TRUE(analyse(img, true).ok);  // the sweep's own targets are not the flow's
-  outcome hinted = analyse(img, true, "start 600\n");
+  outcome hinted = analyse(img, true, "entry 600\n");
   EXPECT_FALSE(hinted.ok);  // as flow, the hinted start must lead to code
   EXPECT_NE(hinted.msg.find("000612"), std::string::npos) << hinted.msg;
 }

@@ -16,7 +16,7 @@
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 #include "tests/m68k/conformance/plan_runner.h"
-#include "tools/generated_file.h"
+#include "tools/shell.h"
 #include "tools/m68k_translator/decoder.h"
 #include "tools/m68k_translator/flow.h"
 

@@ -14,36 +14,37 @@ namespace {
 
 // Every deliberate difference between this system and the vectors.
 struct deviation {
-  std::vector<z80_shape> shapes;
+  std::vector<xlat_z80_shape> shapes;
   enum when_kind { always, not_taken, repeating } when;
   unsigned ignore;
   const char* reason;
 };
 
 const deviation deviations[] = {
-    {{z80_shape::ld_a_mem, z80_shape::ld_mem_a, z80_shape::ld_a_rr, z80_shape::ld_rr_a,
-      z80_shape::ld_r_ixd, z80_shape::ld_ixd_r, z80_shape::ld_ixd_n, z80_shape::alu_ixd,
-      z80_shape::inc_ixd, z80_shape::dec_ixd, z80_shape::set_ixd, z80_shape::res_ixd,
-      z80_shape::out_n_a},
+    {{xlat_z80_shape::ld_a_mem, xlat_z80_shape::ld_mem_a, xlat_z80_shape::ld_a_rr,
+      xlat_z80_shape::ld_rr_a, xlat_z80_shape::ld_r_ixd, xlat_z80_shape::ld_ixd_r,
+      xlat_z80_shape::ld_ixd_n, xlat_z80_shape::alu_ixd, xlat_z80_shape::inc_ixd,
+      xlat_z80_shape::dec_ixd, xlat_z80_shape::set_ixd, xlat_z80_shape::res_ixd,
+      xlat_z80_shape::out_n_a},
      deviation::always,
      Z80_IGNORE_WZ,
      "wz: these instructions leave the latch unchanged here (only BIT b,(HL) reads it); the "
      "vectors load it with the address used"},
-    {{z80_shape::jp_cc, z80_shape::call_cc},
+    {{xlat_z80_shape::jp_cc, xlat_z80_shape::call_cc},
      deviation::not_taken,
      Z80_IGNORE_WZ,
      "wz: a conditional JP or CALL that is not taken leaves the latch unchanged here; the "
      "vectors load it with the target either way"},
-    {{z80_shape::scf, z80_shape::ccf},
+    {{xlat_z80_shape::scf, xlat_z80_shape::ccf},
      deviation::always,
      Z80_IGNORE_F53,
      "bits 5 and 3 of SCF and CCF come from A here, from the internal Q register in the vectors"},
-    {{z80_shape::ldir},
+    {{xlat_z80_shape::ldir},
      deviation::repeating,
      Z80_IGNORE_F53,
      "bits 5 and 3 after a repeating LDIR come from the transferred byte plus A here, from the "
      "program counter in the vectors"},
-    {{z80_shape::halt},
+    {{xlat_z80_shape::halt},
      deviation::always,
      Z80_IGNORE_PC,
      "HALT returns its own address here; the run loop waits and steps past it when it takes an "
@@ -56,10 +57,10 @@ const deviation deviations[] = {
 };
 
 // The fields to leave out for an instruction that ended at `next` with context z.
-unsigned ignored_fields(const z80_plan& plan, const z80_context& z, std::uint32_t next) {
+unsigned ignored_fields(const xlat_z80_plan& plan, const z80_context& z, std::uint32_t next) {
   unsigned ignore = 0;
   for (const deviation& d : deviations)
-    for (z80_shape s : d.shapes) {
+    for (xlat_z80_shape s : d.shapes) {
       if (s != plan.shape) continue;
       const bool applies = d.when == deviation::always ||
                            (d.when == deviation::not_taken && next == plan.next()) ||
@@ -89,9 +90,9 @@ std::string check_vector(const nlohmann::json& test, Run run) {
   z80_vector_setup(test.at("initial"), &z);
   std::uint8_t bytes[4];
   for (int i = 0; i < 4; i++) bytes[i] = z80_flatbus_memory[(z.pc + i) & 0xFFFF];
-  z80_plan plan;
+  xlat_z80_plan plan;
   char why[160];
-  if (!z80_decode(bytes, z.pc, &plan, why, sizeof why)) return std::string(" refused: ") + why;
+  if (!xlat_z80_decode(bytes, z.pc, &plan, why, sizeof why)) return std::string(" refused: ") + why;
   const std::uint64_t before = z.cycles;
   const std::uint32_t next = run(&z, plan);
   z.pc = static_cast<std::uint16_t>(next);
@@ -102,17 +103,17 @@ TEST_F(Z80Conformance, RunnerMatchesEveryVectorOfEverySupportedFile) {
   int files = 0, refused_files = 0, passed = 0, failed = 0;
   std::map<std::string, std::string> failures;
   for (const std::string& file : z80_vector_files(folder_)) {
-    z80_plan plan;
+    xlat_z80_plan plan;
     char why[160];
-    if (!z80_decode(z80_vector_opcode(file).data(), 0, &plan, why, sizeof why)) {
+    if (!xlat_z80_decode(z80_vector_opcode(file).data(), 0, &plan, why, sizeof why)) {
       refused_files++;
       continue;
     }
     files++;
     const nlohmann::json tests = z80_vector_load(folder_ + "/" + file + ".json.gz");
     for (const auto& test : tests) {
-      const std::string diff =
-          check_vector(test, [](z80_context* z, const z80_plan& p) { return z80_run_plan(z, p); });
+      const std::string diff = check_vector(
+          test, [](z80_context* z, const xlat_z80_plan& p) { return xlat_z80_run_plan(z, p); });
       if (diff.empty()) {
         passed++;
       } else {
@@ -145,7 +146,7 @@ TEST_F(Z80Conformance, EmittedMembersMatchTheirVectors) {
     ASSERT_LT(static_cast<std::size_t>(entry.index), tests.size()) << entry.file;
     const std::string diff =
         check_vector(tests[static_cast<std::size_t>(entry.index)],
-                     [&](z80_context* z, const z80_plan&) { return entry.member(z); });
+                     [&](z80_context* z, const xlat_z80_plan&) { return entry.member(z); });
     if (diff.empty()) {
       passed++;
     } else {

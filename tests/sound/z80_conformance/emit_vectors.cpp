@@ -23,19 +23,19 @@ int main(int argc, char** argv) {
   std::string members, table;
   int count = 0;
   for (const std::string& file : z80_vector_files(folder)) {
-    z80_plan plan;
+    xlat_z80_plan plan;
     char why[160];
-    if (!z80_decode(z80_vector_opcode(file).data(), 0, &plan, why, sizeof why)) continue;
+    if (!xlat_z80_decode(z80_vector_opcode(file).data(), 0, &plan, why, sizeof why)) continue;
     const nlohmann::json tests = z80_vector_load(folder + "/" + file + ".json.gz");
     for (int k = 0; k < VECTORS_PER_FILE && k < static_cast<int>(tests.size()); k++) {
       z80_context z;
       z80_vector_setup(tests[static_cast<size_t>(k)].at("initial"), &z);
       std::uint8_t bytes[4];
       for (int i = 0; i < 4; i++) bytes[i] = z80_flatbus_memory[(z.pc + i) & 0xFFFF];
-      if (!z80_decode(bytes, z.pc, &plan, why, sizeof why)) continue;
+      if (!xlat_z80_decode(bytes, z.pc, &plan, why, sizeof why)) continue;
       char name[32];
       std::snprintf(name, sizeof name, "z80_vector_%04d", count++);
-      members += z80_emit_member(plan, name);
+      members += xlat_z80_emit_member(plan, name);
       table += "    {\"" + file + "\", " + std::to_string(k) + ", " + name + "},\n";
     }
   }

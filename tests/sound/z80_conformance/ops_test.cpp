@@ -39,11 +39,11 @@ void load(z80_context* z, const regs& r) {
 std::uint32_t run(z80_context* z, const std::vector<std::uint8_t>& bytes, std::uint16_t pc) {
   std::uint8_t code[4] = {};
   std::memcpy(code, bytes.data(), bytes.size());
-  z80_plan plan;
+  xlat_z80_plan plan;
   char why[160];
-  EXPECT_EQ(z80_decode(code, pc, &plan, why, sizeof why), 1) << why;
+  EXPECT_EQ(xlat_z80_decode(code, pc, &plan, why, sizeof why), 1) << why;
   EXPECT_EQ(plan.length, bytes.size());
-  return z80_run_plan(z, plan);
+  return xlat_z80_run_plan(z, plan);
 }
 
 void check(const op_case& c) {
@@ -257,12 +257,12 @@ TEST(Z80Ops, LdirWithBcZeroRunsAllTransfers) {
   z80_context z;
   load(&z, {.BC = 0x0000, .DE = 0x4001, .HL = 0x4000});
   std::uint8_t code[4] = {0xED, 0xB0};
-  z80_plan plan;
+  xlat_z80_plan plan;
   char why[160];
-  ASSERT_EQ(z80_decode(code, 0x0200, &plan, why, sizeof why), 1) << why;
+  ASSERT_EQ(xlat_z80_decode(code, 0x0200, &plan, why, sizeof why), 1) << why;
   std::uint32_t executions = 0, next;
   do {
-    next = z80_run_plan(&z, plan);
+    next = xlat_z80_run_plan(&z, plan);
     executions++;
   } while (next == 0x0200 && executions <= 0x10000);
   EXPECT_EQ(executions, 0x10000u);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -35,10 +36,13 @@ class Z80TranslatorProgram : public ::testing::Test {
   int translate(const std::string& hints, const std::string& options) {
     std::ofstream(dir_ / "hints.txt") << hints;
     fs::create_directories(dir_ / "out");
+    return run(" --image " + (dir_ / "rom.bin").string() + " --hints " +
+               (dir_ / "hints.txt").string() + " --out " + (dir_ / "out").string() + " --quiet " +
+               options);
+  }
+  int run(const std::string& arguments) {
     const std::string command =
-        std::string(Z80_TRANSLATOR) + " --rom " + (dir_ / "rom.bin").string() + " --hints " +
-        (dir_ / "hints.txt").string() + " --out " + (dir_ / "out").string() + " --quiet " +
-        options + " 2>" + (dir_ / "stderr.txt").string();
+        std::string(Z80_TRANSLATOR) + arguments + " 2>" + (dir_ / "stderr.txt").string();
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
@@ -96,6 +100,46 @@ TEST_F(Z80TranslatorProgram, NoTrackingLeavesOutTrackedTargets) {
   EXPECT_NE(read("out/z80_program_table.cpp").find("z80_op_0081"), std::string::npos);
   ASSERT_EQ(translate("data 0x0100 0x7FFF\n", "--strict --no-tracking"), 0) << read("stderr.txt");
   EXPECT_EQ(read("out/z80_program_table.cpp").find("z80_op_0081"), std::string::npos);
+}
+
+// A translation that gives the same text leaves the files as they were, times included, so that
+// the build recompiles nothing; no temporary file stays behind.
+TEST_F(Z80TranslatorProgram, AnUnchangedOutputKeepsItsTime) {
+  ASSERT_EQ(translate("miss 40\ndata 100 7FFF\n", ""), 0) << read("stderr.txt");
+  const fs::path table = dir_ / "out" / "z80_program_table.cpp";
+  const fs::file_time_type old_time = fs::last_write_time(table) - std::chrono::hours(1);
+  fs::last_write_time(table, old_time);
+  ASSERT_EQ(translate("miss 40\ndata 100 7FFF\n", ""), 0) << read("stderr.txt");
+  EXPECT_EQ(fs::last_write_time(table), old_time);
+  for (const fs::directory_entry& e : fs::directory_iterator(dir_ / "out"))
+    EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+// The command line both translators share: a usage error exits with 2, a failed translation
+// with 1; --rom is the ROM set archive.
+TEST_F(Z80TranslatorProgram, CommandLineStatuses) {
+  const std::string out = " --out " + (dir_ / "out").string();
+  const std::string image = " --image " + (dir_ / "rom.bin").string();
+  const std::string missing_set = " --rom " + (dir_ / "no_such_set.zip").string();
+  fs::create_directories(dir_ / "out");
+  const struct {
+    std::string arguments;
+    int status;
+    const char* says;
+  } cases[] = {
+      {image + out + " --quiet", 0, ""},
+      {image, 2, "usage: z80_translator"},                      // no --out
+      {out, 2, "usage: z80_translator"},                        // no program
+      {image + missing_set + out, 2, "usage: z80_translator"},  // two programs
+      {image + out + " --bogus", 2, "usage: z80_translator"},
+      {image + out + " --hints", 2, "usage: z80_translator"},  // an option without its value
+      {missing_set + out, 1, "as a ZIP archive"},
+      {" --image " + (dir_ / "none.bin").string() + out, 1, "cannot read"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
+    EXPECT_NE(read("stderr.txt").find(c.says), std::string::npos) << c.arguments;
+  }
 }
 
 }  // namespace

@@ -10,10 +10,10 @@
 
 namespace {
 
-int decode(std::vector<std::uint8_t> bytes, z80_plan* plan) {
+int decode(std::vector<std::uint8_t> bytes, xlat_z80_plan* plan) {
   bytes.resize(4, 0);
   char why[160];
-  return z80_decode(bytes.data(), 0x100, plan, why, sizeof why);
+  return xlat_z80_decode(bytes.data(), 0x100, plan, why, sizeof why);
 }
 
 TEST(Z80Decoder, RefusesWhatTheSoundProgramNeverUses) {
@@ -58,7 +58,7 @@ TEST(Z80Decoder, RefusesWhatTheSoundProgramNeverUses) {
       {0xDD, 0xCB, 0x01, 0xC0},  // SET 0,(IX+d),B
   };
   for (const auto& bytes : refused) {
-    z80_plan plan;
+    xlat_z80_plan plan;
     EXPECT_EQ(decode(bytes, &plan), 0) << std::hex << int(bytes[0]) << " " << int(bytes[1]);
   }
 }
@@ -66,46 +66,46 @@ TEST(Z80Decoder, RefusesWhatTheSoundProgramNeverUses) {
 TEST(Z80Decoder, AcceptsEveryShapeWithItsLength) {
   struct Case {
     std::vector<std::uint8_t> bytes;
-    z80_shape shape;
+    xlat_z80_shape shape;
   };
   const Case cases[] = {
-      {{0x00}, z80_shape::nop},
-      {{0x3A, 0x00, 0xC0}, z80_shape::ld_a_mem},
-      {{0x36, 0x12}, z80_shape::ld_hl_n},
-      {{0xD3, 0x10}, z80_shape::out_n_a},
-      {{0xCB, 0x00}, z80_shape::rot_r},
-      {{0xCB, 0x3F}, z80_shape::rot_r},
-      {{0xCB, 0x46}, z80_shape::bit_hl},
-      {{0xCB, 0xFE}, z80_shape::set_hl},
-      {{0xED, 0x44}, z80_shape::neg},
-      {{0xED, 0x56}, z80_shape::im1},
-      {{0xED, 0x45}, z80_shape::retn},
-      {{0xED, 0x4D}, z80_shape::retn},
-      {{0xED, 0xB0}, z80_shape::ldir},
-      {{0xED, 0x72}, z80_shape::sbc_hl_rr},
-      {{0xED, 0x7A}, z80_shape::adc_hl_rr},
-      {{0xED, 0x73, 0x00, 0xC0}, z80_shape::ld_mem_rr},
-      {{0xED, 0x6B, 0x00, 0xC0}, z80_shape::ld_rr_mem},
-      {{0xDD, 0x21, 0x00, 0xC0}, z80_shape::ld_ix_nn},
-      {{0xFD, 0xE5}, z80_shape::push_ix},
-      {{0xDD, 0x29}, z80_shape::add_ix_rr},
-      {{0xDD, 0x66, 0x05}, z80_shape::ld_r_ixd},
-      {{0xFD, 0x74, 0x05}, z80_shape::ld_ixd_r},
-      {{0xDD, 0x36, 0x05, 0x12}, z80_shape::ld_ixd_n},
-      {{0xFD, 0xBE, 0xFB}, z80_shape::alu_ixd},
-      {{0xDD, 0xCB, 0x05, 0x7E}, z80_shape::bit_ixd},
-      {{0xFD, 0xCB, 0x05, 0xC6}, z80_shape::set_ixd},
-      {{0xDD, 0xCB, 0x05, 0x86}, z80_shape::res_ixd},
-      {{0x76}, z80_shape::halt},
-      {{0xE9}, z80_shape::jp_hl},
-      {{0x08}, z80_shape::ex_af},
-      {{0xD9}, z80_shape::exx},
+      {{0x00}, xlat_z80_shape::nop},
+      {{0x3A, 0x00, 0xC0}, xlat_z80_shape::ld_a_mem},
+      {{0x36, 0x12}, xlat_z80_shape::ld_hl_n},
+      {{0xD3, 0x10}, xlat_z80_shape::out_n_a},
+      {{0xCB, 0x00}, xlat_z80_shape::rot_r},
+      {{0xCB, 0x3F}, xlat_z80_shape::rot_r},
+      {{0xCB, 0x46}, xlat_z80_shape::bit_hl},
+      {{0xCB, 0xFE}, xlat_z80_shape::set_hl},
+      {{0xED, 0x44}, xlat_z80_shape::neg},
+      {{0xED, 0x56}, xlat_z80_shape::im1},
+      {{0xED, 0x45}, xlat_z80_shape::retn},
+      {{0xED, 0x4D}, xlat_z80_shape::retn},
+      {{0xED, 0xB0}, xlat_z80_shape::ldir},
+      {{0xED, 0x72}, xlat_z80_shape::sbc_hl_rr},
+      {{0xED, 0x7A}, xlat_z80_shape::adc_hl_rr},
+      {{0xED, 0x73, 0x00, 0xC0}, xlat_z80_shape::ld_mem_rr},
+      {{0xED, 0x6B, 0x00, 0xC0}, xlat_z80_shape::ld_rr_mem},
+      {{0xDD, 0x21, 0x00, 0xC0}, xlat_z80_shape::ld_ix_nn},
+      {{0xFD, 0xE5}, xlat_z80_shape::push_ix},
+      {{0xDD, 0x29}, xlat_z80_shape::add_ix_rr},
+      {{0xDD, 0x66, 0x05}, xlat_z80_shape::ld_r_ixd},
+      {{0xFD, 0x74, 0x05}, xlat_z80_shape::ld_ixd_r},
+      {{0xDD, 0x36, 0x05, 0x12}, xlat_z80_shape::ld_ixd_n},
+      {{0xFD, 0xBE, 0xFB}, xlat_z80_shape::alu_ixd},
+      {{0xDD, 0xCB, 0x05, 0x7E}, xlat_z80_shape::bit_ixd},
+      {{0xFD, 0xCB, 0x05, 0xC6}, xlat_z80_shape::set_ixd},
+      {{0xDD, 0xCB, 0x05, 0x86}, xlat_z80_shape::res_ixd},
+      {{0x76}, xlat_z80_shape::halt},
+      {{0xE9}, xlat_z80_shape::jp_hl},
+      {{0x08}, xlat_z80_shape::ex_af},
+      {{0xD9}, xlat_z80_shape::exx},
   };
   for (const Case& c : cases) {
-    z80_plan plan;
-    ASSERT_EQ(decode(c.bytes, &plan), 1) << z80_shape_name(c.shape);
+    xlat_z80_plan plan;
+    ASSERT_EQ(decode(c.bytes, &plan), 1) << xlat_z80_shape_name(c.shape);
     EXPECT_EQ(plan.shape, c.shape);
-    EXPECT_EQ(plan.length, c.bytes.size()) << z80_shape_name(c.shape);
+    EXPECT_EQ(plan.length, c.bytes.size()) << xlat_z80_shape_name(c.shape);
   }
 }
 
@@ -138,19 +138,19 @@ program sample_program() {
   return p;
 }
 
-z80_hints sample_hints() {
-  z80_hints h;
+xlat_z80_hints sample_hints() {
+  xlat_z80_hints h;
   char msg[128];
-  EXPECT_EQ(z80_hints_parse("# sample\ntable 0x0400 2\nmiss 0x0203  # on purpose\n"
-                            "data 0x1000 0x7FFD\ndata 0x0700 0x0FFF\n",
-                            &h, msg, sizeof msg),
+  EXPECT_EQ(xlat_z80_parse_hints("# sample\ntable 0x0400 2\nmiss 0x0203  # on purpose\n"
+                                 "data 0x1000 0x7FFD\ndata 0x0700 0x0FFF\n",
+                                 &h, msg, sizeof msg),
             1)
       << msg;
   return h;
 }
 
-const z80_member_plan* find(const z80_translation& t, std::uint16_t address) {
-  for (const z80_member_plan& m : t.members)
+const xlat_z80_member_plan* find(const xlat_z80_translation& t, std::uint16_t address) {
+  for (const xlat_z80_member_plan& m : t.members)
     if (m.plan.address == address) return &m;
   return nullptr;
 }
@@ -159,12 +159,12 @@ const z80_member_plan* find(const z80_translation& t, std::uint16_t address) {
 struct member_case {
   std::uint16_t address;
   bool member;
-  z80_origin origin;
+  xlat_z80_origin origin;
 };
 
-void expect_members(const z80_translation& t, std::initializer_list<member_case> cases) {
+void expect_members(const xlat_z80_translation& t, std::initializer_list<member_case> cases) {
   for (const member_case& c : cases) {
-    const z80_member_plan* m = find(t, c.address);
+    const xlat_z80_member_plan* m = find(t, c.address);
     EXPECT_EQ(m != nullptr, c.member) << std::hex << c.address;
     if (m && c.member) {
       EXPECT_EQ(m->origin, c.origin) << std::hex << c.address;
@@ -174,28 +174,29 @@ void expect_members(const z80_translation& t, std::initializer_list<member_case>
 
 TEST(Z80Translator, FlowTablesGapsAndMisses) {
   const program p = sample_program();
-  z80_translation t;
-  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &t);
-  expect_members(t, {
-                        {0x0000, true, z80_origin::flow},  {0x0038, true, z80_origin::flow},
-                        {0x0066, true, z80_origin::flow},  {0x0100, true, z80_origin::flow},
-                        {0x0200, true, z80_origin::flow},  {0x0202, true, z80_origin::flow},
-                        {0x0103, true, z80_origin::flow},  {0x0106, true, z80_origin::flow},
-                        {0x0300, true, z80_origin::table}, {0x0500, true, z80_origin::table},
-                        {0x0510, true, z80_origin::table}, {0x0511, true, z80_origin::flow},
-                        {0x0600, true, z80_origin::gap},   {0x0602, true, z80_origin::gap},
-                        {0x0203, false, z80_origin::flow}, {0x0700, false, z80_origin::flow},
-                        {0x1000, false, z80_origin::flow}, {0x7FFE, false, z80_origin::flow},
-                        {0x0003, true, z80_origin::gap},
-                    });
+  xlat_z80_translation t;
+  xlat_z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &t);
+  expect_members(t,
+                 {
+                     {0x0000, true, xlat_z80_origin::flow},  {0x0038, true, xlat_z80_origin::flow},
+                     {0x0066, true, xlat_z80_origin::flow},  {0x0100, true, xlat_z80_origin::flow},
+                     {0x0200, true, xlat_z80_origin::flow},  {0x0202, true, xlat_z80_origin::flow},
+                     {0x0103, true, xlat_z80_origin::flow},  {0x0106, true, xlat_z80_origin::flow},
+                     {0x0300, true, xlat_z80_origin::table}, {0x0500, true, xlat_z80_origin::table},
+                     {0x0510, true, xlat_z80_origin::table}, {0x0511, true, xlat_z80_origin::flow},
+                     {0x0600, true, xlat_z80_origin::gap},   {0x0602, true, xlat_z80_origin::gap},
+                     {0x0203, false, xlat_z80_origin::flow}, {0x0700, false, xlat_z80_origin::flow},
+                     {0x1000, false, xlat_z80_origin::flow}, {0x7FFE, false, xlat_z80_origin::flow},
+                     {0x0003, true, xlat_z80_origin::gap},
+                 });
   ASSERT_EQ(t.refused.size(), 1u);
   EXPECT_EQ(t.refused[0].address, 0x0203);
   EXPECT_TRUE(t.refused[0].deliberate);
   EXPECT_EQ(t.tracked_targets, 1u);
   EXPECT_EQ(t.targets_outside, 1u);
-  for (const z80_member_plan& m : t.members) EXPECT_LT(m.plan.address + m.plan.length, 0x8001);
+  for (const xlat_z80_member_plan& m : t.members) EXPECT_LT(m.plan.address + m.plan.length, 0x8001);
   EXPECT_TRUE(std::is_sorted(t.members.begin(), t.members.end(),
-                             [](const z80_member_plan& a, const z80_member_plan& b) {
+                             [](const xlat_z80_member_plan& a, const xlat_z80_member_plan& b) {
                                return a.plan.address < b.plan.address;
                              }));
 }
@@ -218,19 +219,19 @@ TEST(Z80Translator, FollowsTheFlowOfGapDecodedCode) {
   p.put(0x0034, {0x01, 0x00, 0x3C, 0xC9});        // LD BC,3C00 to the linear decoding; 0036 INC A
   p.put(0x0038, {0xCD, 0x10, 0x00, 0xED, 0x4D});  // CALL 0010; RETI
   p.put(0x0066, {0xED, 0x45});                    // RETN
-  z80_hints h;
+  xlat_z80_hints h;
   h.data.push_back({0x1000, 0x7FFF});
-  z80_translation t;
-  z80_translate(p.rom.data(), p.rom.size(), h, true, &t);
+  xlat_z80_translation t;
+  xlat_z80_translate(p.rom.data(), p.rom.size(), h, true, &t);
   expect_members(t, {
-                        {0x0010, true, z80_origin::flow},
-                        {0x0020, true, z80_origin::gap},
-                        {0x0011, true, z80_origin::gap_flow},
-                        {0x0030, true, z80_origin::gap},
-                        {0x0034, true, z80_origin::gap},
-                        {0x0036, true, z80_origin::gap_flow},
-                        {0x0029, false, z80_origin::gap},
-                        {0x2000, false, z80_origin::gap},
+                        {0x0010, true, xlat_z80_origin::flow},
+                        {0x0020, true, xlat_z80_origin::gap},
+                        {0x0011, true, xlat_z80_origin::gap_flow},
+                        {0x0030, true, xlat_z80_origin::gap},
+                        {0x0034, true, xlat_z80_origin::gap},
+                        {0x0036, true, xlat_z80_origin::gap_flow},
+                        {0x0029, false, xlat_z80_origin::gap},
+                        {0x2000, false, xlat_z80_origin::gap},
                     });
   EXPECT_TRUE(t.refused.empty());
   EXPECT_EQ(t.tracked_targets, 1u);
@@ -277,16 +278,16 @@ TEST(Z80Translator, FollowsTheConstantOfLdHlToJpHl) {
     p.put(0x0038, {0xED, 0x4D});              // RETI
     p.put(0x0066, {0xED, 0x45});              // RETN
     p.put(0x0080, {0x01, 0x3C, 0xC9, 0xC9});  // LD BC,C93C to the linear decoding; 0081 INC A
-    z80_hints h;
+    xlat_z80_hints h;
     h.data.push_back({0x1000, 0x7FFF});
     for (bool tracking : {true, false}) {
-      z80_translation t;
-      z80_translate(p.rom.data(), p.rom.size(), h, tracking, &t);
+      xlat_z80_translation t;
+      xlat_z80_translate(p.rom.data(), p.rom.size(), h, tracking, &t);
       const bool expected = tracking && c.followed;
-      const z80_member_plan* m = find(t, 0x0081);
+      const xlat_z80_member_plan* m = find(t, 0x0081);
       EXPECT_EQ(m != nullptr, expected) << c.what << ", tracking " << tracking;
       if (m && expected) {
-        EXPECT_EQ(m->origin, z80_origin::table) << c.what;
+        EXPECT_EQ(m->origin, xlat_z80_origin::table) << c.what;
       }
       EXPECT_EQ(t.tracked_targets, expected ? 1u : 0u) << c.what;
       EXPECT_TRUE(t.refused.empty()) << c.what;
@@ -302,48 +303,64 @@ TEST(Z80Translator, OverlappingDecodingsAreKept) {
   p.put(0x0038, {0xC9});
   p.put(0x0066, {0xC9});
   p.put(0x0010, {0xC3, 0x04, 0x00});  // JP 0004, into the LD's operand
-  z80_hints h;
+  xlat_z80_hints h;
   h.entries.push_back(0x0010);
   h.data.push_back({0x0006, 0x7FFF});
-  z80_translation t;
-  z80_translate(p.rom.data(), p.rom.size(), h, true, &t);
+  xlat_z80_translation t;
+  xlat_z80_translate(p.rom.data(), p.rom.size(), h, true, &t);
   ASSERT_NE(find(t, 0x0003), nullptr);
   ASSERT_NE(find(t, 0x0004), nullptr);
-  EXPECT_EQ(find(t, 0x0004)->plan.shape, z80_shape::jr);
+  EXPECT_EQ(find(t, 0x0004)->plan.shape, xlat_z80_shape::jr);
   EXPECT_GE(t.overlapping, 1u);
 }
 
 TEST(Z80Translator, OutputIsDeterministic) {
   const program p = sample_program();
-  z80_translation a, b;
-  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &a);
-  z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &b);
-  EXPECT_EQ(z80_emit_program(a), z80_emit_program(b));
-  EXPECT_EQ(z80_statistics(a), z80_statistics(b));
-  const std::vector<std::string> files = z80_emit_program(a);
-  ASSERT_EQ(files.size(), static_cast<size_t>(Z80_EMIT_CHUNKS + 1));
+  xlat_z80_translation a, b;
+  xlat_z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &a);
+  xlat_z80_translate(p.rom.data(), p.rom.size(), sample_hints(), true, &b);
+  EXPECT_EQ(xlat_z80_emit_program(a), xlat_z80_emit_program(b));
+  EXPECT_EQ(xlat_z80_format_stats(a), xlat_z80_format_stats(b));
+  const std::vector<std::string> files = xlat_z80_emit_program(a);
+  ASSERT_EQ(files.size(), static_cast<size_t>(XLAT_Z80_UNIT_COUNT + 1));
   EXPECT_NE(files.back().find("z80_program_entry_count = " + std::to_string(a.members.size())),
             std::string::npos);
-  const std::string stats = z80_statistics(a);
+  const std::string stats = xlat_z80_format_stats(a);
   for (const char* category : {"members", "unconditional JP and JR", "JP (HL)", "LDIR", "DI", "EI",
                                "IM 1", "HALT", "OUT (n),A", "RETN or RETI"})
     EXPECT_NE(stats.find(category), std::string::npos) << category;
 }
 
 TEST(Z80Translator, EmittedMemberText) {
-  z80_plan plan;
+  xlat_z80_plan plan;
   ASSERT_EQ(decode({0xDD, 0x77, 0xFE}, &plan), 1);
-  EXPECT_EQ(z80_emit_member(plan, "z80_op_0100"),
+  EXPECT_EQ(xlat_z80_emit_member(plan, "z80_op_0100"),
             "// 0100  DD77FE    LD (IX-02),A\n"
             "std::uint32_t z80_op_0100(z80_context* z) { return z80_i_ld_ixd_r(z, 0x0103, 0, 7, "
             "-2); }\n");
 }
 
-TEST(Z80Hints, ParsesDirectivesAndRefusesTheRest) {
-  z80_hints h;
+// Every number of a hints file is hexadecimal, with or without 0x, as for the 68000.
+TEST(Z80Hints, NumbersAreHexadecimal) {
+  xlat_z80_hints h;
   char msg[128];
-  ASSERT_EQ(z80_hints_parse("table 0x10 3\nentry 4096\nmiss 0x20\ndata 0x30 0x3F\n\n  # x\n", &h,
-                            msg, sizeof msg),
+  ASSERT_EQ(xlat_z80_parse_hints("miss 1234\nmiss 0x1234\nentry 7fff\ntable 100 10\n", &h, msg,
+                                 sizeof msg),
+            1)
+      << msg;
+  EXPECT_EQ(h.misses, (std::vector<std::uint16_t>{0x1234, 0x1234}));
+  EXPECT_EQ(h.entries, std::vector<std::uint16_t>{0x7FFF});
+  ASSERT_EQ(h.tables.size(), 1u);
+  EXPECT_EQ(h.tables[0].count, 0x10);
+  for (const char* bad : {"miss 12G4", "miss -1", "miss 0x", "entry 10000"})
+    EXPECT_EQ(xlat_z80_parse_hints(bad, &h, msg, sizeof msg), 0) << bad;
+}
+
+TEST(Z80Hints, ParsesDirectivesAndRefusesTheRest) {
+  xlat_z80_hints h;
+  char msg[128];
+  ASSERT_EQ(xlat_z80_parse_hints("table 0x10 3\nentry 1000\nmiss 0x20\ndata 0x30 0x3F\n\n  # x\n",
+                                 &h, msg, sizeof msg),
             1);
   ASSERT_EQ(h.tables.size(), 1u);
   EXPECT_EQ(h.tables[0].address, 0x10);
@@ -355,7 +372,8 @@ TEST(Z80Hints, ParsesDirectivesAndRefusesTheRest) {
   for (const char* bad : {"table 0x10", "entry", "entry 0x10000", "miss 5 6", "data 9 8",
                           "jump 0x10", "table x 2", "data 1 2 3"}) {
     msg[0] = 0;
-    EXPECT_EQ(z80_hints_parse(std::string("# ok\n") + bad + "\n", &h, msg, sizeof msg), 0) << bad;
+    EXPECT_EQ(xlat_z80_parse_hints(std::string("# ok\n") + bad + "\n", &h, msg, sizeof msg), 0)
+        << bad;
     EXPECT_NE(std::strstr(msg, "line 2"), nullptr) << msg;
   }
 }

@@ -12,7 +12,7 @@
 #include "board/machine.h"
 #include "board/memory_map.h"
 #include "tests/sound/z80_program/board_set.h"
-#include "tools/generated_file.h"
+#include "tools/shell.h"
 #include "tools/testrom_gen/samples.h"
 #include "tools/z80_translator/runner.h"
 #include "tools/z80_translator/translate.h"
@@ -240,10 +240,10 @@ TEST_F(Z80ProgramTest, SelfTestDigestMatchesTheRunner) {
   while (z.pc != 0xFFFF && steps++ < 100000) {
     std::uint8_t bytes[4];
     for (int i = 0; i < 4; i++) bytes[i] = z80_read8(static_cast<std::uint16_t>(z.pc + i));
-    z80_plan plan;
+    xlat_z80_plan plan;
     char why[160];
-    ASSERT_EQ(z80_decode(bytes, z.pc, &plan, why, sizeof why), 1) << std::hex << z.pc << why;
-    z.pc = static_cast<std::uint16_t>(z80_run_plan(&z, plan));
+    ASSERT_EQ(xlat_z80_decode(bytes, z.pc, &plan, why, sizeof why), 1) << std::hex << z.pc << why;
+    z.pc = static_cast<std::uint16_t>(xlat_z80_run_plan(&z, plan));
   }
   EXPECT_EQ(z.pc, 0xFFFF);
   const std::uint16_t run =
@@ -263,18 +263,19 @@ TEST_F(Z80ProgramTest, TrackedJumpLeadsToCodeTheGapsHide) {
   command(cmd_selftest, 0);
   const std::uint16_t target = ram16(VAR_TRACKED_AT);
   ASSERT_NE(target, 0);
-  z80_hints hints;
+  xlat_z80_hints hints;
   char msg[256];
-  ASSERT_EQ(z80_hints_parse(tool_read_text(GORLUND_TESTSET_Z80_HINTS), &hints, msg, sizeof msg), 1)
+  ASSERT_EQ(
+      xlat_z80_parse_hints(tool_read_text(GORLUND_TESTSET_Z80_HINTS), &hints, msg, sizeof msg), 1)
       << msg;
   EXPECT_TRUE(hints.entries.empty());
   EXPECT_TRUE(hints.tables.empty());
   for (bool tracking : {true, false}) {
-    z80_translation t;
-    z80_translate(m_->z80_rom, MACHINE_Z80_ROM_SIZE, hints, tracking, &t);
+    xlat_z80_translation t;
+    xlat_z80_translate(m_->z80_rom, MACHINE_Z80_ROM_SIZE, hints, tracking, &t);
     EXPECT_TRUE(t.refused.empty());
     bool found = false;
-    for (const z80_member_plan& m : t.members) found = found || m.plan.address == target;
+    for (const xlat_z80_member_plan& m : t.members) found = found || m.plan.address == target;
     EXPECT_EQ(found, tracking) << std::hex << target;
   }
 }
