@@ -304,38 +304,59 @@ class analyser {
     return &found->second;
   }
 
+  // The address registers a MOVEM.L of q saves on the stack (to -(A7)) or takes back from it
+  // (from (A7)+); none for any other instruction.
+  static uint8_t stack_saves(const xlat_plan& q) {
+    return q.op() == xlat_op::movem_store ? stacked_aregs(q, M68K_MODE_PREDEC) : 0;
+  }
+  static uint8_t stack_restores(const xlat_plan& q) {
+    return q.op() == xlat_op::movem_load ? stacked_aregs(q, M68K_MODE_POSTINC) : 0;
+  }
+  static uint8_t stacked_aregs(const xlat_plan& q, int mode) {
+    const m68k_operand& ea = q.args[1].operand;
+    if (q.args[2].value != 4 || operand_mode(ea) != mode || operand_reg(ea) != 7) return 0;
+    return static_cast<uint8_t>(q.args[0].value >> 8);
+  }
+
   // The address registers the routine at a may write before it returns, calls included; every
   // register when that is not known (a jump through a register, a call whose target is not
   // known, a word that does not decode, a recursion, calls nested too deep). A7 always counts as
-  // written.
+  // written. A register that the routine both saves on the stack and takes back from it with
+  // MOVEM.L counts as left alone whatever the routine does with it in between: a routine that
+  // keeps its caller's registers so must take them back on every path that returns, or its RTS
+  // would not find the return address.
   uint8_t routine_writes(uint32_t a) {
     auto known = writes_.find(a);
     if (known != writes_.end()) return known->second;
     if (busy_.size() >= CALL_DEPTH || !busy_.insert(a).second) return ALL_AREGS;
-    uint8_t out = 0x80;
+    uint8_t out = 0x80, saved = 0, restored = 0;
+    bool unknown = false;
     std::vector<uint32_t> todo{a};
     std::unordered_set<uint32_t> seen;
-    while (!todo.empty() && out != ALL_AREGS) {
+    while (!todo.empty() && !unknown) {
       uint32_t pc = todo.back();
       todo.pop_back();
       if (!seen.insert(pc).second) continue;
       const xlat_plan* q = code_at(pc);
       if (!q) {
-        out = ALL_AREGS;
+        unknown = true;
         break;
       }
       out |= areg_writes(*q);
+      saved |= stack_saves(*q);
+      restored |= stack_restores(*q);
       switch (q->shape()) {
         case xlat_shape::rts: continue;
         case xlat_shape::jsr_ea:
         case xlat_shape::jmp_ea:
-        case xlat_shape::rte: out = ALL_AREGS; continue;
+        case xlat_shape::rte: unknown = true; continue;
         case xlat_shape::call: out |= routine_writes(q->target); break;
         default: break;
       }
       if (xlat_falls_through(*q)) todo.push_back(q->pc + q->length);
       if (xlat_has_target(*q) && q->shape() != xlat_shape::call) todo.push_back(q->target);
     }
+    out = unknown ? ALL_AREGS : static_cast<uint8_t>((out & ~(saved & restored)) | 0x80);
     busy_.erase(a);
     writes_.emplace(a, out);
     return out;

@@ -240,6 +240,18 @@ TEST(Flow, TracksConstantAddressesThroughARoutine) {
        {LEA_A0, 0x0480, LEA_A1, 0x0440, 0x4E91, JSR_A0, OP_RTS},
        {0x2049, OP_RTS},
        none},
+      {"a loop calling a callee that saves and restores An",  // BSR.W 440; DBF D1,406
+       {LEA_A0, 0x0480, 0x7201, 0x6100, 0x0038, 0x51C9, 0xFFFA, JSR_A0, OP_RTS},
+       {0x48E7, 0x4080, LEA_A0, 0x0490, 0x4CDF, 0x0102, OP_RTS},  // MOVEM.L A0/D1 out and back
+       first},
+      {"a callee that takes An from the stack without saving it",
+       {LEA_A0, 0x0480, 0x7201, 0x6100, 0x0038, 0x51C9, 0xFFFA, JSR_A0, OP_RTS},
+       {0x48E7, 0x4000, 0x4CDF, 0x0100, OP_RTS},  // MOVEM.L D1,-(A7); MOVEM.L (A7)+,A0
+       none},
+      {"a callee that restores An with MOVEM.W",
+       {LEA_A0, 0x0480, 0x7201, 0x6100, 0x0038, 0x51C9, 0xFFFA, JSR_A0, OP_RTS},
+       {0x48A7, 0x0080, 0x4C9F, 0x0100, OP_RTS},  // MOVEM.W A0 out and back: sign-extended
+       none},
       {"a loop calling through a register whose callee leaves An alone",
        {LEA_A0, 0x0480, LEA_A1, 0x0440, 0x7201, 0x4E91, 0x51C9, 0xFFFC, JSR_A0, OP_RTS},
        {0x7001, OP_RTS},  // 40A JSR (A1); DBF D1,40A; JSR (A0)
