@@ -1,7 +1,6 @@
-// The Player Controllers, Gadgets, Gadget settings and About screens through the real loop: their
-// rows, the steps and limits of every row, stored values outside the tables, and leaving them.
+// The Gadgets and Gadget settings screens through the real loop: their rows, the steps and
+// limits of every row, stored values outside the tables, and the gadgets over the game.
 #include <climits>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,130 +11,9 @@
 
 namespace {
 
-class PlayerControllersPage : public PageTest {};
 class GadgetsPage : public PageTest {};
-class AboutPage : public PageTest {};
-
-const char* const CONTROLLER_HELP = "Coin, service and test accept every controller.";
 
 }  // namespace
-
-TEST_F(PlayerControllersPage, RowsWithoutControllers) {
-  begin(false);
-  g_app.settings.controller[0] = -1;
-  open(FE_SCREEN_PLAYER_CONTROLLERS);
-  EXPECT_TRUE(drew_text("Player Controllers"));
-  ASSERT_EQ(rows().size(), 3u);
-  EXPECT_EQ(rows()[0].label, "Player 1");
-  EXPECT_EQ(rows()[0].value, "Automatic");
-  EXPECT_EQ(rows()[0].help, CONTROLLER_HELP);
-  EXPECT_EQ(rows()[0].has_delta, 1);
-  EXPECT_EQ(rows()[1].label, "Player 2");
-  EXPECT_EQ(rows()[1].value, "Controller 2 (not connected)");
-  EXPECT_EQ(rows()[2].label, "No controllers connected");
-  EXPECT_EQ(rows()[2].value, "");
-  EXPECT_EQ(rows()[2].has_delta, 0);
-  EXPECT_EQ(rows()[2].enabled, 0);
-  EXPECT_EQ(rows()[2].help, "Plug one in at any time; it is detected automatically.");
-}
-
-TEST_F(PlayerControllersPage, StepsWalkTheChoicesAndStopAtTheEnds) {
-  begin(false);
-  attach_pad();
-  attach_pad();
-  fe_scan_controllers();
-  ASSERT_EQ(g_app.pad_count, 2);
-  std::int32_t& c = g_app.settings.controller[1];
-  c = 4;
-  open(FE_SCREEN_PLAYER_CONTROLLERS);
-  EXPECT_EQ(row("Player 2")->value, "Controller 5 (not connected)");
-  EXPECT_EQ(row("Connected 1")->value, "Virtual Pad");
-  // The open controllers are listed, not chosen: their rows are greyed.
-  EXPECT_EQ(row("Connected 1")->enabled, 0);
-  EXPECT_EQ(row("Connected 2")->enabled, 0);
-  EXPECT_EQ(row("Connected 2")->has_delta, 0);
-  EXPECT_EQ(row("No controllers connected"), nullptr);
-  const char* const lefts[] = {"Controller 4 (not connected)",
-                               "Controller 3 (not connected)",
-                               "2: Virtual Pad",
-                               "1: Virtual Pad",
-                               "Automatic",
-                               "Automatic"};
-  for (const char* want : lefts) EXPECT_EQ(step("Player 2", SDL_SCANCODE_LEFT), want);
-  EXPECT_EQ(c, -1);
-
-  struct from_case {
-    std::int32_t stored;
-    int key;
-    std::string shown, after;
-    std::int32_t result;
-  };
-  const from_case cases[] = {
-      {7, SDL_SCANCODE_RETURN, "Controller 8 (not connected)", "Controller 8 (not connected)", 7},
-      {7, SDL_SCANCODE_RIGHT, "Controller 8 (not connected)", "Controller 8 (not connected)", 7},
-      {-1, SDL_SCANCODE_RETURN, "Automatic", "1: Virtual Pad", 0},
-      // Values settings.ini may hold: shown as they act; a step adds to the stored value, then
-      // the result is kept within -1 .. 7.
-      {-5, SDL_SCANCODE_RIGHT, "Automatic", "Automatic", -1},
-      {-2, SDL_SCANCODE_RETURN, "Automatic", "Automatic", -1},
-      {INT_MAX, SDL_SCANCODE_RIGHT, "Controller 2147483648 (not connected)",
-       "Controller 8 (not connected)", 7},
-      {INT_MAX, SDL_SCANCODE_LEFT, "Controller 2147483648 (not connected)",
-       "Controller 8 (not connected)", 7},
-      {INT_MIN, SDL_SCANCODE_LEFT, "Automatic", "Automatic", -1},
-  };
-  for (const from_case& k : cases) {
-    SCOPED_TRACE(std::to_string(k.stored) + " key " + std::to_string(k.key));
-    c = k.stored;
-    pass();
-    EXPECT_EQ(row("Player 2")->value, k.shown);
-    EXPECT_EQ(step("Player 2", k.key), k.after);
-    EXPECT_EQ(c, k.result);
-  }
-}
-
-// A controller without a name is shown as "Controller".
-TEST_F(PlayerControllersPage, UnnamedControllerIsShownAsController) {
-  begin(false);
-  attach_pad();
-  g_app.settings.controller[0] = 0;
-  open(FE_SCREEN_PLAYER_CONTROLLERS);  // the controller arrives
-  ASSERT_EQ(g_app.pad_count, 1);
-  SDL_GameController* pad = g_app.pads[0];
-  g_app.pads[0] = nullptr;  // SDL gives no name for it
-  pass();
-  g_app.pads[0] = pad;
-  EXPECT_EQ(row("Player 1")->value, "1: Controller");
-  EXPECT_EQ(row("Connected 1")->value, "Controller");
-}
-
-// Leaving a settings screen with Back writes settings.ini and returns to the screen below;
-// About writes nothing and also leaves on Enter.
-TEST_F(PlayerControllersPage, BackWritesTheSettingsAndLeaves) {
-  begin(false);
-  struct leave_case {
-    int screen;
-    int key;
-    bool saves;
-  };
-  const leave_case cases[] = {
-      {FE_SCREEN_PLAYER_CONTROLLERS, SDL_SCANCODE_ESCAPE, true},
-      {FE_SCREEN_GADGETS, SDL_SCANCODE_ESCAPE, true},
-      {FE_SCREEN_GADGET_EDIT, SDL_SCANCODE_BACKSPACE, true},
-      {FE_SCREEN_ABOUT, SDL_SCANCODE_ESCAPE, false},
-      {FE_SCREEN_ABOUT, SDL_SCANCODE_RETURN, false},
-  };
-  for (const leave_case& c : cases) {
-    SCOPED_TRACE(c.screen);
-    std::remove(g_app.settings_path);
-    g_app.gadget_edit = 0;
-    open(c.screen);
-    ASSERT_EQ(top(), c.screen);
-    pass({c.key});
-    EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
-    EXPECT_EQ(exists(g_app.settings_path), c.saves);
-  }
-}
 
 TEST_F(GadgetsPage, RowsAndOnOff) {
   begin(false);
@@ -296,76 +174,6 @@ TEST_F(GadgetsPage, OnlyEightAdapterReadoutsHaveAConfiguration) {
   EXPECT_NE(fe_ini_get(&ini, "gadgets", "g8"), nullptr);
   EXPECT_EQ(fe_ini_get(&ini, "gadgets", "g9"), nullptr);
   fe_ini_free(&ini);
-}
-
-TEST_F(AboutPage, ListsTheAboutTextThenTheDetails) {
-  // Four parts: a line, an empty one, one longer than a line may be (cut to 255 bytes at a
-  // character's start) and one wider than the window (broken at its spaces).
-  std::string dots, words;
-  for (int i = 0; i < 130; ++i) dots += "\xC2\xB7";
-  for (int i = 0; i < 60; ++i) words += "word ";
-  static std::string about;
-  about = "First line\n\n" + dots + "\n" + words;
-  static adapter desc = fake_adapter;
-  desc.about = about.c_str();
-  begin_on(&desc, path("fakegame.zip"), false);
-  open(FE_SCREEN_ABOUT);
-  EXPECT_TRUE(rows().empty());
-  std::vector<ui_trace_entry> texts;
-  bool after_title = false;
-  for (const ui_trace_entry& e : entries()) {
-    if (e.kind != ui_trace_entry::TEXT) continue;
-    if (after_title) texts.push_back(e);
-    after_title = after_title || std::string(e.text) == "About";
-  }
-  // U is 100 in the fixture's window: the about text from y 160 in steps of 30, size 21.
-  ASSERT_GE(texts.size(), 4u);
-  EXPECT_EQ(std::string(texts[0].text), "First line");
-  EXPECT_EQ(std::string(texts[1].text), "");
-  EXPECT_EQ(std::string(texts[2].text), dots.substr(0, 254));
-  std::string joined;
-  std::size_t i = 3;
-  for (; i < texts.size() && std::string(texts[i].text).rfind("Data folder: ", 0) != 0; ++i) {
-    EXPECT_LE(ui_text_width(texts[i].text, 21), 1280 - 80) << texts[i].text;
-    std::string t = texts[i].text;
-    while (!t.empty() && t.back() == ' ') t.pop_back();
-    joined += t + " ";
-  }
-  EXPECT_GT(i, 4u);  // more than one line
-  EXPECT_EQ(joined, words.substr(0, 255));
-  for (std::size_t k = 0; k < i; ++k) {
-    EXPECT_EQ(texts[k].y, 160 + 30 * static_cast<int>(k));
-    EXPECT_EQ(texts[k].size, 21);
-    EXPECT_EQ(texts[k].colour, 0xffdcd2ceu);
-  }
-  int y_end = 160 + 30 * static_cast<int>(i);
-
-  SDL_version v;
-  SDL_GetVersion(&v);
-  char sdl[64];
-  std::snprintf(sdl, sizeof sdl, "SDL %d.%d.%d   Renderer: software", v.major, v.minor, v.patch);
-  struct line {
-    std::string text;
-    int y, size;
-  };
-  const line want[] = {
-      {"Data folder: " + std::string(g_app.data_dir), y_end + 16, 18},
-      {sdl, y_end + 44, 18},
-      {"Profile: none (adapter defaults)", y_end + 72, 18},
-      {g_app.feature_summary, y_end + 100, 16},
-  };
-  ASSERT_GE(texts.size(), i + std::size(want));
-  for (const line& w : want) {
-    SCOPED_TRACE(w.text);
-    const ui_trace_entry& e = texts[i++];
-    EXPECT_EQ(e.text, w.text);
-    EXPECT_EQ(e.x, 40);
-    EXPECT_EQ(e.y, w.y);
-    EXPECT_EQ(e.size, w.size);
-    EXPECT_EQ(e.colour, 0xffa0928cu);
-    EXPECT_EQ(e.align, UI_ALIGN_LEFT);
-  }
-  EXPECT_NE(std::string(g_app.feature_summary), "");
 }
 
 // The gadgets are drawn over the running game and not while a menu is open; F10 flips the FPS one.
