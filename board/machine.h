@@ -3,6 +3,7 @@
 // small functions that reset it, release its buffers and make it current.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "board/eeprom.h"
@@ -77,6 +78,7 @@ struct machine {
 };
 
 static_assert(sizeof(machine) == 341088, "the machine record's layout");
+static_assert(offsetof(machine, m68k) == 0, "the record and its 68000 context share one address");
 
 // The record that the bus functions of both processors, the interrupt acknowledge and the
 // coprocessor work on.

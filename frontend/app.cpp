@@ -3,3 +3,10 @@
 fe_app g_app;
 
 std::uint64_t fe_now() { return g_app.clock ? g_app.clock() : SDL_GetPerformanceCounter(); }
+
+void fe_sleep(std::uint32_t ms) {
+  if (g_app.sleep)
+    g_app.sleep(ms);
+  else
+    SDL_Delay(ms);
+}

@@ -409,6 +409,7 @@ struct fe_app {
 
   // Timing and counters
   std::uint64_t (*clock)();  // performance counter; start-up sets SDL's, tests may inject one
+  void (*sleep)(std::uint32_t ms);  // the pause between passes; start-up sets SDL's, tests too
   std::uint64_t perf_freq;
   std::uint64_t last_tick;
   double pacing_acc_ms;
@@ -479,6 +480,9 @@ extern fe_app g_app;
 
 // The performance counter through the record's clock (SDL's unless a test injected one).
 std::uint64_t fe_now();
+
+// A pause of `ms` milliseconds through the record's sleep (SDL's unless a test injected one).
+void fe_sleep(std::uint32_t ms);
 
 // ---------------------------------------------------------------------------------------------
 // Program phases

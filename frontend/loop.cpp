@@ -149,11 +149,13 @@ void hotkey_action(int hotkey) {
       if (g_app.feature_on[FE_FEATURE_SAVE_STATES]) fe_state_load_slot(g_app.current_slot);
       break;
     case FE_HOTKEY_SLOT_PREV:
-      g_app.current_slot = g_app.current_slot < 2 ? 10 : g_app.current_slot - 1;
+      g_app.current_slot =
+          g_app.current_slot <= FE_SLOT_FIRST ? FE_SLOT_LAST : g_app.current_slot - 1;
       fe_toast("Slot %d", g_app.current_slot);
       break;
     case FE_HOTKEY_SLOT_NEXT:
-      g_app.current_slot = g_app.current_slot >= 10 ? 1 : g_app.current_slot + 1;
+      g_app.current_slot =
+          g_app.current_slot >= FE_SLOT_LAST ? FE_SLOT_FIRST : g_app.current_slot + 1;
       fe_toast("Slot %d", g_app.current_slot);
       break;
     case FE_HOTKEY_SCREENSHOT: fe_screenshot_take(); break;
@@ -435,7 +437,7 @@ void fe_loop_pass() {
   int sleep = last_pass ? 0
                         : fe_sleep_ms(g_app.running, g_app.menu_open, fe_present_waits(),
                                       fe_frame_period_ms(), g_app.pacing_acc_ms);
-  if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep));
+  if (sleep > 0) fe_sleep(static_cast<std::uint32_t>(sleep));
 
   if (last_pass) g_app.quit = 1;
   // A bounded run whose game stopped (untranslated code) ends at once instead of waiting in the

@@ -141,6 +141,24 @@ int fe_json_bool(fe_json* r) {
   return -1;
 }
 
+namespace {
+
+// An object member's key (into `key`, or skipped when it is null) and the ':' after it; false with
+// the error set when either is missing.
+bool member_key(fe_json* r, char* key, std::size_t size) {
+  fe_json_string(r, key, size);
+  if (r->error) return false;
+  skip_space(r);
+  if (!at(r, ':')) {
+    fail(r, "expected ':'");
+    return false;
+  }
+  ++r->pos;
+  return true;
+}
+
+}  // namespace
+
 void fe_json_skip_value(fe_json* r, int depth) {
   skip_space(r);
   if (depth >= 33) {
@@ -167,14 +185,7 @@ void fe_json_skip_value(fe_json* r, int depth) {
     while (!r->error) {
       if (c == '{') {
         skip_space(r);
-        fe_json_string(r, nullptr, 0);
-        if (r->error) return;
-        skip_space(r);
-        if (!at(r, ':')) {
-          fail(r, "expected ':'");
-          return;
-        }
-        ++r->pos;
+        if (!member_key(r, nullptr, 0)) return;
       }
       fe_json_skip_value(r, depth + 1);
       if (r->error) return;
@@ -210,14 +221,7 @@ void fe_json_object(fe_json* r, fe_profile* record, fe_json_key_handler handler)
   while (!r->error) {
     skip_space(r);
     char key[64];
-    fe_json_string(r, key, sizeof key);
-    if (r->error) return;
-    skip_space(r);
-    if (!at(r, ':')) {
-      fail(r, "expected ':'");
-      return;
-    }
-    ++r->pos;
+    if (!member_key(r, key, sizeof key)) return;
     skip_space(r);
     handler(r, key, record);
     if (r->error) return;

@@ -446,6 +446,7 @@ bool sdl_start(const adapter* desc) {
     return false;
   }
   g_app.clock = SDL_GetPerformanceCounter;
+  g_app.sleep = SDL_Delay;
   // Without a display SDL falls back to a driver that shows nothing; only a run that asks for one
   // by name (as automated checks do) goes on without a display.
   const char* driver = SDL_GetCurrentVideoDriver();

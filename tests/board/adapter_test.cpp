@@ -26,7 +26,6 @@ class Adapter : public testing::Test {
 
 TEST(AdapterDescriptor, IdentityPictureAndSound) {
   const adapter& a = adapter_gorlund;
-  EXPECT_EQ(sizeof(adapter), 280u);
   EXPECT_STREQ(a.id, "gorlundz");
   EXPECT_STREQ(a.title, "Gorlund");
   EXPECT_STREQ(a.subtitle, "native port");

@@ -23,11 +23,6 @@ struct machine_test : testing::Test {
   }
 };
 
-TEST(MachineRecord, HasTheDocumentedLayout) {
-  EXPECT_EQ(sizeof(machine), 341088u);
-  EXPECT_EQ(offsetof(machine, m68k), 0u);
-}
-
 TEST_F(machine_test, ResetTakesTheVectorsFromTheProgramRom) {
   m->m68k.regs[3] = 77;
   m->m68k.cycles = 12345;

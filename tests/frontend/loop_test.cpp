@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "frontend/app.h"
 #include "frontend/frame.h"
@@ -86,6 +87,20 @@ TEST_F(LoopTest, FramesLimitStopsAtExactlyItsCount) {
   EXPECT_EQ(g_app.total_frames, 6u);
   EXPECT_EQ(fake.counter, 6u);
   EXPECT_EQ(g_app.quit, 1);
+}
+
+TEST_F(LoopTest, PassesPauseThroughTheInjectedSleep) {
+  ASSERT_TRUE(start({"--no-menu", "--frames", "3"}));
+  static std::vector<std::uint32_t> pauses;
+  pauses.clear();
+  g_app.sleep = [](std::uint32_t ms) { pauses.push_back(ms); };
+  fe_menu_open(FE_SCREEN_PAUSED);
+  pass_after(0);  // the menu idles
+  ASSERT_EQ(pauses, std::vector<std::uint32_t>{8});
+  fe_menu_close();
+  pass_after(100);  // four frames owed, three run: the bounded run ends without a pause
+  EXPECT_EQ(g_app.quit, 1);
+  EXPECT_EQ(pauses.size(), 1u);
 }
 
 TEST_F(LoopTest, SoftwareRendererNeverPacesThePresent) {

@@ -13,6 +13,7 @@ std::uint64_t PlayTest::ticks = 0;
 
 namespace {
 std::uint64_t fake_clock() { return PlayTest::ticks; }
+void no_sleep(std::uint32_t) {}
 }  // namespace
 
 void PlayTest::SetUp() {
@@ -38,10 +39,15 @@ bool PlayTest::start(std::vector<std::string> args) {
   int status = 0;
   started = fe_startup(&fake_adapter, static_cast<int>(argv.size()), argv.data(), &status);
   if (!started) return false;
+  use_fake_time();
+  return true;
+}
+
+void PlayTest::use_fake_time() {
   g_app.clock = fake_clock;
+  g_app.sleep = no_sleep;
   g_app.perf_freq = 1000000;
   g_app.last_tick = g_app.fps_window_start = ticks;
-  return true;
 }
 
 void PlayTest::advance_ms(double ms) { ticks += static_cast<std::uint64_t>(ms * 1000.0 + 0.5); }

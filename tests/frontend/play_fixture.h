@@ -29,6 +29,9 @@ class PlayTest : public FrontendTest {
   // Starts the program with these arguments (the fake ROM set is named first). The clock is the
   // fake one from then on.
   bool start(std::vector<std::string> args = {"--no-menu"});
+  // Puts the started program on fake time: the clock reads `ticks`, and the pause at the end of a
+  // pass returns at once (the fake clock stands still through it anyway).
+  static void use_fake_time();
   // Moves the fake clock forward.
   static void advance_ms(double ms);
   // Runs one pass of the main loop after `ms` of fake time.

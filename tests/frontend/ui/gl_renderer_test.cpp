@@ -42,9 +42,7 @@ class OpenGlMenus : public PageTest {
           std::string("no OpenGL renderer here (got ") + (info.name ? info.name : "none") + ")";
       return false;
     }
-    g_app.clock = [] { return PlayTest::ticks; };
-    g_app.perf_freq = 1000000;
-    g_app.last_tick = g_app.fps_window_start = ticks;
+    use_fake_time();
     return true;
   }
 

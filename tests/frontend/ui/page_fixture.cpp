@@ -17,10 +17,6 @@ void PageTest::TearDown() {
 
 void PageTest::begin(bool game) { begin_on(&fake_adapter, path("fakegame.zip"), game); }
 
-namespace {
-std::uint64_t fake_clock() { return PlayTest::ticks; }
-}  // namespace
-
 void PageTest::begin_on(const adapter* desc, const std::string& rom, bool game) {
   // 1280 wide and tall enough that every page shows all of its rows at once.
   std::vector<std::string> args = {"gorlund", "--window", "1280x1400"};
@@ -31,9 +27,7 @@ void PageTest::begin_on(const adapter* desc, const std::string& rom, bool game) 
   int status = 0;
   started = fe_startup(desc, static_cast<int>(argv.size()), argv.data(), &status);
   ASSERT_TRUE(started);
-  g_app.clock = fake_clock;
-  g_app.perf_freq = 1000000;
-  g_app.last_tick = g_app.fps_window_start = ticks;
+  use_fake_time();
   ASSERT_EQ(g_app.running, game ? 1 : 0);
 }
 

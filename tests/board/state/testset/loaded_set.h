@@ -10,7 +10,7 @@
 #include "board/romset.h"
 #include "board/state.h"
 #include "m68k/dispatch.h"
-#include "tests/board/savestate/blob.h"
+#include "tests/board/state/testset/blob.h"
 
 class LoadedSet : public testing::Test {
  protected:

@@ -8,7 +8,7 @@
 #include "sound/sonette.h"
 #include "tools/testrom_gen/samples.h"
 #include "video/video.h"
-#include "tests/board/savestate/loaded_set.h"
+#include "tests/board/state/testset/loaded_set.h"
 
 namespace {
 

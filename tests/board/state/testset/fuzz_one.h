@@ -16,7 +16,7 @@
 #include "board/romset.h"
 #include "board/scheduler.h"
 #include "board/state.h"
-#include "tests/board/savestate/blob.h"
+#include "tests/board/state/testset/blob.h"
 #include "video/video.h"
 
 struct state_fuzz_machines {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/board/savestate/loaded_set.h"
+#include "tests/board/state/testset/loaded_set.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "board/scheduler.h"
-#include "tests/board/savestate/fuzz_one.h"
-#include "tests/board/savestate/loaded_set.h"
+#include "tests/board/state/testset/fuzz_one.h"
+#include "tests/board/state/testset/loaded_set.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ TEST_F(FuzzRegressions, ReplayWithoutHarm) {
   const char* source = std::getenv("GORLUND_SOURCE_DIR");
   if (!source) GTEST_SKIP() << "GORLUND_SOURCE_DIR is not set (run through ctest)";
   const std::filesystem::path folder =
-      std::filesystem::path(source) / "tests/board/savestate/fuzz/regressions";
+      std::filesystem::path(source) / "tests/board/state/testset/fuzz/regressions";
   for (int i = 0; i < 30; ++i) machine_run_frame(m, 0, nullptr, nullptr);
   auto pristine = std::make_unique<machine>();
   auto scratch = std::make_unique<machine>();

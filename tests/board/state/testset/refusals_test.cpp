@@ -9,7 +9,7 @@
 
 #include "board/scheduler.h"
 #include "sound/z80.h"
-#include "tests/board/savestate/loaded_set.h"
+#include "tests/board/state/testset/loaded_set.h"
 
 namespace {
 

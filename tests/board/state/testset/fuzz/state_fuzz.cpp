@@ -10,7 +10,7 @@
 
 #include "board/romset.h"
 #include "m68k/dispatch.h"
-#include "tests/board/savestate/fuzz_one.h"
+#include "tests/board/state/testset/fuzz_one.h"
 
 namespace {
 
