@@ -206,6 +206,17 @@ int finish_value_into(builder& b, uint32_t value, const ea_t& dst, unsigned size
   return b.finish(&dst);
 }
 
+// The address register forms, <ea>,An: the source, the register and the size are the
+// operation's arguments; the caller has begun the instruction.
+int finish_into_an(builder& b, const ea_t& src, unsigned an, unsigned size) {
+  b.operand(src);
+  b.constant(an);
+  b.constant(size);
+  b.show("%s", src.text);
+  b.show("A%u", an);
+  return b.finish(&src);
+}
+
 // Line 0: immediates, bit operations, MOVEP.
 int decode_line0(builder& b, uint16_t op) {
   unsigned mode = (op >> 3) & 7, reg = op & 7;
@@ -317,12 +328,7 @@ int decode_move(builder& b, uint16_t op) {
   if (dmode == 1) {
     if (size == 1) return 0;
     b.insn(xlat_insn::movea, size);
-    b.operand(src);
-    b.constant(dreg);
-    b.constant(size);
-    b.show("%s", src.text);
-    b.show("A%u", dreg);
-    return b.finish(&src);
+    return finish_into_an(b, src, dreg, size);
   }
   if (!decode_ea(b.r, dmode, dreg, size, EA_DATA_ALTERABLE, &dst)) return 0;
   b.insn(xlat_insn::move, size);
@@ -574,12 +580,7 @@ int decode_arith(builder& b, uint16_t op) {
       ea_t src;
       if (!decode_ea(b.r, mode, reg, size, EA_ALL, &src)) return 0;
       b.insn(line == 0xB ? xlat_insn::cmpa : line == 0x9 ? xlat_insn::suba : xlat_insn::adda, size);
-      b.operand(src);
-      b.constant(rx);
-      b.constant(size);
-      b.show("%s", src.text);
-      b.show("A%u", rx);
-      return b.finish(&src);
+      return finish_into_an(b, src, rx, size);
     }
     // DIVU, DIVS (line 8), MULU, MULS (line C).
     ea_t src;
