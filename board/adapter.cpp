@@ -35,6 +35,12 @@ void fail(char* err, std::size_t err_size, const char* format, ...) {
 
 bool loaded() { return adapter_loaded && adapter_machine; }
 
+// Whether a ROM set is loaded; says so in err when none is.
+bool require_loaded(char* err, std::size_t err_size) {
+  if (!loaded()) fail(err, err_size, "%s", NOT_LOADED);
+  return loaded();
+}
+
 // A score in main RAM: four bytes of two decimal digits each, most significant byte first. A
 // nibble above 9 counts with its value.
 bool format_score(std::uint32_t ram_offset, const char* format, char* buffer, std::size_t size) {
@@ -210,10 +216,7 @@ void adapter_set_inputs(std::uint32_t word) {
 
 int adapter_run_frame(std::int16_t* audio, std::int32_t* frames, char* err, std::size_t err_size) {
   if (frames) *frames = 0;
-  if (!loaded()) {
-    fail(err, err_size, "%s", NOT_LOADED);
-    return 1;
-  }
+  if (!require_loaded(err, err_size)) return 1;
   switch (machine_run_frame(adapter_machine, 0, audio, frames)) {
     case machine_frame_ok: return 0;
     case machine_frame_m68k_miss:
@@ -249,20 +252,12 @@ std::uint8_t* adapter_save_state(std::size_t* size_out) {
 
 int adapter_check_state(const std::uint8_t* blob, std::size_t length, char* err,
                         std::size_t err_size) {
-  if (!loaded()) {
-    fail(err, err_size, "%s", NOT_LOADED);
-    return 0;
-  }
-  return state_check(adapter_machine, blob, length, err, err_size);
+  return require_loaded(err, err_size) && state_check(adapter_machine, blob, length, err, err_size);
 }
 
 int adapter_load_state(const std::uint8_t* blob, std::size_t length, char* err,
                        std::size_t err_size) {
-  if (!loaded()) {
-    fail(err, err_size, "%s", NOT_LOADED);
-    return 0;
-  }
-  return state_load(adapter_machine, blob, length, err, err_size);
+  return require_loaded(err, err_size) && state_load(adapter_machine, blob, length, err, err_size);
 }
 
 std::uint32_t adapter_fingerprint() { return loaded() ? romset_fingerprint(adapter_machine) : 0; }

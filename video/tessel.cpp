@@ -87,20 +87,19 @@ void tessel_write_reg(video_state* v, unsigned reg, uint16_t value, uint16_t mas
     case 9:
     case 10:
     case 11:
-      v->layer_y[r - 8] = (now >> 3) & 3;
-      v->layer_h[r - 8] = now & 3;
-      v->active_layer = r - 8;
-      tessel_update_page_layout(v);
-      break;
     case 12:
     case 13:
     case 14:
-    case 15:
-      v->layer_x[r - 12] = (now >> 3) & 3;
-      v->layer_w[r - 12] = now & 3;
-      v->active_layer = r - 12;
+    case 15: {
+      // 8-11: a layer's first page row and rows; 12-15: its first page column and columns.
+      const unsigned n = r & 3;
+      const bool rows = r < 12;
+      (rows ? v->layer_y : v->layer_x)[n] = (now >> 3) & 3;
+      (rows ? v->layer_h : v->layer_w)[n] = now & 3;
+      v->active_layer = n;
       tessel_update_page_layout(v);
       break;
+    }
     case 16:
     case 17:
     case 18:

@@ -196,6 +196,27 @@ class builder {
   size_t used_ = 0;
 };
 
+// The immediate and quick forms, #value,<ea>: the value, the destination and the size are the
+// operation's arguments; the caller has begun the instruction and shown the value.
+int finish_value_into(builder& b, uint32_t value, const ea_t& dst, unsigned size) {
+  b.constant(value);
+  b.operand(dst);
+  b.constant(size);
+  b.show("%s", dst.text);
+  return b.finish(&dst);
+}
+
+// The address register forms, <ea>,An: the source, the register and the size are the
+// operation's arguments; the caller has begun the instruction.
+int finish_into_an(builder& b, const ea_t& src, unsigned an, unsigned size) {
+  b.operand(src);
+  b.constant(an);
+  b.constant(size);
+  b.show("%s", src.text);
+  b.show("A%u", an);
+  return b.finish(&src);
+}
+
 // Line 0: immediates, bit operations, MOVEP.
 int decode_line0(builder& b, uint16_t op) {
   unsigned mode = (op >> 3) & 7, reg = op & 7;
@@ -292,12 +313,8 @@ int decode_line0(builder& b, uint16_t op) {
   if (sign_extend && size == 1) imm = static_cast<uint32_t>(sext8(raw));
   if (sign_extend && size == 2) imm = static_cast<uint32_t>(sext16(raw));
   b.insn(insn, size);
-  b.constant(imm);
-  b.operand(dst);
-  b.constant(size);
   b.show("#$%X", raw);
-  b.show("%s", dst.text);
-  return b.finish(&dst);
+  return finish_value_into(b, imm, dst, size);
 }
 
 // Lines 1-3: MOVE and MOVEA.
@@ -311,12 +328,7 @@ int decode_move(builder& b, uint16_t op) {
   if (dmode == 1) {
     if (size == 1) return 0;
     b.insn(xlat_insn::movea, size);
-    b.operand(src);
-    b.constant(dreg);
-    b.constant(size);
-    b.show("%s", src.text);
-    b.show("A%u", dreg);
-    return b.finish(&src);
+    return finish_into_an(b, src, dreg, size);
   }
   if (!decode_ea(b.r, dmode, dreg, size, EA_DATA_ALTERABLE, &dst)) return 0;
   b.insn(xlat_insn::move, size);
@@ -513,12 +525,8 @@ int decode_line5(builder& b, uint16_t op) {
   ea_t dst;
   if (!decode_ea(b.r, mode, reg, size, allowed, &dst)) return 0;
   b.insn(sub ? xlat_insn::subq : xlat_insn::addq, size);
-  b.constant(q);
-  b.operand(dst);
-  b.constant(size);
   b.show("#%u", q);
-  b.show("%s", dst.text);
-  return b.finish(&dst);
+  return finish_value_into(b, q, dst, size);
 }
 
 // Line 6: Bcc, BRA, BSR.
@@ -572,12 +580,7 @@ int decode_arith(builder& b, uint16_t op) {
       ea_t src;
       if (!decode_ea(b.r, mode, reg, size, EA_ALL, &src)) return 0;
       b.insn(line == 0xB ? xlat_insn::cmpa : line == 0x9 ? xlat_insn::suba : xlat_insn::adda, size);
-      b.operand(src);
-      b.constant(rx);
-      b.constant(size);
-      b.show("%s", src.text);
-      b.show("A%u", rx);
-      return b.finish(&src);
+      return finish_into_an(b, src, rx, size);
     }
     // DIVU, DIVS (line 8), MULU, MULS (line C).
     ea_t src;
@@ -685,30 +688,21 @@ int decode_arith(builder& b, uint16_t op) {
   bool logical = o == xlat_op::or_ || o == xlat_op::and_;
   bool extend_arg = o == xlat_op::add || o == xlat_op::sub;  // the extend flag, clear
   m68k_operand dn = register_operand(M68K_MODE_DREG, rx);
-  if (!to_memory) {  // <ea>,Dn
-    unsigned allowed = (logical || size == 1) ? EA_DATA : EA_ALL;
-    ea_t src;
-    if (!decode_ea(b.r, mode, reg, size, allowed, &src)) return 0;
-    b.insn(to_dn, size);
-    b.operand(src);
-    b.operand(dn);
-    b.constant(size);
-    if (extend_arg) b.constant(0);
-    b.show("%s", src.text);
-    b.show("D%u", rx);
-    return b.finish(&src);
-  }
-  // Dn,<memory>
-  ea_t dst;
-  if (!decode_ea(b.r, mode, reg, size, EA_MEMORY_ALTERABLE, &dst)) return 0;
-  b.insn(to_mem, size);
-  b.operand(dn);
-  b.operand(dst);
+  char dn_text[12];
+  snprintf(dn_text, sizeof dn_text, "D%u", rx);
+  // <ea>,Dn or Dn,<memory>: the effective address is the source of one, the destination of the
+  // other, and the operand the cost rule reads in both.
+  unsigned allowed = to_memory ? EA_MEMORY_ALTERABLE : (logical || size == 1) ? EA_DATA : EA_ALL;
+  ea_t e;
+  if (!decode_ea(b.r, mode, reg, size, allowed, &e)) return 0;
+  b.insn(to_memory ? to_mem : to_dn, size);
+  b.operand(to_memory ? dn : e.op);
+  b.operand(to_memory ? e.op : dn);
   b.constant(size);
   if (extend_arg) b.constant(0);
-  b.show("D%u", rx);
-  b.show("%s", dst.text);
-  return b.finish(&dst);
+  b.show("%s", to_memory ? dn_text : e.text);
+  b.show("%s", to_memory ? e.text : dn_text);
+  return b.finish(&e);
 }
 
 // Line E: shifts and rotates.

@@ -80,32 +80,28 @@ void xlat_emit_member(const xlat_plan& p, const char* name, std::string* out) {
       appendf(out, "  c->cycles += t ? %u : %u;\n", p.cycles, p.cycles_alt);
       appendf(out, "  return t ? 0x%Xu : 0x%Xu;\n", p.target, next);
       break;
-    case xlat_shape::jump:
-      appendf(out, "  c->cycles += %u;\n", p.cycles);
-      appendf(out, "  return 0x%Xu;\n", p.target);
-      break;
     case xlat_shape::nop:
       appendf(out, "  c->cycles += %u;\n", p.cycles);
       appendf(out, "  return 0x%Xu;\n", next);
       break;
+    case xlat_shape::jump:
     case xlat_shape::call:
-      appendf(out, "  c->cycles += %u;\n", p.cycles);
-      appendf(out, "  m68k_push32(c, 0x%Xu);\n", p.ret);
-      appendf(out, "  return 0x%Xu;\n", p.target);
-      break;
-    case xlat_shape::jsr_ea:
-      appendf(out, "  c->cycles += %u;\n", p.cycles);
-      appendf(out, "  m68k_push32(c, 0x%Xu);\n", p.ret);
-      out->append("  return m68k_ea_address(c, ");
-      append_operand(out, p.target_ea);
-      out->append(");\n");
-      break;
     case xlat_shape::jmp_ea:
+    case xlat_shape::jsr_ea: {
+      // A jump to a fixed or a computed target; the calls push their return address first.
+      const bool call = p.shape() == xlat_shape::call || p.shape() == xlat_shape::jsr_ea;
+      const bool computed = p.shape() == xlat_shape::jmp_ea || p.shape() == xlat_shape::jsr_ea;
       appendf(out, "  c->cycles += %u;\n", p.cycles);
-      out->append("  return m68k_ea_address(c, ");
-      append_operand(out, p.target_ea);
-      out->append(");\n");
+      if (call) appendf(out, "  m68k_push32(c, 0x%Xu);\n", p.ret);
+      if (computed) {
+        out->append("  return m68k_ea_address(c, ");
+        append_operand(out, p.target_ea);
+        out->append(");\n");
+      } else {
+        appendf(out, "  return 0x%Xu;\n", p.target);
+      }
       break;
+    }
     case xlat_shape::rts:
       appendf(out, "  c->cycles += %u;\n", p.cycles);
       out->append("  return m68k_pop32(c);\n");

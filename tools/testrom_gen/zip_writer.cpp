@@ -20,6 +20,29 @@ void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   put16(out, v >> 16);
 }
 
+// What a member's local header and its directory entry both record, in the same order.
+struct member_fields {
+  unsigned method;
+  std::uint32_t crc;
+  std::uint32_t packed_size;
+  std::uint32_t size;
+  unsigned name_size;
+};
+
+// From "version needed" to the extra field's length.
+void put_member_fields(std::vector<std::uint8_t>& out, const member_fields& m) {
+  put16(out, 20);  // version needed
+  put16(out, 0);   // flags
+  put16(out, m.method);
+  put16(out, DOS_TIME);
+  put16(out, DOS_DATE);
+  put32(out, m.crc);
+  put32(out, m.packed_size);
+  put32(out, m.size);
+  put16(out, m.name_size);
+  put16(out, 0);  // extra field length
+}
+
 // Raw deflate of `data`; false when it fails or does not shrink the data.
 bool deflate_raw(const std::vector<std::uint8_t>& data, int level, std::vector<std::uint8_t>* out) {
   z_stream zs{};
@@ -57,32 +80,17 @@ bool testrom_pack_zip(const std::vector<testrom_zip_entry>& entries, int level,
     auto offset = static_cast<std::uint32_t>(file.size());
     auto method = deflated ? 8u : 0u;
 
+    const member_fields fields{method, crc, static_cast<std::uint32_t>(body.size()),
+                               static_cast<std::uint32_t>(e.data.size()),
+                               static_cast<unsigned>(e.name.size())};
     put32(file, 0x04034b50);
-    put16(file, 20);  // version needed
-    put16(file, 0);   // flags
-    put16(file, method);
-    put16(file, DOS_TIME);
-    put16(file, DOS_DATE);
-    put32(file, crc);
-    put32(file, static_cast<std::uint32_t>(body.size()));
-    put32(file, static_cast<std::uint32_t>(e.data.size()));
-    put16(file, static_cast<unsigned>(e.name.size()));
-    put16(file, 0);  // extra field length
+    put_member_fields(file, fields);
     file.insert(file.end(), e.name.begin(), e.name.end());
     file.insert(file.end(), body.begin(), body.end());
 
     put32(directory, 0x02014b50);
     put16(directory, 20);  // version made by
-    put16(directory, 20);  // version needed
-    put16(directory, 0);
-    put16(directory, method);
-    put16(directory, DOS_TIME);
-    put16(directory, DOS_DATE);
-    put32(directory, crc);
-    put32(directory, static_cast<std::uint32_t>(body.size()));
-    put32(directory, static_cast<std::uint32_t>(e.data.size()));
-    put16(directory, static_cast<unsigned>(e.name.size()));
-    put16(directory, 0);  // extra field length
+    put_member_fields(directory, fields);
     put16(directory, 0);  // comment length
     put16(directory, 0);  // disk number
     put16(directory, 0);  // internal attributes
