@@ -1,7 +1,9 @@
 // Dispatch index over the translated program's table, and the run loop.
 #include "m68k/dispatch.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "m68k/m68k.h"
 
@@ -12,16 +14,19 @@ constexpr uint32_t HASH_MASK = HASH_SLOTS - 1;
 
 constexpr uint32_t RING_SLOTS = M68K_PC_RING_SLOTS;
 
-// One slot of the index: the PC (0 = empty), the position of its row in the table (with
-// SLOT_WAIT for a wait loop) and that row's member, side by side so that a search touches one
-// cache line and no table row.
+// One slot of the index: the PC (0 = empty), a word of facts and the member, side by side so
+// that a search touches one cache line and no table row. The facts: SLOT_WAIT for a wait loop,
+// and below it where the slot of the table's next row starts its search, as a byte offset into
+// the index (the instruction after this one, when the member does not branch).
 struct hash_slot {
   uint32_t key;
-  uint32_t index;
+  uint32_t facts;
   m68k_member function;
 };
 
 constexpr uint32_t SLOT_WAIT = 0x80000000u;
+constexpr uint32_t SLOT_NEXT = HASH_MASK * uint32_t(sizeof(hash_slot));
+static_assert((SLOT_NEXT & SLOT_WAIT) == 0);
 
 }  // namespace
 
@@ -51,7 +56,9 @@ void m68k_dispatch_build() {
     uint32_t slot = m68k_pc_hash(pc);
     while (m68k_dispatch_hash[slot].key != 0) slot = (slot + 1) & HASH_MASK;
     const uint32_t wait = (m68k_dispatch_table[i].pc & M68K_ENTRY_WAIT) ? SLOT_WAIT : 0;
-    m68k_dispatch_hash[slot] = {pc, i | wait, m68k_dispatch_table[i].function};
+    const uint32_t next = i + 1 < count ? m68k_pc_hash(uint32_t(m68k_dispatch_table[i + 1].pc)) : 0;
+    m68k_dispatch_hash[slot] = {pc, next * uint32_t(sizeof(hash_slot)) | wait,
+                                m68k_dispatch_table[i].function};
   }
   m68k_dispatch_built = 1;
 }
@@ -124,53 +131,75 @@ static void skip_wait(m68k_context* c, uint64_t cost, uint64_t target, uint32_t 
   c->instructions += n;
 }
 
+// Whether stopped or irq_pending is set, read as one: both are tested before every dispatch and
+// are almost always clear.
+static_assert(offsetof(m68k_context, irq_pending) == offsetof(m68k_context, stopped) + 1);
+static inline bool held(const m68k_context* c) {
+  uint16_t both;
+  std::memcpy(&both, reinterpret_cast<const unsigned char*>(c) + offsetof(m68k_context, stopped),
+              sizeof both);
+  return both != 0;
+}
+
 // The loop itself, while the bus's windows are open.
 static int run_loop(m68k_context* context, uint64_t target) {
   m68k_context* c = context;
-  // The PC and the ring position live in registers while the loop runs; c->pc is stored after
-  // every instruction (interrupt entry reads it), the ring position on every exit.
+  // The PC, the ring position and the instructions of this call live in registers while the
+  // loop runs; c->pc is stored after every instruction (interrupt entry reads it), the ring
+  // position and the count on every exit.
   uint32_t pc = c->pc;
   uint32_t pos = m68k_pc_ring_pos;
+  uint64_t done = 0;
+  int result = 0;
   while (c->cycles < target) {
     m68k_pc_ring[pos % RING_SLOTS] = pc;
     pos++;
 
-    if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) [[unlikely]] {
-      m68k_take_interrupt(c);
-      c->instructions++;
-      pc = c->pc;
-      continue;
-    }
-    if (c->stopped) [[unlikely]] {
-      c->cycles = target;
-      break;
+    if (held(c)) [[unlikely]] {
+      if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) {
+        m68k_take_interrupt(c);
+        done++;
+        pc = c->pc;
+        continue;
+      }
+      if (c->stopped) {
+        c->cycles = target;
+        break;
+      }
     }
 
     // A member may itself return 0xFFFFFFFF (a popped or computed address); that is a PC
     // like any other, and only the search for it on the next iteration decides the miss.
     const hash_slot* slot = find_slot(pc);
     if (!slot) [[unlikely]] {
+      c->instructions += done;
+      done = 0;
       m68k_pc_ring_pos = pos;
       m68k_miss_pc = pc;
       m68k_misses++;
       if (m68k_misses <= 32) report_miss(c);
-      return -1;
+      result = -1;
+      break;
     }
-    if (slot->index & SLOT_WAIT) [[unlikely]] {
+    // The slot the next row's search starts at comes to the cache while the member runs.
+    __builtin_prefetch(reinterpret_cast<const char*>(m68k_dispatch_hash) +
+                       (slot->facts & SLOT_NEXT));
+    if (slot->facts & SLOT_WAIT) [[unlikely]] {
       const uint64_t before = c->cycles;
       const uint32_t here = pc;
       pc = slot->function(c);
       c->pc = pc;
-      c->instructions++;
+      done++;
       if (pc == here && c->cycles < target) skip_wait(c, c->cycles - before, target, pc, &pos);
       continue;
     }
     pc = slot->function(c);
     c->pc = pc;
-    c->instructions++;
+    done++;
   }
+  c->instructions += done;
   m68k_pc_ring_pos = pos;
-  return 0;
+  return result;
 }
 
 int m68k_run(m68k_context* context, uint64_t target) {
