@@ -14,25 +14,26 @@ constexpr uint32_t HASH_MASK = HASH_SLOTS - 1;
 
 constexpr uint32_t RING_SLOTS = M68K_PC_RING_SLOTS;
 
-// One slot of the index: the PC (0 = empty), a word of facts and the member, side by side so
-// that a search touches one cache line and no table row. The facts: SLOT_WAIT for a wait loop,
-// and below it where the slot of the table's next row starts its search, as a byte offset into
-// the index (the instruction after this one, when the member does not branch).
+// One slot of the index: the PC (0 = empty), the position of its row in the table (with
+// SLOT_WAIT for a wait loop) and that row's member, side by side so that a search touches one
+// cache line and no table row.
 struct hash_slot {
   uint32_t key;
-  uint32_t facts;
+  uint32_t index;
   m68k_member function;
 };
 
 constexpr uint32_t SLOT_WAIT = 0x80000000u;
-constexpr uint32_t SLOT_NEXT = HASH_MASK * uint32_t(sizeof(hash_slot));
-static_assert((SLOT_NEXT & SLOT_WAIT) == 0);
 
 }  // namespace
 
 // Process-wide: built once, never saved.
 static hash_slot m68k_dispatch_hash[HASH_SLOTS];
 static uint8_t m68k_dispatch_built;
+// By table row: the slot where the search for the next row starts, the instruction that follows
+// when a member does not branch. The run loop brings that slot to the cache while the member
+// runs; built with the index.
+static uint32_t m68k_next_start[HASH_SLOTS];
 
 // Process-wide run-loop record: never reset, never saved.
 static uint32_t m68k_pc_ring[RING_SLOTS];
@@ -56,9 +57,8 @@ void m68k_dispatch_build() {
     uint32_t slot = m68k_pc_hash(pc);
     while (m68k_dispatch_hash[slot].key != 0) slot = (slot + 1) & HASH_MASK;
     const uint32_t wait = (m68k_dispatch_table[i].pc & M68K_ENTRY_WAIT) ? SLOT_WAIT : 0;
-    const uint32_t next = i + 1 < count ? m68k_pc_hash(uint32_t(m68k_dispatch_table[i + 1].pc)) : 0;
-    m68k_dispatch_hash[slot] = {pc, next * uint32_t(sizeof(hash_slot)) | wait,
-                                m68k_dispatch_table[i].function};
+    m68k_dispatch_hash[slot] = {pc, i | wait, m68k_dispatch_table[i].function};
+    if (i + 1 < count) m68k_next_start[i] = m68k_pc_hash(uint32_t(m68k_dispatch_table[i + 1].pc));
   }
   m68k_dispatch_built = 1;
 }
@@ -181,10 +181,8 @@ static int run_loop(m68k_context* context, uint64_t target) {
       result = -1;
       break;
     }
-    // The slot the next row's search starts at comes to the cache while the member runs.
-    __builtin_prefetch(reinterpret_cast<const char*>(m68k_dispatch_hash) +
-                       (slot->facts & SLOT_NEXT));
-    if (slot->facts & SLOT_WAIT) [[unlikely]] {
+    __builtin_prefetch(&m68k_dispatch_hash[m68k_next_start[slot->index & ~SLOT_WAIT]]);
+    if (slot->index & SLOT_WAIT) [[unlikely]] {
       const uint64_t before = c->cycles;
       const uint32_t here = pc;
       pc = slot->function(c);
