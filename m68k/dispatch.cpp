@@ -1,7 +1,9 @@
 // Dispatch index over the translated program's table, and the run loop.
 #include "m68k/dispatch.h"
 
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 
 #include "m68k/m68k.h"
 
@@ -28,6 +30,10 @@ constexpr uint32_t SLOT_WAIT = 0x80000000u;
 // Process-wide: built once, never saved.
 static hash_slot m68k_dispatch_hash[HASH_SLOTS];
 static uint8_t m68k_dispatch_built;
+// By table row: the slot where the search for the next row starts, the instruction that follows
+// when a member does not branch. The run loop brings that slot to the cache while the member
+// runs; built with the index.
+static uint32_t m68k_next_start[HASH_SLOTS];
 
 // Process-wide run-loop record: never reset, never saved.
 static uint32_t m68k_pc_ring[RING_SLOTS];
@@ -52,6 +58,7 @@ void m68k_dispatch_build() {
     while (m68k_dispatch_hash[slot].key != 0) slot = (slot + 1) & HASH_MASK;
     const uint32_t wait = (m68k_dispatch_table[i].pc & M68K_ENTRY_WAIT) ? SLOT_WAIT : 0;
     m68k_dispatch_hash[slot] = {pc, i | wait, m68k_dispatch_table[i].function};
+    if (i + 1 < count) m68k_next_start[i] = m68k_pc_hash(uint32_t(m68k_dispatch_table[i + 1].pc));
   }
   m68k_dispatch_built = 1;
 }
@@ -124,53 +131,73 @@ static void skip_wait(m68k_context* c, uint64_t cost, uint64_t target, uint32_t 
   c->instructions += n;
 }
 
+// Whether stopped or irq_pending is set, read as one: both are tested before every dispatch and
+// are almost always clear.
+static_assert(offsetof(m68k_context, irq_pending) == offsetof(m68k_context, stopped) + 1);
+static inline bool held(const m68k_context* c) {
+  uint16_t both;
+  std::memcpy(&both, reinterpret_cast<const unsigned char*>(c) + offsetof(m68k_context, stopped),
+              sizeof both);
+  return both != 0;
+}
+
 // The loop itself, while the bus's windows are open.
 static int run_loop(m68k_context* context, uint64_t target) {
   m68k_context* c = context;
-  // The PC and the ring position live in registers while the loop runs; c->pc is stored after
-  // every instruction (interrupt entry reads it), the ring position on every exit.
+  // The PC, the ring position and the instructions of this call live in registers while the
+  // loop runs; c->pc is stored after every instruction (interrupt entry reads it), the ring
+  // position and the count on every exit.
   uint32_t pc = c->pc;
   uint32_t pos = m68k_pc_ring_pos;
+  uint64_t done = 0;
+  int result = 0;
   while (c->cycles < target) {
     m68k_pc_ring[pos % RING_SLOTS] = pc;
     pos++;
 
-    if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) [[unlikely]] {
-      m68k_take_interrupt(c);
-      c->instructions++;
-      pc = c->pc;
-      continue;
-    }
-    if (c->stopped) [[unlikely]] {
-      c->cycles = target;
-      break;
+    if (held(c)) [[unlikely]] {
+      if (c->irq_pending && (c->irq_level == 7 || ((c->sr >> 8) & 7) < c->irq_level)) {
+        m68k_take_interrupt(c);
+        done++;
+        pc = c->pc;
+        continue;
+      }
+      if (c->stopped) {
+        c->cycles = target;
+        break;
+      }
     }
 
     // A member may itself return 0xFFFFFFFF (a popped or computed address); that is a PC
     // like any other, and only the search for it on the next iteration decides the miss.
     const hash_slot* slot = find_slot(pc);
     if (!slot) [[unlikely]] {
+      c->instructions += done;
+      done = 0;
       m68k_pc_ring_pos = pos;
       m68k_miss_pc = pc;
       m68k_misses++;
       if (m68k_misses <= 32) report_miss(c);
-      return -1;
+      result = -1;
+      break;
     }
+    __builtin_prefetch(&m68k_dispatch_hash[m68k_next_start[slot->index & ~SLOT_WAIT]]);
     if (slot->index & SLOT_WAIT) [[unlikely]] {
       const uint64_t before = c->cycles;
       const uint32_t here = pc;
       pc = slot->function(c);
       c->pc = pc;
-      c->instructions++;
+      done++;
       if (pc == here && c->cycles < target) skip_wait(c, c->cycles - before, target, pc, &pos);
       continue;
     }
     pc = slot->function(c);
     c->pc = pc;
-    c->instructions++;
+    done++;
   }
+  c->instructions += done;
   m68k_pc_ring_pos = pos;
-  return 0;
+  return result;
 }
 
 int m68k_run(m68k_context* context, uint64_t target) {
