@@ -61,6 +61,23 @@ SDL_Texture* game_picture(SDL_Renderer* r, int w, int h) {
   return t;
 }
 
+// The Paused screen open over the running game with the ambient glow border. False (the
+// benchmark skipped) without a software renderer.
+bool open_paused_menu(scene& s, benchmark::State& state) {
+  if (!s.open() || !ui_font_create(s.renderer)) {
+    state.SkipWithError("no software renderer");
+    s.close();
+    return false;
+  }
+  g_app.game_texture = game_picture(s.renderer, fake_adapter.width, fake_adapter.height);
+  g_app.settings.border = 2;  // ambient glow
+  g_app.running = 1;
+  g_app.menu_open = 1;
+  g_app.screens.screens[0] = FE_SCREEN_PAUSED;
+  g_app.screens.depth = 1;
+  return true;
+}
+
 // A settings page's rows: labels, values that change with left and right, one disabled row.
 void page() {
   static const char* const labels[12] = {
@@ -78,17 +95,7 @@ void page() {
 
 void BM_MenuPass(benchmark::State& state) {
   scene s;
-  if (!s.open() || !ui_font_create(s.renderer)) {
-    state.SkipWithError("no software renderer");
-    s.close();
-    return;
-  }
-  g_app.game_texture = game_picture(s.renderer, fake_adapter.width, fake_adapter.height);
-  g_app.settings.border = 2;  // ambient glow
-  g_app.running = 1;
-  g_app.menu_open = 1;
-  g_app.screens.screens[0] = FE_SCREEN_PAUSED;
-  g_app.screens.depth = 1;
+  if (!open_paused_menu(s, state)) return;
   g_app.screens.selected[FE_SCREEN_PAUSED] = 3;
   std::vector<double> samples;
   for (auto _ : state) {
@@ -111,17 +118,7 @@ BENCHMARK(BM_MenuPass)->Unit(benchmark::kMillisecond);
 // nothing changed.
 void BM_IdleMenuPass(benchmark::State& state) {
   scene s;
-  if (!s.open() || !ui_font_create(s.renderer)) {
-    state.SkipWithError("no software renderer");
-    s.close();
-    return;
-  }
-  g_app.game_texture = game_picture(s.renderer, fake_adapter.width, fake_adapter.height);
-  g_app.settings.border = 2;  // ambient glow
-  g_app.running = 1;
-  g_app.menu_open = 1;
-  g_app.screens.screens[0] = FE_SCREEN_PAUSED;
-  g_app.screens.depth = 1;
+  if (!open_paused_menu(s, state)) return;
   std::vector<double> samples;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();

@@ -158,15 +158,8 @@ void fe_menu_confirm() {
   int bottom = y + bh - ui_pct(36), top = bottom - button_h;
   // The question broken into lines as wide as the box allows, down to the buttons; the last
   // line that has room takes the rest, shortened in its middle.
-  int size = ui_pct(22), step = ui_line_height(size), limit = bw - ui_pct(72);
-  const char* p = g_app.confirm.question;
-  for (int line_y = y + ui_pct(56); *p; line_y += step) {
-    char line[sizeof g_app.confirm.question];
-    bool last = line_y + 2 * step > top;
-    p = ui_next_line(p, sizeof line - 1, size, limit, last, line, sizeof line);
-    ui_draw_text(r, line, W / 2, line_y, size, ui_style.question, UI_ALIGN_CENTRE);
-    if (last) break;
-  }
+  ui_draw_lines(r, g_app.confirm.question, sizeof g_app.confirm.question, W / 2, y + ui_pct(56),
+                top, ui_pct(22), bw - ui_pct(72), ui_style.question, UI_ALIGN_CENTRE);
 
   std::int32_t& selected = g_app.screens.selected[FE_SCREEN_CONFIRM];
   if (in.up || in.left) selected = ANSWER_YES;

@@ -71,15 +71,8 @@ void rom_not_ready() {
   int W = g_app.output_w, H = g_app.output_h;
   int x = W / 2, width = W - x - ui_pct(48), bottom = H - ui_pct(110);
   ui_draw_text(r, "ROM not ready", x, ui_pct(150), ui_pct(26), ui_style.failure, UI_ALIGN_LEFT);
-  int size = ui_pct(18), step = ui_line_height(size);
-  const char* p = g_app.rom_status;
-  for (int y = ui_pct(190); *p; y += step) {
-    char line[sizeof g_app.rom_status];
-    bool last = y + 2 * step > bottom;
-    p = ui_next_line(p, sizeof line - 1, size, width, last, line, sizeof line);
-    ui_draw_text(r, line, x, y, size, ui_style.failure_detail, UI_ALIGN_LEFT);
-    if (last) break;
-  }
+  ui_draw_lines(r, g_app.rom_status, sizeof g_app.rom_status, x, ui_pct(190), bottom, ui_pct(18),
+                width, ui_style.failure_detail, UI_ALIGN_LEFT);
 }
 
 }  // namespace

@@ -124,3 +124,18 @@ const char* ui_next_line(const char* text, std::size_t max_bytes, std::int32_t s
   if (*text == ' ' || *text == '\n') ++text;
   return text;
 }
+
+void ui_draw_lines(SDL_Renderer* renderer, const char* text, std::size_t line_bytes, std::int32_t x,
+                   std::int32_t y, std::int32_t bottom, std::int32_t size, std::int32_t limit,
+                   std::uint32_t colour, int align) {
+  char line[UI_LINE_REST_MAX];
+  if (line_bytes == 0) return;
+  if (line_bytes > sizeof line) line_bytes = sizeof line;
+  std::int32_t step = ui_line_height(size);
+  for (const char* p = text; *p; y += step) {
+    bool last = y + 2 * step > bottom;
+    p = ui_next_line(p, line_bytes - 1, size, limit, last, line, line_bytes);
+    ui_draw_text(renderer, line, x, y, size, colour, align);
+    if (last) break;
+  }
+}

@@ -45,6 +45,12 @@ enum : std::size_t { UI_LINE_REST_MAX = 1024 };
 // wider. Returns the text after the line, past the one space or line break that ended it.
 const char* ui_next_line(const char* text, std::size_t max_bytes, std::int32_t size,
                          std::int32_t limit, bool last, char* out, std::size_t out_size);
+// Draws `text` broken by ui_next_line into lines `limit` pixels wide at `size` and shorter than
+// line_bytes (at most UI_LINE_REST_MAX), a line height apart from y down; the last line with room
+// for one more below it above `bottom` takes the rest of its line.
+void ui_draw_lines(SDL_Renderer* renderer, const char* text, std::size_t line_bytes, std::int32_t x,
+                   std::int32_t y, std::int32_t bottom, std::int32_t size, std::int32_t limit,
+                   std::uint32_t colour, int align);
 // The text, or when it is wider than `limit` at `size`, "..." followed by as much of its end as
 // fits.
 void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* out,

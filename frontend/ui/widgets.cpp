@@ -275,16 +275,15 @@ void ui_footer() {
   // The help comes first: the legend gives way when they would meet, and a help longer than the
   // whole line is drawn smaller until it fits.
   std::int32_t left = ui_pct(40), right = W - ui_pct(40), legend_size = ui_pct(18);
+  std::int32_t legend_width = ui_text_width(legend, legend_size);
   bool legend_shown = true;
   if (g_app.help_line[0]) {
     std::int32_t size = ui_pct(19), width = ui_text_width(g_app.help_line, size);
-    if (left + width + ui_pct(24) > right - ui_text_width(legend, legend_size))
-      legend_shown = false;
+    if (left + width + ui_pct(24) > right - legend_width) legend_shown = false;
     ui_draw_text(r, g_app.help_line, left, ly, ui_fit_size(g_app.help_line, size, right - left),
                  ui_style.help, UI_ALIGN_LEFT);
   }
   if (!legend_shown) return;
-  std::int32_t legend_width = ui_text_width(legend, legend_size);
   if (l.panel_right > 0 && right > l.panel_right) {
     // Beyond the panel the legend would lie on the dimmed game: it gets a backing of its own.
     std::int32_t pad = ui_pct(LEGEND_PAD);
