@@ -110,6 +110,12 @@ bool fe_path_join(char* out, std::size_t size, const char* folder, const char* n
   return written >= 0 && static_cast<std::size_t>(written) < size;
 }
 
+bool fe_data_file(char* out, std::size_t size, const char* folder, const char* name) {
+  if (folder[0] && fe_path_join(out, size, folder, name)) return true;
+  if (size > 0) out[0] = '\0';
+  return false;
+}
+
 const char* fe_path_basename(const char* path) {
   const char* base = path;
   for (const char* p = path; *p; ++p)

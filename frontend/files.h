@@ -13,6 +13,10 @@ void fe_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // folder + '/' + name (no second separator when the folder ends in one). False when cut.
 bool fe_path_join(char* out, std::size_t size, const char* folder, const char* name);
+// A file in one of the data folders: like fe_path_join, but false also when the folder is empty
+// (its path did not fit, see fe_data_paths). A path that does not fit is never used cut: false
+// leaves `out` empty.
+bool fe_data_file(char* out, std::size_t size, const char* folder, const char* name);
 const char* fe_path_basename(const char* path);
 void fe_path_parent(const char* path, char* out, std::size_t size);
 

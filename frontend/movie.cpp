@@ -43,7 +43,7 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
       std::snprintf(name, name_size, "%s.femv", stem);
     else
       std::snprintf(name, name_size, "%s_%02u.femv", stem, static_cast<unsigned>(n) % 100u);
-    if (!g_app.movies_dir[0] || !fe_path_join(path, path_size, g_app.movies_dir, name)) {
+    if (!fe_data_file(path, path_size, g_app.movies_dir, name)) {
       errno = ENAMETOOLONG;
       return nullptr;
     }

@@ -58,9 +58,7 @@ bool fe_nvram_path(char* out, std::size_t size) {
   char name[64];
   std::snprintf(name, sizeof name, "%s-%08X.nv", d->id ? d->id : "",
                 d->fingerprint ? d->fingerprint() : 0u);
-  if (g_app.nvram_dir[0] && fe_path_join(out, size, g_app.nvram_dir, name)) return true;
-  if (size > 0) out[0] = '\0';
-  return false;
+  return fe_data_file(out, size, g_app.nvram_dir, name);
 }
 
 void fe_nvram_save() {

@@ -113,7 +113,7 @@ void fe_screenshot_take() {
   char name[96];
   fe_screenshot_name(name, sizeof name, g_app.total_frames);
   char path[FE_PATH_SIZE];
-  if (!g_app.screenshots_dir[0] || !fe_path_join(path, sizeof path, g_app.screenshots_dir, name)) {
+  if (!fe_data_file(path, sizeof path, g_app.screenshots_dir, name)) {
     fe_toast("Screenshot failed: path too long");
     return;
   }

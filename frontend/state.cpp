@@ -192,12 +192,10 @@ bool fe_slot_path(int slot, char* out, std::size_t size) {
     std::snprintf(file, sizeof file, "autosave.fest");
   else
     std::snprintf(file, sizeof file, "slot%02d.fest", slot);
-  // A path that does not fit is never used cut: the slots would share one file.
-  if (!g_app.states_dir[0] || !fe_path_join(folder, sizeof folder, g_app.states_dir, name) ||
-      !fe_path_join(out, size, folder, file)) {
-    if (size > 0) out[0] = '\0';
-    return false;
-  }
+  // A path that does not fit is never used cut (the slots would share one file): a folder that
+  // does not fit is left empty, and the file fails with it.
+  fe_data_file(folder, sizeof folder, g_app.states_dir, name);
+  if (!fe_data_file(out, size, folder, file)) return false;
   fe_mkdir_p(folder);
   return true;
 }
