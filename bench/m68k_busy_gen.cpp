@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench/m68k_busy_program.h"
+#include "tools/shell.h"
 
 namespace {
 
@@ -311,20 +313,14 @@ int main(int argc, char** argv) {
     a.insn(0x4EF9, {&target});  // JMP abs.L loop
   }
 
-  FILE* f = fopen(argv[1], "wb");
-  if (!f) {
-    fprintf(stderr, "m68k_busy_gen: cannot write %s\n", argv[1]);
-    return 1;
-  }
-  std::vector<uint8_t> bytes;
+  std::string bytes;
   for (uint16_t w : a.words) {
-    bytes.push_back(uint8_t(w >> 8));
-    bytes.push_back(uint8_t(w));
+    bytes.push_back(char(w >> 8));
+    bytes.push_back(char(w));
   }
-  bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  if (fclose(f) != 0) ok = false;
-  if (!ok) {
-    fprintf(stderr, "m68k_busy_gen: cannot write %s\n", argv[1]);
+  char msg[512];
+  if (!tool_write_if_changed(argv[1], bytes, msg, sizeof msg)) {
+    fprintf(stderr, "m68k_busy_gen: %s\n", msg);
     return 1;
   }
   printf("%u instructions, %zu bytes\n", a.instructions, bytes.size());

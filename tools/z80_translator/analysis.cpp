@@ -1,7 +1,6 @@
 // Flow analysis: which addresses of the Z80 program get members.
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
