@@ -172,7 +172,7 @@ void m68k_muls(m68k_context* ctx, m68k_operand source, int dreg);
 void m68k_divu(m68k_context* ctx, m68k_operand source, int dreg);
 void m68k_divs(m68k_context* ctx, m68k_operand source, int dreg);
 
-// ---- Block moves, exchange and decimal arithmetic ----------------------------------------------
+// ---- Block moves, frames and decimal arithmetic ------------------------------------------------
 // mask: bit i selects regs[i] (bit 0 D0 .. bit 15 A7) for every addressing mode.
 void m68k_movem_store(m68k_context* ctx, uint32_t mask, m68k_operand destination, int size);
 void m68k_movem_load(m68k_context* ctx, uint32_t mask, m68k_operand source, int size);

@@ -1,4 +1,4 @@
-// MOVEM, LEA, PEA, EXG, MOVEP, LINK, UNLK, NEGX and the decimal operations ABCD, SBCD and NBCD.
+// MOVEM, PEA, MOVEP, LINK, UNLK, NEGX and the decimal operations ABCD, SBCD and NBCD.
 #include "m68k/m68k.h"
 
 namespace {
@@ -60,7 +60,7 @@ void m68k_movep(m68k_context* ctx, int areg, int32_t displacement, int dreg, int
   d = n == 4 ? v : (d & 0xFFFF0000u) | v;
 }
 
-// ---- Addresses, exchange, frames ---------------------------------------------------------------
+// ---- Addresses and frames ----------------------------------------------------------------------
 
 void m68k_pea(m68k_context* ctx, m68k_operand operand) {
   m68k_push32(ctx, m68k_ea_address(ctx, operand));
