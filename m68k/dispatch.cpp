@@ -63,16 +63,25 @@ void m68k_dispatch_build() {
   m68k_dispatch_built = 1;
 }
 
-// The slot of pc, or null. An empty slot ends the search before any key is compared, so
-// address 0 (the empty key) never finds a member.
-static inline const hash_slot* find_slot(uint32_t pc) {
-  uint32_t slot = m68k_pc_hash(pc);
+// The slot of pc, or null, searched from slot. An empty slot ends the search before any key is
+// compared, so address 0 (the empty key) never finds a member.
+[[gnu::noinline]] static const hash_slot* probe(uint32_t pc, uint32_t slot) {
   for (;;) {
     const hash_slot& s = m68k_dispatch_hash[slot];
     if (s.key == 0) return nullptr;
     if (s.key == pc) return &s;
     slot = (slot + 1) & HASH_MASK;
   }
+}
+
+// The slot of pc, or null. Most searches end at the first slot, which the run loop tests without
+// a call; the first slot of address 0 may be empty, so 0 always takes the full search.
+static inline const hash_slot* find_slot(uint32_t pc) {
+  const uint32_t slot = m68k_pc_hash(pc);
+  const hash_slot* s = &m68k_dispatch_hash[slot];
+  if (s->key == pc && pc != 0) [[likely]]
+    return s;
+  return probe(pc, slot);
 }
 
 static inline m68k_member find_member(uint32_t pc) {
@@ -116,19 +125,27 @@ static void report_miss(const m68k_context* c) {
                r[0], r[1], r[2], r[3], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15]);
 }
 
-// The remaining executions of a wait loop at pc that costs cost cycles, taken at once. The
-// iterations that would run them all find what this one found: the member changes nothing but
-// cycles, instructions and the ring, and nothing else changes inside the run loop, so no
-// interrupt becomes acceptable and stopped stays clear. Each would record pc in the ring, call
-// the member and count it, until cycles reaches target.
-static void skip_wait(m68k_context* c, uint64_t cost, uint64_t target, uint32_t pc, uint32_t* pos) {
-  if (cost == 0) return;
+// The iteration that dispatches the wait loop at pc (its slot): calls the member, and when it
+// branched to itself short of target, takes the remaining executions at once. Those iterations would all
+// find what this one found: the member changes nothing but cycles, instructions and the ring,
+// and nothing else changes inside the run loop, so no interrupt becomes acceptable and stopped
+// stays clear; each would record the PC in the ring at pos onwards, call the member and count
+// it, until cycles reaches target. Counts its instructions into c and returns the number of
+// ring slots it used beyond pos.
+// Out of line, so that the common iteration keeps nothing of it across the member's call.
+[[gnu::noinline]] static uint32_t run_wait(m68k_context* c, const hash_slot* slot, uint32_t here,
+                                           uint64_t target, uint32_t pos) {
+  const uint64_t before = c->cycles;
+  c->pc = slot->function(c);
+  c->instructions++;
+  const uint64_t cost = c->cycles - before;
+  if (c->pc != here || c->cycles >= target || cost == 0) return 0;
   const uint64_t n = (target - c->cycles + cost - 1) / cost;
   const uint32_t written = n < RING_SLOTS ? uint32_t(n) : RING_SLOTS;
-  for (uint32_t k = 0; k < written; k++) m68k_pc_ring[(*pos + k) % RING_SLOTS] = pc;
-  *pos += uint32_t(n);  // the counter wraps as n single steps would
+  for (uint32_t k = 0; k < written; k++) m68k_pc_ring[(pos + k) % RING_SLOTS] = here;
   c->cycles += n * cost;
   c->instructions += n;
+  return uint32_t(n);  // the counter wraps as n single steps would
 }
 
 // Whether stopped or irq_pending is set, read as one: both are tested before every dispatch and
@@ -183,12 +200,8 @@ static int run_loop(m68k_context* context, uint64_t target) {
     }
     __builtin_prefetch(&m68k_dispatch_hash[m68k_next_start[slot->index & ~SLOT_WAIT]]);
     if (slot->index & SLOT_WAIT) [[unlikely]] {
-      const uint64_t before = c->cycles;
-      const uint32_t here = pc;
-      pc = slot->function(c);
-      c->pc = pc;
-      done++;
-      if (pc == here && c->cycles < target) skip_wait(c, c->cycles - before, target, pc, &pos);
+      pos += run_wait(c, slot, pc, target, pos);
+      pc = c->pc;
       continue;
     }
     pc = slot->function(c);

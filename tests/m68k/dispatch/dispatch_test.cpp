@@ -67,6 +67,11 @@ TEST_F(Dispatch, AddressesWithoutAMember) {
     EXPECT_EQ(m68k_dispatch(c, r.pc), M68K_NO_MEMBER) << r.what;
     EXPECT_EQ(m68k_has_code(r.pc), 0) << r.what;
     EXPECT_EQ(c->cycles, 0u) << r.what;
+    // The run loop's own search agrees.
+    c->pc = r.pc;
+    EXPECT_EQ(m68k_run(c, 1000), -1) << r.what;
+    EXPECT_EQ(c->pc, r.pc) << r.what;
+    EXPECT_EQ(c->cycles, 0u) << r.what;
   }
   EXPECT_EQ(calls_of_0x400, 0);  // the first row of the table was never called
 }
