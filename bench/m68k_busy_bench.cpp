@@ -3,43 +3,36 @@
 // run loop. Reports instructions a second: the figure the members' code decides.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <vector>
+#include <string>
 
 #include "bench/m68k_busy_program.h"
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 #include "tests/m68k/flatbus/flat_bus.h"
+#include "tools/shell.h"
 
 namespace {
 
 constexpr uint64_t SLICE_CYCLES = 1000000;
 
-bool load_image(std::vector<uint8_t>* image) {
-  FILE* f = fopen(M68K_BUSY_IMAGE, "rb");
-  if (!f) return false;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) image->insert(image->end(), buf, buf + n);
-  fclose(f);
-  return !image->empty();
-}
-
 void BM_BusyCode(benchmark::State& state) {
-  std::vector<uint8_t> image;
-  if (!load_image(&image)) {
+  const std::string image = tool_read_text(M68K_BUSY_IMAGE);
+  if (image.empty()) {
     state.SkipWithError("cannot read the busy program's image");
     return;
   }
   flatbus_reset();
-  flatbus_load(0, image.data(), image.size());
+  flatbus_load(0, reinterpret_cast<const uint8_t*>(image.data()), image.size());
   m68k_dispatch_build();
   m68k_context c{};
   c.sr = 0x2700;
   c.regs[15] = BUSY_STACK;
   c.pc = BUSY_START;
   for (auto _ : state) {
-    if (m68k_run(&c, c.cycles + SLICE_CYCLES) != 0) state.SkipWithError("miss");
+    if (m68k_run(&c, c.cycles + SLICE_CYCLES) != 0) {
+      state.SkipWithError("miss");
+      break;
+    }
   }
   state.counters["insns/s"] =
       benchmark::Counter(double(c.instructions), benchmark::Counter::kIsRate);
