@@ -125,13 +125,13 @@ static void report_miss(const m68k_context* c) {
                r[0], r[1], r[2], r[3], r[8], r[9], r[10], r[11], r[12], r[13], r[14], r[15]);
 }
 
-// The iteration that dispatches the wait loop at pc (its slot): calls the member, and when it
-// branched to itself short of target, takes the remaining executions at once. Those iterations would all
-// find what this one found: the member changes nothing but cycles, instructions and the ring,
-// and nothing else changes inside the run loop, so no interrupt becomes acceptable and stopped
-// stays clear; each would record the PC in the ring at pos onwards, call the member and count
-// it, until cycles reaches target. Counts its instructions into c and returns the number of
-// ring slots it used beyond pos.
+// The iteration that dispatches the wait loop at here (its slot): calls the member, and when it
+// branched to itself short of target, takes the remaining executions at once. Those iterations
+// would all find what this one found: the member changes nothing but cycles, instructions and
+// the ring, and nothing else changes inside the run loop, so no interrupt becomes acceptable and
+// stopped stays clear; each would record the PC in the ring at pos onwards, call the member and
+// count it, until cycles reaches target. Counts its instructions into c and returns the number
+// of ring slots it used beyond pos.
 // Out of line, so that the common iteration keeps nothing of it across the member's call.
 [[gnu::noinline]] static uint32_t run_wait(m68k_context* c, const hash_slot* slot, uint32_t here,
                                            uint64_t target, uint32_t pos) {
