@@ -1,6 +1,8 @@
-// The 68000 runtime's operations as translated instructions call them: one cycle addition and one
-// operation call with constant operands, on registers and on RAM (a flat memory stands in for the
-// board's map). Reports the time per operation.
+// The 68000 runtime's operations as translated instructions write them: one cycle addition and
+// one operation with constant operands, on registers and on RAM (a flat memory stands in for the
+// board's map). These are the out-of-line operations, reaching memory through the bus functions;
+// the translated units fold the same bodies and use the direct windows (bench_m68k_busy).
+// Reports the time per operation.
 #include <benchmark/benchmark.h>
 
 #include "m68k/m68k.h"
