@@ -18,7 +18,7 @@ class Dispatch : public ::testing::Test {
     m68k_dispatch_build();
     calls_of_0x400 = 0;
     tm.set_rom_long(31 * 4, 0x000800);  // level 7 autovector
-    tm.set_rom_long(30 * 4, 0x000500);  // level 6 autovector
+    tm.set_rom_long(30 * 4, LOOP_PC);   // level 6 autovector
   }
 };
 
@@ -77,13 +77,13 @@ TEST_F(Dispatch, AddressesWithoutAMember) {
 }
 
 TEST_F(Dispatch, RunStopsAtTheTarget) {
-  c->pc = 0x000500;
+  c->pc = LOOP_PC;
   c->cycles = 3;
   c->instructions = 0;
   EXPECT_EQ(m68k_run(c, 100), 0);
   EXPECT_EQ(c->cycles, 103u);  // ten loops of 10 from 3: the last one overruns
   EXPECT_EQ(c->instructions, 10u);
-  EXPECT_EQ(c->pc, 0x000500u);
+  EXPECT_EQ(c->pc, LOOP_PC);
 
   // Already at the target: nothing happens.
   EXPECT_EQ(m68k_run(c, 103), 0);
@@ -126,7 +126,7 @@ TEST_F(Dispatch, ReturnedAllOnesIsAnAddressLikeAnyOther) {
 
 TEST_F(Dispatch, InterruptNeedsAMaskBelowItsLevel) {
   // Level 5 under mask 5 waits; the loop runs on.
-  c->pc = 0x000500;
+  c->pc = LOOP_PC;
   c->sr = 0x2500;
   c->irq_pending = 1;
   c->irq_level = 5;
@@ -134,9 +134,9 @@ TEST_F(Dispatch, InterruptNeedsAMaskBelowItsLevel) {
   EXPECT_EQ(m68k_run(c, c->cycles + 100), 0);
   EXPECT_EQ(c->irq_pending, 1);
   EXPECT_EQ(c->exceptions, 0u);
-  EXPECT_EQ(c->pc, 0x000500u);
+  EXPECT_EQ(c->pc, LOOP_PC);
 
-  // Level 6 under mask 5 is taken (vector 30 leads back to the loop at 0x000500).
+  // Level 6 under mask 5 is taken (vector 30 leads back to the loop at LOOP_PC).
   c->irq_level = 6;
   tm->irq_bits = 0x40;
   uint64_t instructions = c->instructions;
@@ -150,7 +150,7 @@ TEST_F(Dispatch, InterruptNeedsAMaskBelowItsLevel) {
 }
 
 TEST_F(Dispatch, Level7IsTakenUnderMask7) {
-  c->pc = 0x000500;
+  c->pc = LOOP_PC;
   c->sr = 0x2700;
   c->irq_pending = 1;
   c->irq_level = 7;
@@ -162,7 +162,7 @@ TEST_F(Dispatch, Level7IsTakenUnderMask7) {
 }
 
 TEST_F(Dispatch, StoppedBurnsTheSlice) {
-  c->pc = 0x000500;
+  c->pc = LOOP_PC;
   c->stopped = 1;
   c->cycles = 10;
   c->instructions = 0;
@@ -187,7 +187,7 @@ TEST_F(Dispatch, StoppedBurnsTheSlice) {
   EXPECT_EQ(m68k_run(c, 7000), 0);
   EXPECT_EQ(c->stopped, 0);
   EXPECT_EQ(c->exceptions, 1u);
-  EXPECT_EQ(c->pc, 0x000500u);
+  EXPECT_EQ(c->pc, LOOP_PC);
   EXPECT_GE(c->cycles, 7000u);
   EXPECT_GT(c->instructions, 1u);
 }

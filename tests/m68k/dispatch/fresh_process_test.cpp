@@ -8,6 +8,7 @@
 #include "m68k/m68k.h"
 #include "tests/board/bus/test_machine.h"
 #include "tests/m68k/dispatch/stderr_capture.h"
+#include "tests/m68k/dispatch/test_table.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ TEST(FreshProcess, ReportText) {
   // handler's first PC are in the ring.
   tm.set_rom_long(31 * 4, 0x000800);
   c->regs[15] = 0x20FFF0;
-  c->pc = 0x000500;
+  c->pc = LOOP_PC;
   c->instructions = 100;
   c->irq_pending = 1;
   c->irq_level = 7;
