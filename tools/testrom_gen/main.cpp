@@ -82,12 +82,8 @@ int main(int argc, char** argv) {
     entries[row].data = std::move(set.member[row]);
   }
   std::string error;
-  std::vector<std::uint8_t> archive;
-  char msg[512] = "";
-  if (!testrom_pack_zip(entries, 6, &archive, &error) ||
-      !tool_write_if_changed(out_path, std::string(archive.begin(), archive.end()), msg,
-                             sizeof msg)) {
-    std::fprintf(stderr, "testrom_gen: %s\n", error.empty() ? msg : error.c_str());
+  if (!testrom_write_zip(out_path, entries, 6, &error)) {
+    std::fprintf(stderr, "testrom_gen: %s\n", error.c_str());
     return TOOL_EXIT_FAILED;
   }
   return 0;

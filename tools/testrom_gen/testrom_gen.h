@@ -29,12 +29,8 @@ struct testrom_zip_entry {
   std::uint32_t crc = 0;
 };
 
-// Packs a ZIP archive of the entries in their order, deterministically (fixed time stamps, no
-// extra fields). Level 0 stores the data; 1-9 deflate it (a member that does not shrink is
-// stored). Returns false with a reason in `error`.
-bool testrom_pack_zip(const std::vector<testrom_zip_entry>& entries, int level,
-                      std::vector<std::uint8_t>* archive, std::string* error);
-
-// Packs the archive as testrom_pack_zip does and writes it to `path`.
+// Writes a ZIP archive of the entries in their order, deterministically (fixed time stamps, no
+// extra fields), as tool_write_if_changed does (tools/shell.h). Level 0 stores the data; 1-9
+// deflate it (a member that does not shrink is stored). Returns false with a reason in `error`.
 bool testrom_write_zip(const char* path, const std::vector<testrom_zip_entry>& entries, int level,
                        std::string* error);

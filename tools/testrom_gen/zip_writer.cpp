@@ -1,7 +1,6 @@
 #include <zlib.h>
 
-#include <cstdio>
-
+#include "tools/shell.h"
 #include "tools/testrom_gen/testrom_gen.h"
 
 namespace {
@@ -60,10 +59,9 @@ bool deflate_raw(const std::vector<std::uint8_t>& data, int level, std::vector<s
 
 }  // namespace
 
-bool testrom_pack_zip(const std::vector<testrom_zip_entry>& entries, int level,
-                      std::vector<std::uint8_t>* archive, std::string* error) {
-  std::vector<std::uint8_t>& file = *archive;
-  file.clear();
+bool testrom_write_zip(const char* path, const std::vector<testrom_zip_entry>& entries, int level,
+                       std::string* error) {
+  std::vector<std::uint8_t> file;
   std::vector<std::uint8_t> directory;
   std::vector<std::uint8_t> packed;
   for (const testrom_zip_entry& e : entries) {
@@ -108,20 +106,10 @@ bool testrom_pack_zip(const std::vector<testrom_zip_entry>& entries, int level,
   put32(file, static_cast<std::uint32_t>(directory.size()));
   put32(file, directory_offset);
   put16(file, 0);  // comment length
-  return true;
-}
 
-bool testrom_write_zip(const char* path, const std::vector<testrom_zip_entry>& entries, int level,
-                       std::string* error) {
-  std::vector<std::uint8_t> file;
-  if (!testrom_pack_zip(entries, level, &file, error)) return false;
-  std::FILE* f = std::fopen(path, "wb");
-  if (!f) {
-    *error = std::string("cannot create ") + path;
-    return false;
-  }
-  bool ok = std::fwrite(file.data(), 1, file.size(), f) == file.size();
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) *error = std::string("cannot write ") + path;
-  return ok;
+  char msg[512];
+  if (tool_write_if_changed(path, std::string(file.begin(), file.end()), msg, sizeof msg))
+    return true;
+  *error = msg;
+  return false;
 }

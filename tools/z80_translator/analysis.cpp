@@ -108,6 +108,7 @@ struct analysis {
       case xlat_z80_shape::set_r:
       case xlat_z80_shape::res_r:
       case xlat_z80_shape::ld_r_ixd: return p.y != H && p.y != L;
+      case xlat_z80_shape::ld_rr_nn:
       case xlat_z80_shape::ld_rr_mem:
       case xlat_z80_shape::inc_rr:
       case xlat_z80_shape::dec_rr:

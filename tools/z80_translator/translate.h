@@ -54,15 +54,13 @@ struct xlat_z80_translation {
   std::vector<xlat_z80_member_plan> members;  // sorted by address
   std::vector<xlat_z80_refusal> refused;      // refused instructions reached by the flow
   std::uint32_t tracked_targets = 0;          // JP (HL) targets from a tracked LD HL,nn
-  std::uint32_t targets_outside =
-      0;  // flow targets at or above XLAT_Z80_CODE_LIMIT (left as misses)
+  std::uint32_t targets_outside = 0;  // flow targets at or above the code limit (left as misses)
   std::uint32_t targets_missing = 0;  // jumps, calls and branches to no member below it
   std::uint32_t overlapping = 0;      // members starting inside another member
 };
 
 // Translates the program whose first XLAT_Z80_CODE_LIMIT bytes are `rom` (shorter images read as
-// 0xFF). tracking:
-// follow the constant of LD HL,nn to the JP (HL) it reaches.
+// 0xFF). With `tracking`, the constant of each LD HL,nn is followed to the JP (HL) it reaches.
 void xlat_z80_translate(const std::uint8_t* rom, std::size_t size, const xlat_z80_hints& hints,
                         bool tracking, xlat_z80_translation* out);
 

@@ -231,14 +231,14 @@ TEST(Z80Ops, CostsPathsAndLatch) {
       {"JP (HL)", {0xE9}, 0x100, {.HL = 0x2345}, {.HL = 0x2345}, 4, 0x2345},
   };
   for (const op_case& c : cases) {
-    std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+    z80_flatbus_reset();
     z80_flatbus_memory[0xC000] = 0x12;
     z80_flatbus_memory[0xC010] = 0x21;
     z80_flatbus_memory[0xC011] = 0x43;
     check(c);
   }
   // The CALL's return address, low byte first.
-  std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+  z80_flatbus_reset();
   z80_context z;
   load(&z, {.SP = 0xE000});
   run(&z, {0xCD, 0x34, 0x12}, 0x009D);
@@ -337,7 +337,7 @@ TEST(Z80Ops, RulesTheVectorsLeaveOut) {
       {"OUT (n),A leaves the latch", {0xD3, 0x10}, 0x100, {.A = 0x01}, {.A = 0x01}, 11, 0x102},
   };
   for (const op_case& c : cases) {
-    std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+    z80_flatbus_reset();
     z80_flatbus_memory[0x0010] = 0x12;  // IX = 0 in these cases
     z80_flatbus_memory[0xC010] = 0x21;
     check(c);
@@ -359,8 +359,7 @@ TEST(Z80Ops, RulesTheVectorsLeaveOut) {
   };
   for (const order_case& c : orders) {
     SCOPED_TRACE(c.name);
-    std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
-    z80_flatbus_writes.clear();
+    z80_flatbus_reset();
     z80_context z;
     load(&z, {.SP = 0xE000});
     run(&z, c.bytes, 0x100);
@@ -388,9 +387,8 @@ TEST(Z80Ops, RefreshCounterKeepsBit7) {
 
 TEST(Z80Ops, ReadModifyWriteStoresFlagsBeforeTheWrite) {
   // INC (IX+d) with a negative displacement: one read, one write at IX - 2.
-  std::memset(z80_flatbus_memory, 0, sizeof z80_flatbus_memory);
+  z80_flatbus_reset();
   z80_flatbus_memory[0xC0FE] = 0x7F;
-  z80_flatbus_writes.clear();
   z80_context z;
   load(&z, {});
   z.IX = 0xC100;
