@@ -3,11 +3,12 @@
 // display-sync pacing on such a display) into whatever audio driver SDL_AUDIODRIVER names (the
 // disk driver by default, writing to /dev/null). Reports the underrun and drop counters and the
 // queue's lowest and highest fill after the first second, and prints the fill every ten seconds
-// to show any drift. Also reports the frame rate achieved and the resampling ratio against its base
-// (the pacing's own, as the main loop sets it) in cents after the first second: its range, its
-// spread (standard deviation) and its largest step from one frame to the next. A listener hears
-// neither a few cents' offset nor a tenth of a cent's step. GORLUND_AUDIO_SECONDS sets the length of a run (30 s by default),
-// GORLUND_AUDIO_LATENCY the latency target in milliseconds (the default setting's otherwise).
+// to show any drift. Also reports the frame rate achieved and the resampling ratio against its
+// base (the pacing's own, as the main loop sets it) in cents after the first second: its range,
+// its spread (standard deviation) and its largest step from one frame to the next. A listener
+// hears neither a few cents' offset nor a tenth of a cent's step. GORLUND_AUDIO_SECONDS sets the
+// length of a run (30 s by default), GORLUND_AUDIO_LATENCY the latency target in milliseconds
+// (the default setting's otherwise).
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>

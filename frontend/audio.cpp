@@ -128,11 +128,16 @@ int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int fram
   double step = 1 / ratio;
   double first = s->position;
   // Output frame k lies at first + k x step; every one up to the last input frame is written.
+  auto at = [first, step](int k) { return first + k * step; };
   int count =
       first <= frames - 1 ? static_cast<int>(std::floor((frames - 1 - first) / step)) + 1 : 0;
+  // The quotient is rounded: the count follows the positions as they are computed, so that no
+  // frame is read beyond the last and the next call starts less than a frame behind its first.
+  while (count > 0 && at(count - 1) > frames - 1) --count;
+  while (at(count) <= frames - 1) ++count;
   int written = count < room ? count : room;
   for (int k = 0; k < written && out; ++k) {
-    double position = first + k * step;
+    double position = at(k);
     int i = static_cast<int>(std::floor(position));
     double frac = position - i;
     const std::int16_t* a = i < 0 ? s->last : in + 2 * i;
@@ -144,7 +149,7 @@ int fe_audio_stretch(fe_audio_stretch_state* s, const std::int16_t* in, int fram
   // The next output frame, counted from the first frame of the next call: behind it (down to -1,
   // between this call's last frame and that one) or, when the step is longer than a frame, a little
   // after it. Out of room, the next call starts afresh.
-  s->position = written == count ? first + count * step - frames : 0;
+  s->position = written == count ? at(count) - frames : 0;
   if (in) {
     s->last[0] = in[2 * (frames - 1)];
     s->last[1] = in[2 * (frames - 1) + 1];

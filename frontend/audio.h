@@ -38,8 +38,8 @@ void fe_audio_rate_reset(fe_audio_rate* rate, double base);
 // pause, a resume: the queue was just set to its target).
 void fe_audio_rate_restart(fe_audio_rate* rate);
 // Before a frame's sound goes in: takes the bytes queued at the device now and when the last
-// frame's sound had gone in (or the queue was primed), and gives the ratio to resample the sound by (output frames per input
-// frame): the base, nudged by the queue's level.
+// frame's sound had gone in (or the queue was primed), and gives the ratio to resample the sound
+// by (output frames per input frame): the base, nudged by the queue's level.
 double fe_audio_rate_update(fe_audio_rate* rate, double queued_bytes, double queued_after_bytes,
                             double target_bytes);
 

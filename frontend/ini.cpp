@@ -421,54 +421,48 @@ void fe_ini_free(fe_ini* ini) {
 char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
   // The entries grouped by section, sections in order of first appearance and entries in store
   // order within each. The index holds each section's entries together: every run of one
-  // section is ranked by its first entry, and the entries are then placed by the rank of their
-  // section (a stable counting sort).
+  // section is numbered, the runs are ranked by the first of their entries met in store order,
+  // and the entries are then placed by the rank of their section (a stable counting sort).
   static const char top[] =
       "# Settings written by the frontend. Safe to edit while the game is closed.\n";
   std::size_t n = static_cast<std::size_t>(ini->count);
   auto* section_of = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));
-  auto* runs = static_cast<std::uint64_t*>(std::malloc(sizeof(std::uint64_t) * (n + 1)));
   auto* rank = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));
   auto* start = static_cast<std::int32_t*>(std::calloc(n + 2, sizeof(std::int32_t)));
   auto* order = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));
-  char* out = nullptr;
   auto release = [&] {
     std::free(section_of);
-    std::free(runs);
     std::free(rank);
     std::free(start);
     std::free(order);
   };
-  if (!section_of || !runs || !rank || !start || !order) {
+  if (!section_of || !rank || !start || !order) {
     release();
     return nullptr;
   }
   std::size_t size = sizeof top;
-  std::uint32_t sections = 0;
-  std::uint64_t first = 0;  // the first entry of the current run
+  std::int32_t sections = 0;
   for (std::size_t k = 0; k < n; ++k) {
     std::int32_t i = ini->index[k];
     if (k == 0 ||
         std::strcmp(fe_ini_section(ini, i), fe_ini_section(ini, ini->index[k - 1])) != 0) {
-      if (k > 0) runs[sections - 1] = first << 32 | (sections - 1);
-      ++sections;
-      first = static_cast<std::uint64_t>(i);
+      rank[sections++] = -1;
       size += std::strlen(fe_ini_section(ini, i)) + 4;  // "\n[" and "]\n"
     }
-    if (static_cast<std::uint64_t>(i) < first) first = static_cast<std::uint64_t>(i);
-    section_of[i] = static_cast<std::int32_t>(sections - 1);
+    section_of[i] = sections - 1;
     size += entry_text_bytes(ini, i) - 2 + LINE_EXTRA;
   }
-  if (sections > 0) runs[sections - 1] = first << 32 | (sections - 1);
-  std::sort(runs, runs + sections);
-  for (std::uint32_t r = 0; r < sections; ++r)
-    rank[runs[r] & 0xFFFFFFFFu] = static_cast<std::int32_t>(r);
-  for (std::size_t i = 0; i < n; ++i) ++start[rank[section_of[i]] + 1];
-  for (std::uint32_t s = 0; s < sections; ++s) start[s + 1] += start[s];
-  for (std::size_t i = 0; i < n; ++i)
-    order[start[rank[section_of[i]]]++] = static_cast<std::int32_t>(i);
+  std::int32_t ranked = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    std::int32_t& r = rank[section_of[i]];
+    if (r < 0) r = ranked++;
+    section_of[i] = r;
+    ++start[r + 1];
+  }
+  for (std::int32_t s = 0; s < sections; ++s) start[s + 1] += start[s];
+  for (std::size_t i = 0; i < n; ++i) order[start[section_of[i]]++] = static_cast<std::int32_t>(i);
 
-  out = static_cast<char*>(std::malloc(size));
+  auto* out = static_cast<char*>(std::malloc(size));
   if (!out) {
     release();
     return nullptr;

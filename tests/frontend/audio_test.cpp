@@ -221,6 +221,29 @@ TEST(AudioRules, StretchKeepsItsPlaceAcrossCallsAtAnyRatio) {
   }
 }
 
+// Where the division that counts the output frames rounds up to a whole number, the last position
+// it counts lies a rounding error past the last input frame: that frame belongs to the next call,
+// between this call's last frame and its first, and nothing is read beyond the input.
+TEST(AudioRules, StretchNeverReadsPastTheLastFrame) {
+  struct row {
+    double ratio;
+    int frames;
+    double position;  // where the previous call left the next output frame
+    int written;
+  } rows[] = {{0.969, 161, 0.041279669762632414, 155},
+              {0.95, 578, 0.15789473684213909, 548},
+              {0.982, 548, 0.15682281059070696, 537}};
+  for (const row& r : rows) {
+    std::vector<std::int16_t> in(2 * static_cast<std::size_t>(r.frames), 100), out(2 * 1000);
+    fe_audio_stretch_state s{};
+    s.position = r.position;
+    EXPECT_EQ(fe_audio_stretch(&s, in.data(), r.frames, r.ratio, out.data(), 1000), r.written)
+        << r.ratio;
+    EXPECT_GT(s.position, -1) << r.ratio;
+    EXPECT_LT(s.position, 0) << r.ratio;
+  }
+}
+
 // The rate control's ratio is the base, nudged by the queue's level averaged over many frames:
 // within 0.5% of the base, moving by at most 0.01% a frame, and back at the base (no nudge) after
 // a restart.
