@@ -1,8 +1,8 @@
 // The menus' drawing cost with the software renderer at 1280 x 720: one menu pass over a running
-// game (the window composition with the ambient glow border, the dimmed picture and the panel,
-// then a page of a header, 12 rows with values and the footer), an idle menu's pass (the Paused
-// screen over the held game, nothing changing), and the font's creation at start-up (inflating
-// the atlas and uploading the texture).
+// game with something changed (the window composition with the ambient glow border, the dimmed
+// picture and the panel, then a page of a header, 12 rows with values and the footer), an idle
+// menu's pass (the Paused screen over the held game, nothing changing), and the font's creation
+// at start-up (inflating the atlas and uploading the texture).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -61,21 +61,12 @@ SDL_Texture* game_picture(SDL_Renderer* r, int w, int h) {
   return t;
 }
 
-// The Paused screen open over the running game with the ambient glow border. False (the
-// benchmark skipped) without a software renderer.
-bool open_paused_menu(scene& s, benchmark::State& state) {
-  if (!s.open() || !ui_font_create(s.renderer)) {
-    state.SkipWithError("no software renderer");
-    s.close();
-    return false;
-  }
-  g_app.game_texture = game_picture(s.renderer, fake_adapter.width, fake_adapter.height);
-  g_app.settings.border = 2;  // ambient glow
-  g_app.running = 1;
-  g_app.menu_open = 1;
-  g_app.screens.screens[0] = FE_SCREEN_PAUSED;
-  g_app.screens.depth = 1;
-  return true;
+// The median of the samples, in milliseconds, as the counter median_ms.
+double report_median(benchmark::State& state, std::vector<double>& samples) {
+  std::sort(samples.begin(), samples.end());
+  double median = samples.empty() ? 0 : samples[samples.size() / 2];
+  state.counters["median_ms"] = median;
+  return median;
 }
 
 // A settings page's rows: labels, values that change with left and right, one disabled row.
@@ -93,48 +84,44 @@ void page() {
   ui_footer();
 }
 
-void BM_MenuPass(benchmark::State& state) {
+// Passes of the whole window as the main loop draws it, the Paused screen open over the held
+// game with the ambient glow border. A busy pass has something new to show: the game's picture
+// (so the border, the dimmed picture and the panel are composed again rather than copied from
+// the last pass) and a settings page over the Paused screen. An idle one has nothing changed.
+void menu_passes(benchmark::State& state, bool busy) {
   scene s;
-  if (!open_paused_menu(s, state)) return;
-  g_app.screens.selected[FE_SCREEN_PAUSED] = 3;
+  if (!s.open() || !ui_font_create(s.renderer)) {
+    state.SkipWithError("no software renderer");
+    s.close();
+    return;
+  }
+  g_app.game_texture = game_picture(s.renderer, fake_adapter.width, fake_adapter.height);
+  g_app.settings.border = 2;  // ambient glow
+  g_app.running = 1;
+  g_app.menu_open = 1;
+  g_app.screens.screens[0] = FE_SCREEN_PAUSED;
+  g_app.screens.depth = 1;
+  if (busy) g_app.screens.selected[FE_SCREEN_PAUSED] = 3;
   std::vector<double> samples;
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     g_app.menu_input = fe_menu_input{};
+    if (busy) ++g_app.picture_serial;
     fe_draw_window();
-    page();
+    if (busy) page();
     SDL_RenderFlush(s.renderer);
     samples.push_back(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
   }
-  std::sort(samples.begin(), samples.end());
-  state.counters["median_ms"] = samples.empty() ? 0 : samples[samples.size() / 2];
+  // The share of one core at 60 passes a second.
+  state.counters["core_at_60hz"] = report_median(state, samples) * 60 / 1000;
   s.close();
 }
+
+void BM_MenuPass(benchmark::State& state) { menu_passes(state, true); }
 BENCHMARK(BM_MenuPass)->Unit(benchmark::kMillisecond);
 
-// An open menu with nothing moving: the Paused screen over the held game with the ambient glow
-// border, one whole pass of the window as the main loop draws it, twice a frame's worth of
-// nothing changed.
-void BM_IdleMenuPass(benchmark::State& state) {
-  scene s;
-  if (!open_paused_menu(s, state)) return;
-  std::vector<double> samples;
-  for (auto _ : state) {
-    auto t0 = std::chrono::steady_clock::now();
-    g_app.menu_input = fe_menu_input{};
-    fe_draw_window();
-    SDL_RenderFlush(s.renderer);
-    samples.push_back(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-  }
-  std::sort(samples.begin(), samples.end());
-  double median = samples.empty() ? 0 : samples[samples.size() / 2];
-  state.counters["median_ms"] = median;
-  // The share of one core at 60 passes a second.
-  state.counters["core_at_60hz"] = median * 60 / 1000;
-  s.close();
-}
+void BM_IdleMenuPass(benchmark::State& state) { menu_passes(state, false); }
 BENCHMARK(BM_IdleMenuPass)->Unit(benchmark::kMillisecond);
 
 void BM_FontCreate(benchmark::State& state) {
@@ -156,8 +143,7 @@ void BM_FontCreate(benchmark::State& state) {
     }
     ui_font_destroy();
   }
-  std::sort(samples.begin(), samples.end());
-  state.counters["median_ms"] = samples.empty() ? 0 : samples[samples.size() / 2];
+  report_median(state, samples);
   s.close();
 }
 BENCHMARK(BM_FontCreate)->Unit(benchmark::kMillisecond);

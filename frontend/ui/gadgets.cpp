@@ -13,8 +13,18 @@
 namespace {
 
 const char* const builtin_labels[FE_BUILTIN_GADGETS] = {"FPS", "Frame Time", "Input Display"};
-const char* const spot_names[UI_GADGET_SPOTS] = {"Top left",     "Top right",  "Bottom left",
-                                                 "Bottom right", "Top centre", "Bottom centre"};
+// The spots a gadget can take: each one's name, its column and whether it is at the bottom edge.
+enum : int { COLUMN_LEFT = 0, COLUMN_RIGHT = 1, COLUMN_CENTRE = 2 };
+struct gadget_spot {
+  const char* name;
+  int column;
+  bool bottom;
+};
+constexpr gadget_spot spots[UI_GADGET_SPOTS] = {
+    {"Top left", COLUMN_LEFT, false},     {"Top right", COLUMN_RIGHT, false},
+    {"Bottom left", COLUMN_LEFT, true},   {"Bottom right", COLUMN_RIGHT, true},
+    {"Top centre", COLUMN_CENTRE, false}, {"Bottom centre", COLUMN_CENTRE, true},
+};
 const char* const size_names[UI_GADGET_SIZES] = {"Small", "Medium", "Large"};
 constexpr std::int32_t size_factors[UI_GADGET_SIZES] = {18, 24, 34};
 
@@ -71,7 +81,7 @@ int ui_gadget_size(std::int32_t size) { return size == 0 || size == 1 ? size : 2
 
 const char* ui_gadget_spot_name(std::int32_t position) {
   int spot = ui_gadget_spot(position);
-  return spot_names[spot < 0 ? 0 : spot];
+  return spots[spot < 0 ? 0 : spot].name;
 }
 
 const char* ui_gadget_size_name(std::int32_t size) { return size_names[ui_gadget_size(size)]; }
@@ -118,36 +128,10 @@ void ui_draw_gadgets() {
 
     std::int32_t m = u * 16 / 100, x = 0, y = 0;
     int spot = ui_gadget_spot(c.position);
-    switch (spot) {
-      case 0:
-        x = m;
-        y = m;
-        break;
-      case 1:
-        x = W - w - m;
-        y = m;
-        break;
-      case 2:
-        x = m;
-        y = H - h - m;
-        break;
-      case 3:
-        x = W - w - m;
-        y = H - h - m;
-        break;
-      case 4:
-        x = (W - w) / 2;
-        y = m;
-        break;
-      case 5:
-        x = (W - w) / 2;
-        y = H - h - m;
-        break;
-      default: break;  // a negative position: the window's corner
-    }
-    if (spot >= 0) {
-      bool bottom = spot == 2 || spot == 3 || spot == 5;
-      y += bottom ? -taken[spot] : taken[spot];
+    if (spot >= 0) {  // else a negative position: the window's corner
+      const gadget_spot& p = spots[spot];
+      x = p.column == COLUMN_LEFT ? m : p.column == COLUMN_RIGHT ? W - w - m : (W - w) / 2;
+      y = p.bottom ? H - h - m - taken[spot] : m + taken[spot];
       taken[spot] += h + m / 2;
     }
     x += offset_pixels(c.offset_x, u);

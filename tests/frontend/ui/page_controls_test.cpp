@@ -27,33 +27,20 @@ TEST_F(ControlsPage, RowsValuesAndHelps) {
   open(FE_SCREEN_CONTROLS);
   EXPECT_TRUE(drew_text("Controls"));
   EXPECT_TRUE(drew_text("Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear"));
-  struct expected {
-    const char* label;
-    const char* value;  // null: no value
-    const char* help;
-  };
-  const expected want[] = {
+  // The rows with a value step with Left and Right.
+  const std::vector<page_row> want = {
       {"Quick Menu (controller)", "Back + Start",
-       "Controller shortcut that opens the in-game menu. Esc always works."},
-      {"Hotkeys", nullptr, "Quick save/load, slots, screenshot, rewind, pause."},
-      {"Player Controllers", nullptr, "Which connected controller drives Player 1 and Player 2."},
-      {"Stick Dead Zone", "30%", "Analog sticks act as the D-pad beyond this deflection."},
-      {"P1 Up", "Escape / P   |   lefty+", BINDING_HELP},
-      {"P1 Attack (Button 1)", "- / -   |   -", BINDING_HELP},
-      {"Coin 1", "? / ?   |   Button 21", BINDING_HELP},
-      {"Test / Service Mode", "F2 / -   |   -", BINDING_HELP},
-      {"Restore Default Controls", nullptr, nullptr},
+       "Controller shortcut that opens the in-game menu. Esc always works.", 1, 1},
+      {"Hotkeys", "", "Quick save/load, slots, screenshot, rewind, pause.", 1, 0},
+      {"Player Controllers", "", "Which connected controller drives Player 1 and Player 2.", 1, 0},
+      {"Stick Dead Zone", "30%", "Analog sticks act as the D-pad beyond this deflection.", 1, 1},
+      {"P1 Up", "Escape / P   |   lefty+", BINDING_HELP, 1, 1},
+      {"P1 Attack (Button 1)", "- / -   |   -", BINDING_HELP, 1, 1},
+      {"Coin 1", "? / ?   |   Button 21", BINDING_HELP, 1, 1},
+      {"Test / Service Mode", "F2 / -   |   -", BINDING_HELP, 1, 1},
+      {"Restore Default Controls", "", "", 1, 0},
   };
-  ASSERT_EQ(rows().size(), std::size(want));
-  for (std::size_t i = 0; i < std::size(want); ++i) {
-    SCOPED_TRACE(want[i].label);
-    const page_row& r = rows()[i];
-    EXPECT_EQ(r.label, want[i].label);
-    EXPECT_EQ(r.value, want[i].value ? want[i].value : "");
-    EXPECT_EQ(r.help, want[i].help ? want[i].help : "");
-    EXPECT_EQ(r.enabled, 1);
-    EXPECT_EQ(r.has_delta, i == 0 || i == 3 || (i >= 4 && i <= 7) ? 1 : 0);
-  }
+  EXPECT_EQ(rows(), want);
 }
 
 // The bindings hold 40 inputs: an adapter with more shows the first 40 and no more.

@@ -40,43 +40,30 @@ TEST_F(DisplayPage, RowsHelpsAndEnabledStates) {
   g_app.settings.mask = 0;
   open(FE_SCREEN_DISPLAY);
   EXPECT_TRUE(drew_text("Display"));
-  struct expected {
-    const char* label;
-    const char* value;
-    int enabled;
-    const char* help;
-  };
-  const expected want[] = {
-      {"Mode", "Fullscreen", 1, "Borderless fullscreen or a window."},
-      {"Window Size", "3x", 0, "Initial window size as a multiple of the native height."},
-      {"Scaling", "Fit to screen", 1,
-       "Integer keeps every source line the same height (pixel-perfect)."},
-      {"Aspect Ratio", "Original 4:3", 1, "4:3 matches the original arcade monitor."},
-      {"Filtering", "Nearest (sharp)", 1, ""},
-      {"VSync", "On", 1, "Synchronise presentation with the display refresh."},
-      {"Frame Pacing", "Exact game rate", 1,
+  // Every row but Restore Defaults steps with Left and Right.
+  const std::vector<page_row> want = {
+      {"Mode", "Fullscreen", "Borderless fullscreen or a window.", 1, 1},
+      {"Window Size", "3x", "Initial window size as a multiple of the native height.", 0, 1},
+      {"Scaling", "Fit to screen",
+       "Integer keeps every source line the same height (pixel-perfect).", 1, 1},
+      {"Aspect Ratio", "Original 4:3", "4:3 matches the original arcade monitor.", 1, 1},
+      {"Filtering", "Nearest (sharp)", "", 1, 1},
+      {"VSync", "On", "Synchronise presentation with the display refresh.", 1, 1},
+      {"Frame Pacing", "Exact game rate",
        "Exact keeps the game's own frame rate; Display sync locks one game frame per refresh when "
-       "the display is "
-       "59-61 Hz."},
-      {"Rotation", "0 (original)", 1, "Rotate the picture for rotated or vertical monitors."},
-      {"Scanlines", "0%", 1, "Darkens every other line of the scaled picture."},
-      {"Phosphor Mask", "Off", 1, "Simulated CRT phosphor pattern."},
-      {"Mask Strength", "30%", 0, ""},
-      {"Brightness", "100%", 1, ""},
-      {"Gamma", "1.00", 1, ""},
-      {"Background", "Gradient wallpaper", 1, "What fills the space around the picture."},
-      {"Menu Accent", "Azure", 1, ""},
-      {"Restore Defaults", "", 1, "Reset display settings only."},
+       "the display is 59-61 Hz.",
+       1, 1},
+      {"Rotation", "0 (original)", "Rotate the picture for rotated or vertical monitors.", 1, 1},
+      {"Scanlines", "0%", "Darkens every other line of the scaled picture.", 1, 1},
+      {"Phosphor Mask", "Off", "Simulated CRT phosphor pattern.", 1, 1},
+      {"Mask Strength", "30%", "", 0, 1},
+      {"Brightness", "100%", "", 1, 1},
+      {"Gamma", "1.00", "", 1, 1},
+      {"Background", "Gradient wallpaper", "What fills the space around the picture.", 1, 1},
+      {"Menu Accent", "Azure", "", 1, 1},
+      {"Restore Defaults", "", "Reset display settings only.", 1, 0},
   };
-  ASSERT_EQ(rows().size(), std::size(want));
-  for (std::size_t i = 0; i < std::size(want); ++i) {
-    SCOPED_TRACE(want[i].label);
-    EXPECT_EQ(rows()[i].label, want[i].label);
-    EXPECT_EQ(rows()[i].value, want[i].value);
-    EXPECT_EQ(rows()[i].enabled, want[i].enabled);
-    EXPECT_EQ(rows()[i].help, want[i].help);
-    EXPECT_EQ(rows()[i].has_delta, i + 1 < std::size(want) ? 1 : 0);
-  }
+  EXPECT_EQ(rows(), want);
 }
 
 TEST_F(DisplayPage, StepsWrapAndStopAtTheirEnds) {

@@ -5,6 +5,11 @@
 #include "frontend/game.h"
 #include "tests/frontend/fake_adapter.h"
 
+std::ostream& operator<<(std::ostream& out, const page_row& row) {
+  return out << "{\"" << row.label << "\", \"" << row.value << "\", \"" << row.help << "\", "
+             << row.enabled << ", " << row.has_delta << "}";
+}
+
 void PageTest::SetUp() {
   PlayTest::SetUp();
   buffer.assign(2048, ui_trace_entry{});

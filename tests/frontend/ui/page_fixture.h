@@ -6,6 +6,7 @@
 #include <SDL.h>
 
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@ struct page_row {
   std::string label, value, help;
   int enabled;
   int has_delta;
+  bool operator==(const page_row&) const = default;
 };
+std::ostream& operator<<(std::ostream& out, const page_row& row);
 
 class PageTest : public PlayTest {
  protected:

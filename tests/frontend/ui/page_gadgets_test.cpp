@@ -21,21 +21,14 @@ TEST_F(GadgetsPage, RowsAndOnOff) {
   open(FE_SCREEN_GADGETS);
   EXPECT_TRUE(drew_text("Gadgets"));
   EXPECT_TRUE(drew_text("Enter: position and size"));
-  const page_row want[] = {
+  const std::vector<page_row> want = {
       {"FPS", "Off", "", 1, 1},
       {"Frame Time", "Off", "", 1, 1},
       {"Input Display", "On  -  Bottom right", "Shows the inputs sent to the board each frame.", 1,
        1},
       {"Score", "Off", "Read from the game's verified RAM layout.", 1, 1},
   };
-  ASSERT_EQ(rows().size(), std::size(want));
-  for (std::size_t i = 0; i < std::size(want); ++i) {
-    SCOPED_TRACE(want[i].label);
-    EXPECT_EQ(rows()[i].label, want[i].label);
-    EXPECT_EQ(rows()[i].value, want[i].value);
-    EXPECT_EQ(rows()[i].help, want[i].help);
-    EXPECT_EQ(rows()[i].has_delta, 1);
-  }
+  EXPECT_EQ(rows(), want);
   EXPECT_EQ(step("FPS", SDL_SCANCODE_RIGHT), "On  -  Top right");
   EXPECT_EQ(step("FPS", SDL_SCANCODE_LEFT), "Off");
   // Stored positions outside the table are named where they are drawn.

@@ -83,27 +83,15 @@ TEST_F(RomPage, RowsOfAFolderAndTheShowSwitch) {
   begin(false);
   make_tree();
   browse(path("roms"));
-  struct expected {
-    const char* label;
-    std::string value, help;
+  const std::vector<page_row> zip_only = {
+      {".. (parent folder)", "", "Go up one level.", 1, 0},
+      {"Use this folder's ROM", "fakegame.zip", path("roms/fakegame.zip"), 1, 0},
+      {"Show", "ZIP archives", "Toggle between ZIP archives only and every file.", 1, 0},
+      {"sub/", "folder", "", 1, 0},
+      {"fakegame.zip", "expected name", "", 1, 0},
+      {"UPPER.ZIP", "zip", "", 1, 0},
   };
-  const expected zip_only[] = {
-      {".. (parent folder)", "", "Go up one level."},
-      {"Use this folder's ROM", "fakegame.zip", path("roms/fakegame.zip")},
-      {"Show", "ZIP archives", "Toggle between ZIP archives only and every file."},
-      {"sub/", "folder", ""},
-      {"fakegame.zip", "expected name", ""},
-      {"UPPER.ZIP", "zip", ""},
-  };
-  ASSERT_EQ(rows().size(), std::size(zip_only));
-  for (std::size_t i = 0; i < std::size(zip_only); ++i) {
-    SCOPED_TRACE(zip_only[i].label);
-    EXPECT_EQ(rows()[i].label, zip_only[i].label);
-    EXPECT_EQ(rows()[i].value, zip_only[i].value);
-    EXPECT_EQ(rows()[i].help, zip_only[i].help);
-    EXPECT_EQ(rows()[i].enabled, 1);
-    EXPECT_EQ(rows()[i].has_delta, 0);
-  }
+  EXPECT_EQ(rows(), zip_only);
 
   EXPECT_EQ(step("Show", SDL_SCANCODE_RETURN), "All files");
   const std::vector<std::string> all = {

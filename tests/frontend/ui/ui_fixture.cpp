@@ -11,6 +11,12 @@ void UiTest::SetUp() {
 
 void UiTest::TearDown() {
   g_ui_trace = nullptr;
+  release();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  FrontendTest::TearDown();
+}
+
+void UiTest::release() {
   ui_font_destroy();
   for (SDL_Texture** t : {&g_app.glow_texture, &g_app.backdrop_texture}) {
     if (*t) SDL_DestroyTexture(*t);
@@ -21,19 +27,11 @@ void UiTest::TearDown() {
   renderer = nullptr;
   surface = nullptr;
   g_app.renderer = nullptr;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  FrontendTest::TearDown();
 }
 
 void UiTest::output(int w, int h) {
   bool had_font = g_app.font_texture != nullptr;
-  ui_font_destroy();
-  for (SDL_Texture** t : {&g_app.glow_texture, &g_app.backdrop_texture}) {
-    if (*t) SDL_DestroyTexture(*t);
-    *t = nullptr;
-  }
-  if (renderer) SDL_DestroyRenderer(renderer);
-  if (surface) SDL_FreeSurface(surface);
+  release();
   surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
   ASSERT_NE(surface, nullptr) << SDL_GetError();
   renderer = SDL_CreateSoftwareRenderer(surface);

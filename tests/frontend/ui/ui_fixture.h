@@ -40,6 +40,9 @@ class UiTest : public FrontendTest {
   SDL_Renderer* renderer = nullptr;
 
  private:
+  // Frees the font, the textures the window keeps, the renderer and the surface.
+  void release();
+
   std::vector<ui_trace_entry> trace_buffer;
   ui_trace trace{};
 };

@@ -374,7 +374,7 @@ TEST_F(WindowTest, HeldGameBehindTheMenuFollowsItsChanges) {
   EXPECT_EQ(channel(pixel(1000, 300), 0), 0) << "blue of a red picture";
   EXPECT_GT(channel(pixel(1000, 300), 16), 0x40);
 
-  // Another border and another window size.
+  // Another border.
   g_app.settings.border = 1;
   fe_draw_window();
   EXPECT_NE(pixel(1275, 300), 0u) << "the gradient wallpaper";
