@@ -152,10 +152,10 @@ class builder {
   reader r;
   xlat_plan* p;
 
-  // The instruction form, and the size its cost and mnemonic use.
+  // The instruction form and its operation size (the cost and the mnemonic depend on it).
   void insn(xlat_insn id, unsigned size = 0) {
     p->insn = id;
-    size_ = size;
+    p->size = static_cast<uint8_t>(size);
   }
   void constant(uint32_t v) { arg(xlat_arg_kind::constant, v, {}); }
   void kind() { constant(p->row().kind); }
@@ -182,16 +182,15 @@ class builder {
     if (!r.ok) return 0;
     p->length = static_cast<uint8_t>(r.pos - r.pc);
     const xlat_cycles& rule = p->row().cycles;
-    p->cycles = xlat_cost(rule, size_, operand ? &operand->form : nullptr,
+    p->cycles = xlat_cost(rule, p->size, operand ? &operand->form : nullptr,
                           destination ? destination->form : xlat_form::dreg, count);
     p->cycles_alt = rule.not_taken;
     if (rule.term == xlat_term::count_reg) p->cost_count_reg = static_cast<int8_t>(count);
-    xlat_insn_text(p->insn, size_, p->cond, operands_, p->text, sizeof p->text);
+    xlat_insn_text(p->insn, p->size, p->cond, operands_, p->text, sizeof p->text);
     return 1;
   }
 
  private:
-  unsigned size_ = 0;
   char operands_[80] = {};
   size_t used_ = 0;
 };

@@ -15,6 +15,7 @@ constexpr uint32_t FIRST_CODE = 0x400;   // the vector table below has no member
 constexpr uint32_t TABLE_LIMIT = 256;    // most entries taken from one jump table
 constexpr uint32_t TABLE_LOOK_BACK = 8;  // instructions searched before an indexed jump
 constexpr unsigned AREG_COUNT = 8;       // A0-A7
+constexpr unsigned SP = 7;               // A7, the stack pointer
 constexpr uint8_t ALL_AREGS = 0xFF;      // a mask of every address register
 constexpr size_t CALL_DEPTH = 256;       // nested calls a routine's summary looks into
 
@@ -69,6 +70,122 @@ bool join_state(areg_state* into, const areg_state& path) {
 void forget(areg_state* s, uint8_t mask) {
   for (unsigned r = 0; r < AREG_COUNT; r++)
     if (mask & (1u << r)) s->kind[r] = k_unknown;
+}
+
+// What a call does for its caller: the address registers the callee may leave changed (A7
+// always counts), and whether it gives the stack back as it found it: A7 back at its value
+// before the call and nothing written at or above it. Unknown: every register, the stack lost.
+struct routine_effect {
+  uint8_t writes = ALL_AREGS;
+  bool keeps_stack = false;
+};
+
+// What one instruction does with the stack, against A7 before it.
+struct stack_use {
+  bool lost = false;  // it moves A7, or lets A7's value out, in a way not followed here
+  int32_t step = 0;   // what it adds to A7
+  int32_t lo = 0;     // the bytes it writes, [lo, hi); none when equal
+  int32_t hi = 0;
+  uint8_t saves = 0;              // A0-A6 it stores whole (a long) in a slot...
+  uint8_t restores = 0;           // ...or loads whole from one
+  int32_t slot[AREG_COUNT] = {};  // where
+};
+
+// What a routine's summary knows of A0-A6 at one of its instructions, against the routine's
+// entry: untouched; its entry value saved in a stack slot (whatever the register holds now);
+// taken back from that slot (its entry value again, if A7 is back at the return); anything else.
+enum : uint8_t { k_untouched = 1, k_saved = 2, k_restored = 3, k_written = 4 };
+
+// A routine's registers and stack at one of its instructions, over the paths from its entry.
+struct frame_state {
+  bool reached = false;
+  bool offset_known = true;
+  bool above = false;             // a write at or above A7's entry value (the return address
+                                  // or the caller's frame)
+  int32_t offset = 0;             // A7 less its entry value
+  uint8_t kind[AREG_COUNT] = {};  // A0-A6; A7 is the offset
+  int32_t slot[AREG_COUNT] = {};  // k_saved: the offset of the slot holding the entry value
+};
+
+frame_state entry_frame() {
+  frame_state s;
+  s.reached = true;
+  std::fill(s.kind, s.kind + SP, k_untouched);
+  return s;
+}
+
+// A7 has moved in a way not followed: no saved slot can be found again.
+void lose_stack(frame_state* s) {
+  s->offset_known = false;
+  for (unsigned r = 0; r < SP; r++)
+    if (s->kind[r] == k_saved) s->kind[r] = k_written;
+}
+
+// Joins what one path brings into what the instruction holds; 1 when that changed it. Paths
+// that disagree on A7 lose the stack, on a register write it (untouched and taken back join
+// as taken back: the entry value, if A7 is back).
+bool join_frame(frame_state* into, const frame_state& path) {
+  if (!into->reached) {
+    *into = path;
+    return true;
+  }
+  bool changed = false;
+  if (into->offset_known && (!path.offset_known || path.offset != into->offset)) {
+    lose_stack(into);
+    changed = true;
+  }
+  if (path.above && !into->above) {
+    into->above = true;
+    changed = true;
+  }
+  for (unsigned r = 0; r < SP; r++) {
+    uint8_t k = into->kind[r], p = path.kind[r];
+    if (k == p && (k != k_saved || into->slot[r] == path.slot[r])) continue;
+    bool entry_value =
+        (k == k_untouched || k == k_restored) && (p == k_untouched || p == k_restored);
+    uint8_t joined = entry_value ? k_restored : k_written;
+    if (joined != k) {
+      into->kind[r] = joined;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+// The frame after an instruction that uses the stack as u and writes the address registers in
+// writes (a call: the callee's effect). A save keeps a register's entry value in its slot; a
+// restore gives it back only from that slot; a slot is lost when something is written over it
+// or A7 rises above it.
+void step_frame(frame_state* s, const stack_use& u, uint8_t writes) {
+  uint8_t taken_back = 0;
+  if (u.lost) {
+    lose_stack(s);
+  } else if (s->offset_known) {
+    const int32_t base = s->offset;
+    const bool writing = u.hi > u.lo;
+    if (writing && base + u.hi > 0) s->above = true;
+    for (unsigned r = 0; r < SP; r++) {
+      const uint8_t bit = static_cast<uint8_t>(1u << r);
+      uint8_t& k = s->kind[r];
+      if (writing && k == k_saved && s->slot[r] < base + u.hi && base + u.lo < s->slot[r] + 4)
+        k = k_written;
+      if ((u.saves & bit) && (k == k_untouched || k == k_restored)) {
+        k = k_saved;
+        s->slot[r] = base + u.slot[r];
+      }
+      if (u.restores & bit) {
+        k = k == k_saved && s->slot[r] == base + u.slot[r] ? k_restored : k_written;
+        taken_back |= bit;
+      }
+    }
+    s->offset += u.step;
+    for (unsigned r = 0; r < SP; r++)
+      if (s->kind[r] == k_saved && s->slot[r] < s->offset) s->kind[r] = k_written;
+  }
+  for (unsigned r = 0; r < SP; r++) {
+    uint8_t& k = s->kind[r];
+    if ((writes & ~taken_back & (1u << r)) && (k == k_untouched || k == k_restored)) k = k_written;
+  }
 }
 
 class analyser {
@@ -133,9 +250,12 @@ class analyser {
   std::vector<uint8_t> covered_;
   std::vector<int32_t> ends_at_;
   std::vector<uint8_t> table_done_;
-  std::vector<uint8_t> resolved_;                  // JSR or JMP (An) whose target the tracking gave
-  std::unordered_map<uint32_t, uint8_t> writes_;   // by routine: the registers it may write
-  std::unordered_set<uint32_t> busy_;              // routines whose writes are being found
+  std::vector<uint8_t> resolved_;  // JSR or JMP (An) whose target the tracking gave
+  std::unordered_map<uint32_t, routine_effect> effects_;  // by routine: what a call does
+  std::vector<uint32_t> summarised_;     // the routines in effects_, in the order found
+  std::unordered_set<uint32_t> busy_;    // routines whose effects are being found
+  std::unordered_set<uint32_t> leaned_;  // busy routines whose recursion was presumed
+  std::unordered_set<uint32_t> unkept_;  // routines presumed wrongly to give the stack back
   std::unordered_map<uint32_t, xlat_plan> aside_;  // decodings for summaries only
   std::vector<item> queue_;
 
@@ -302,61 +422,223 @@ class analyser {
     return &found->second;
   }
 
-  // The address registers a MOVEM.L of q saves on the stack (to -(A7)) or takes back from it
-  // (from (A7)+); none for any other instruction.
-  static uint8_t stack_saves(const xlat_plan& q) {
-    return q.op() == xlat_op::movem_store ? stacked_aregs(q, M68K_MODE_PREDEC) : 0;
-  }
-  static uint8_t stack_restores(const xlat_plan& q) {
-    return q.op() == xlat_op::movem_load ? stacked_aregs(q, M68K_MODE_POSTINC) : 0;
-  }
-  static uint8_t stacked_aregs(const xlat_plan& q, int mode) {
-    const m68k_operand& ea = q.args[1].operand;
-    if (q.args[2].value != 4 || operand_mode(ea) != mode || operand_reg(ea) != 7) return 0;
-    return static_cast<uint8_t>(q.args[0].value >> 8);
+  // The argument of q that it writes as an operand (a data register or memory), -1 for none:
+  // the destination of the two-operand forms, the operand of the one-operand ones. MOVEM and
+  // MOVEP name their memory otherwise; the address register forms name An by its number.
+  static int written_operand(const xlat_plan& q) {
+    switch (q.op()) {
+      case xlat_op::move:
+      case xlat_op::add:
+      case xlat_op::sub:
+      case xlat_op::and_:
+      case xlat_op::or_:
+      case xlat_op::eor:
+      case xlat_op::addi:
+      case xlat_op::subi:
+      case xlat_op::ori:
+      case xlat_op::eori:
+      case xlat_op::andi:
+      case xlat_op::addq:
+      case xlat_op::subq:
+      case xlat_op::abcd:
+      case xlat_op::sbcd: return 1;
+      case xlat_op::clr:
+      case xlat_op::neg:
+      case xlat_op::negx:
+      case xlat_op::not_: return 0;
+      case xlat_op::shift: return 2;
+      case xlat_op::bitop: return q.args[0].value == M68K_BTST ? -1 : 2;
+      default: return -1;
+    }
   }
 
-  // The address registers the routine at a may write before it returns, calls included; every
-  // register when that is not known (a jump through a register, a call whose target is not
-  // known, a word that does not decode, a recursion, calls nested too deep). A7 always counts as
-  // written. A register that the routine both saves on the stack and takes back from it with
-  // MOVEM.L counts as left alone whatever the routine does with it in between: a routine that
-  // keeps its caller's registers so must take them back on every path that returns, or its RTS
-  // would not find the return address.
-  uint8_t routine_writes(uint32_t a) {
-    auto known = writes_.find(a);
-    if (known != writes_.end()) return known->second;
-    if (busy_.size() >= CALL_DEPTH || !busy_.insert(a).second) return ALL_AREGS;
-    uint8_t out = 0x80, saved = 0, restored = 0;
-    bool unknown = false;
+  // What MOVEM does with the stack: from -(A7) or (A7)+ it moves A7 over its registers, and
+  // MOVEM.L saves or restores the address registers among them (in the order of the registers).
+  static stack_use movem_stack_use(const xlat_plan& q) {
+    stack_use u;
+    const uint32_t mask = q.args[0].value;
+    const m68k_operand& ea = q.args[1].operand;
+    const int mode = operand_mode(ea);
+    const unsigned size = q.args[2].value;
+    if (mask & (1u << (8 + SP))) {
+      u.lost = true;  // A7 itself among the registers
+    } else if ((mode == M68K_MODE_PREDEC || mode == M68K_MODE_POSTINC) && operand_reg(ea) == SP) {
+      const bool store = q.op() == xlat_op::movem_store;
+      const int32_t bytes = static_cast<int32_t>(__builtin_popcount(mask) * size);
+      u.step = store ? -bytes : bytes;
+      if (store) u.lo = -bytes;  // to [lo, 0)
+      int32_t at = u.lo;
+      for (unsigned i = 0; i < 16 && size == 4; i++) {
+        if (!(mask & (1u << i))) continue;
+        if (i >= 8) {
+          (store ? u.saves : u.restores) |= static_cast<uint8_t>(1u << (i - 8));
+          u.slot[i - 8] = at;
+        }
+        at += 4;
+      }
+    }
+    return u;
+  }
+
+  // What q does with the stack (calls and returns aside): MOVEM.L, MOVE.L and MOVEA.L of whole
+  // address registers to and from slots addressed through A7, writes through A7, and A7 moved
+  // by -(A7), (A7)+, ADDQ, SUBQ, ADDA and SUBA of an immediate and LEA (d16,A7),A7. Any other
+  // change of A7, and any use of its value but as the base of those forms, loses the stack.
+  static stack_use stack_use_of(const xlat_plan& q) {
+    const xlat_op op = q.op();
+    if (op == xlat_op::movem_store || op == xlat_op::movem_load) return movem_stack_use(q);
+    stack_use u;
+    if (op == xlat_op::movep) {  // alternate bytes from (d16,An)
+      if (q.args[0].value == SP && q.args[4].value) {
+        u.lo = static_cast<int32_t>(q.args[1].value);
+        u.hi = u.lo + 2 * static_cast<int32_t>(q.args[3].value) - 1;
+      }
+      return u;
+    }
+    if ((op == xlat_op::adda || op == xlat_op::suba || op == xlat_op::lea ||
+         op == xlat_op::movea) &&
+        q.args[1].value == SP) {  // A7 as a whole
+      const m68k_operand& src = q.args[0].operand;
+      const int mode = operand_mode(src);
+      if (op != xlat_op::lea && op != xlat_op::movea && mode == M68K_MODE_IMM) {
+        int32_t v = q.args[2].value == 2 ? sext16(src.ext) : static_cast<int32_t>(src.ext);
+        u.step = op == xlat_op::adda ? v : -v;
+      } else if (op == xlat_op::lea && operand_reg(src) == SP &&
+                 (mode == M68K_MODE_IND || mode == M68K_MODE_DISP)) {
+        u.step = static_cast<int32_t>(m68k_op_disp(src));
+      } else {
+        u.lost = true;
+      }
+      return u;
+    }
+    const int dest = written_operand(q);
+    const unsigned size = std::max<unsigned>(q.size, 1);            // memory holds a byte at least
+    const int32_t push = static_cast<int32_t>(std::max(size, 2u));  // A7 steps by words
+    bool moved = false;                                             // the step is q's own
+    int through_sp = 0;
+    for (int i = 0; i < q.argc; i++) {
+      const xlat_arg& arg = q.args[i];
+      if (arg.kind != xlat_arg_kind::operand) continue;
+      const m68k_operand& o = arg.operand;
+      const int mode = operand_mode(o);
+      if ((mode == M68K_MODE_INDEX || mode == M68K_MODE_PCINDEX) && operand_index(o) == 8 + SP)
+        u.lost = true;
+      if (mode == M68K_MODE_DREG || mode >= M68K_MODE_ABS || operand_reg(o) != SP) continue;
+      through_sp++;
+      int32_t at = 0;
+      switch (mode) {
+        case M68K_MODE_AREG:
+          if (i == dest && (op == xlat_op::addq || op == xlat_op::subq)) {
+            int32_t v = static_cast<int32_t>(q.args[0].value);
+            u.step = op == xlat_op::addq ? v : -v;
+            moved = true;
+          } else {
+            u.lost = true;  // A7's value read
+          }
+          continue;
+        case M68K_MODE_IND:
+        case M68K_MODE_DISP: at = static_cast<int32_t>(m68k_op_disp(o)); break;
+        case M68K_MODE_POSTINC:
+          u.step = push;
+          moved = true;
+          break;
+        case M68K_MODE_PREDEC:
+          at = u.step = -push;
+          moved = true;
+          break;
+        default: u.lost = true; continue;  // (d8,A7,Xn)
+      }
+      if (i == dest) {
+        u.lo = at;
+        u.hi = at + static_cast<int32_t>(size);
+      }
+      const m68k_operand& src = q.args[0].operand;
+      if (op == xlat_op::move && i == 1 && size == 4 && operand_mode(src) == M68K_MODE_AREG &&
+          operand_reg(src) != SP) {
+        u.saves = static_cast<uint8_t>(1u << operand_reg(src));
+        u.slot[operand_reg(src)] = at;
+      } else if (op == xlat_op::movea && size == 4) {
+        u.restores = static_cast<uint8_t>(1u << q.args[1].value);
+        u.slot[q.args[1].value] = at;
+      }
+    }
+    if ((through_sp > 1 && moved) || ((areg_writes(q) & 0x80) && !moved)) u.lost = true;
+    return u;
+  }
+
+  // What a call of the routine at a does for its caller; unknown when that is not known (a jump
+  // through a register, a call whose target is not known, a word that does not decode, calls
+  // nested too deep). A recursion counts as writing every register; it is presumed to give the
+  // stack back, and when the routine then does not, what was found with the presumption is
+  // found again without it.
+  routine_effect effect_of(uint32_t a) {
+    auto known = effects_.find(a);
+    if (known != effects_.end()) return known->second;
+    if (busy_.count(a)) {
+      leaned_.insert(a);
+      return {ALL_AREGS, !unkept_.count(a)};
+    }
+    if (busy_.size() >= CALL_DEPTH) return {};
+    busy_.insert(a);
+    const size_t mark = summarised_.size();
+    routine_effect e = summarise(a);
+    if (leaned_.erase(a) && !e.keeps_stack) {
+      for (size_t i = mark; i < summarised_.size(); i++) effects_.erase(summarised_[i]);
+      summarised_.resize(mark);
+      unkept_.insert(a);
+      e = summarise(a);
+      leaned_.erase(a);
+    }
+    busy_.erase(a);
+    effects_.emplace(a, e);
+    summarised_.push_back(a);
+    return e;
+  }
+
+  // Follows the routine at a from its entry to its returns, each instruction with what the
+  // paths to it did to A7 and to A0-A6 (see step_frame). A register counts as left alone when
+  // on every path to every RTS it is untouched, or taken back from the slot it was saved in
+  // with A7 back at its entry value.
+  routine_effect summarise(uint32_t a) {
+    std::unordered_map<uint32_t, frame_state> at;
+    at[a] = entry_frame();
     std::vector<uint32_t> todo{a};
-    std::unordered_set<uint32_t> seen;
-    while (!todo.empty() && !unknown) {
+    routine_effect out{0x80, true};
+    while (!todo.empty()) {
       uint32_t pc = todo.back();
       todo.pop_back();
-      if (!seen.insert(pc).second) continue;
       const xlat_plan* q = code_at(pc);
-      if (!q) {
-        unknown = true;
-        break;
-      }
-      out |= areg_writes(*q);
-      saved |= stack_saves(*q);
-      restored |= stack_restores(*q);
+      if (!q) return {};
+      frame_state s = at[pc];
       switch (q->shape()) {
-        case xlat_shape::rts: continue;
+        case xlat_shape::rts: {
+          const bool back = s.offset_known && s.offset == 0;
+          if (!back || s.above) out.keeps_stack = false;
+          for (unsigned r = 0; r < SP; r++)
+            if (s.kind[r] == k_saved || s.kind[r] == k_written ||
+                (s.kind[r] == k_restored && !back))
+              out.writes |= static_cast<uint8_t>(1u << r);
+          continue;
+        }
         case xlat_shape::jsr_ea:
         case xlat_shape::jmp_ea:
-        case xlat_shape::rte: unknown = true; continue;
-        case xlat_shape::call: out |= routine_writes(q->target); break;
-        default: break;
+        case xlat_shape::rte: return {};
+        case xlat_shape::call: {
+          routine_effect callee = effect_of(q->target);
+          stack_use u;
+          u.lost = !callee.keeps_stack;
+          step_frame(&s, u, callee.writes);
+          break;
+        }
+        default: step_frame(&s, stack_use_of(*q), areg_writes(*q)); break;
       }
-      if (xlat_falls_through(*q)) todo.push_back(q->pc + q->length);
-      if (xlat_has_target(*q) && q->shape() != xlat_shape::call) todo.push_back(q->target);
+      uint32_t next[2];
+      int count = 0;
+      if (xlat_falls_through(*q)) next[count++] = q->pc + q->length;
+      if (xlat_has_target(*q) && q->shape() != xlat_shape::call) next[count++] = q->target;
+      for (int k = 0; k < count; k++)
+        if (join_frame(&at[next[k]], s)) todo.push_back(next[k]);
     }
-    out = unknown ? ALL_AREGS : static_cast<uint8_t>((out & ~(saved & restored)) | 0x80);
-    busy_.erase(a);
-    writes_.emplace(a, out);
     return out;
   }
 
@@ -375,11 +657,11 @@ class analyser {
       out.kind[an] = k_known;
       out.value[an] = q.args[2].value == 2 ? static_cast<uint32_t>(sext16(src.ext)) : src.ext;
     } else if (q.shape() == xlat_shape::call) {
-      forget(&out, routine_writes(q.target));
+      forget(&out, effect_of(q.target).writes);
     } else if (q.shape() == xlat_shape::jsr_ea) {  // a callee known only through a constant An
       unsigned an = operand_reg(q.target_ea) & 7;
       bool known = operand_mode(q.target_ea) == M68K_MODE_IND && in.kind[an] == k_known;
-      forget(&out, known ? routine_writes(in.value[an]) : ALL_AREGS);
+      forget(&out, known ? effect_of(in.value[an]).writes : ALL_AREGS);
     }
     return out;
   }

@@ -30,6 +30,7 @@ struct xlat_plan {
   uint32_t pc = 0;
   uint8_t length = 0;   // bytes, 2-10
   xlat_insn insn = {};  // the instruction form: its row of the table
+  uint8_t size = 0;     // the operation size in bytes (1, 2 or 4), 0 for the forms without one
   uint8_t argc = 0;
   xlat_arg args[XLAT_MAX_ARGS] = {};
   uint32_t cycles = 0;          // constant cost; for bcc the taken cost

@@ -274,6 +274,83 @@ TEST(Flow, TracksConstantAddressesThroughARoutine) {
   }
 }
 
+// A callee leaves its caller's constant in A4 only when every path to its returns takes A4 back
+// from the stack slot it saved it in, with A7 back where it was. The caller at 0x400 loads 0x480
+// into A4 (and 0x490 into A3), calls the callee at 0x440 and jumps through A4. In the rows where
+// the callee gives A4 back, 0x480 holds code behind a word the sweep reads as JSR abs.L, so only
+// the tracked constant leads there. In the others the callee may return with 0x490 in A4, and
+// 0x480 is erased ROM: following the stale constant there would fail the strict analysis.
+TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
+  constexpr uint16_t k_jsr_abs_l = 0x4EB9, TST_W_D0 = 0x4A40, SUBQ_W_1_D0 = 0x5340;
+  constexpr uint16_t SAVE_A4 = 0x48E7, A4_OUT = 0x0008;      // MOVEM.L A4,-(A7)
+  constexpr uint16_t RESTORE_A4 = 0x4CDF, A4_BACK = 0x1000;  // MOVEM.L (A7)+,A4
+  constexpr uint16_t LEA_A4 = 0x49F8, REAL = 0x0490;         // LEA $490.W,A4
+  constexpr uint16_t PUSH_A4 = 0x2F0C, POP_A4 = 0x285F;      // MOVE.L A4,-(A7); MOVEA.L (A7)+,A4
+  struct callee_case {
+    const char* what;
+    std::vector<uint16_t> callee;  // at 0x440
+    bool kept;
+  };
+  const callee_case cases[] = {
+      {"A4 written after its restore",
+       {SAVE_A4, A4_OUT, RESTORE_A4, A4_BACK, LEA_A4, REAL, OP_RTS},
+       false},
+      {"an early exit writing A4 without the save",  // 442 BEQ.S 44A
+       {TST_W_D0, 0x6706, LEA_A4, REAL, OP_RTS,      //
+        SAVE_A4, A4_OUT, LEA_A4, REAL, RESTORE_A4, A4_BACK, OP_RTS},
+       false},
+      {"the saved slot overwritten before the restore",  // MOVE.L #$490,(A7)
+       {SAVE_A4, A4_OUT, 0x2EBC, 0x0000, REAL, RESTORE_A4, A4_BACK, OP_RTS},
+       false},
+      {"two registers restored crosswise",  // MOVEM.L A3/A4,-(A7); A4 from A3's slot, A3 from A4's
+       {SAVE_A4, 0x0018, RESTORE_A4, A4_BACK, RESTORE_A4, 0x0800, OP_RTS},
+       false},
+      {"one path dropping the slot with ADDQ #4,A7",  // 44A BEQ.S 450; ADDQ.L #4,A7; RTS
+       {SAVE_A4, A4_OUT, LEA_A4, REAL, TST_W_D0, 0x6704, 0x588F, OP_RTS, RESTORE_A4, A4_BACK,
+        OP_RTS},
+       false},
+      {"the saved slot overwritten by a routine it calls",     // 444 BSR.S 44C
+       {SAVE_A4, A4_OUT, 0x6106, RESTORE_A4, A4_BACK, OP_RTS,  //
+        0x2F7C, 0x0000, REAL, 0x0004, OP_RTS},                 // 44C MOVE.L #$490,(4,A7)
+       false},
+      {"a recursion overwriting the slot of the call it returns to",        // 448 BSR.S 440
+       {SAVE_A4, A4_OUT, SUBQ_W_1_D0, 0x6702, 0x61F6, RESTORE_A4, A4_BACK,  //
+        0x2F7C, 0x0000, REAL, 0x0004, OP_RTS},
+       false},
+      {"saved at the entry and restored before every RTS",  // 44A BEQ.S 452
+       {SAVE_A4, A4_OUT, LEA_A4, REAL, TST_W_D0, 0x6706, RESTORE_A4, A4_BACK, OP_RTS, RESTORE_A4,
+        A4_BACK, OP_RTS},
+       true},
+      {"saved and restored with MOVE.L", {PUSH_A4, LEA_A4, REAL, POP_A4, OP_RTS}, true},
+      {"taken back by displacement, the slots dropped after",            // MOVEM.L D0/A4,-(A7)
+       {SAVE_A4, 0x8008, LEA_A4, REAL, 0x286F, 0x0004, 0x508F, OP_RTS},  // (4,A7),A4; ADDQ.L #8
+       true},
+      {"nested: a saving routine called with A4 saved and after its restore",  // BSR.S 44E twice
+       {SAVE_A4, A4_OUT, 0x6108, RESTORE_A4, A4_BACK, 0x6102, OP_RTS,          //
+        PUSH_A4, LEA_A4, REAL, POP_A4, OP_RTS},
+       true},
+      {"recursive",  // 44C BSR.S 440 while A4 is saved
+       {SAVE_A4, A4_OUT, LEA_A4, REAL, SUBQ_W_1_D0, 0x6702, 0x61F2, RESTORE_A4, A4_BACK, OP_RTS},
+       true},
+  };
+  for (const callee_case& c : cases) {
+    image img;
+    img.words(0x400, {0x47F8, 0x0490,            // 400 LEA $490.W,A3
+                      LEA_A4, 0x0480,            // 404 LEA $480.W,A4
+                      0x6100, 0x0036, 0x4ED4});  // 408 BSR.W 440; 40C JMP (A4)
+    for (size_t i = 0; i < c.callee.size(); i++) img.put16(0x440 + 2 * i, c.callee[i]);
+    if (c.kept) img.words(0x47E, {k_jsr_abs_l, OP_NOP, OP_RTS, OP_RTS});
+    img.words(0x490, {0x60FE});  // 490 BRA.S 490
+    for (bool tracking : {true, false}) {
+      outcome o = analyse(img, true, "", tracking);
+      ASSERT_TRUE(o.ok) << c.what << ", tracking " << tracking << ": " << o.msg;
+      bool followed = tracking && c.kept;
+      EXPECT_EQ(o.has(0x480), followed) << c.what << ", tracking " << tracking;
+      EXPECT_EQ(o.program.stats.tracked_targets, followed ? 1u : 0u) << c.what;
+    }
+  }
+}
+
 // A tracked target of the flow is the flow's: in strict mode it must hold code. One found in
 // code that only the sweep decoded is followed too, but is no error when it holds none.
 TEST(Flow, TrackedTargetsKeepTheirOrigin) {
