@@ -212,7 +212,9 @@ int sonette_check_state(const sonette_state* chip, char* msg, size_t msg_size) {
     return refuse(msg, msg_size, "the timer count is out of range");
   }
   for (const sonette_channel& ch : chip->channels) {
-    if (ch.fraction >= 0x10000) {
+    // A whole unit of phase or more is left only by a stop at an end marker, which silences the
+    // channel.
+    if (ch.fraction >= SONETTE_PHASE_ONE && ch.last != 0) {
       return refuse(msg, msg_size, "a channel phase is out of range");
     }
     if (ch.last < INT16_MIN || ch.last > INT16_MAX || ch.previous < INT16_MIN ||

@@ -43,13 +43,18 @@ inline constexpr uint32_t SONETTE_PORT_BANK_RAM = 0x80;
 inline constexpr uint32_t SONETTE_PORT_ROM_BANK_SIZE = 0x20000;
 inline constexpr uint32_t SONETTE_TIMER_PERIOD = 7200;
 inline constexpr uint32_t SONETTE_TIMER_RATE_BASE = 38;
+inline constexpr uint32_t SONETTE_PHASE_ONE = 0x10000;  // one sample unit of phase (16.16)
 
 // Where one channel is in its sample.
 struct sonette_channel {
-  int32_t position;   // address of the unit fetched last (24-bit, kept modulo 2^24)
-  uint32_t fraction;  // phase towards the next fetch, 16.16, below 0x10000 between samples
-  int32_t last;       // current output sample
-  int32_t previous;   // the sample before it
+  int32_t position;  // address of the unit fetched last (24-bit, kept modulo 2^24)
+  // Phase towards the next fetch, 16.16 (DPCM: the nibble fetched last in bit 15, half the phase
+  // below it). Below SONETTE_PHASE_ONE between samples, except after a stop at an end marker,
+  // which keeps the phase that passed the marker: a channel made active again over markers stops
+  // again and again and so can hold any value, always with `last` 0.
+  uint32_t fraction;
+  int32_t last;      // current output sample
+  int32_t previous;  // the sample before it
 };
 
 // One chip. Field order and widths are part of the save-state format.

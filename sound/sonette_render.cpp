@@ -13,7 +13,7 @@ namespace {
 
 constexpr uint32_t ADDRESS_MASK = 0xFFFFFF;  // sample addresses are 24-bit
 constexpr uint32_t NIBBLE_MASK = 0x1FFFFFF;  // DPCM nibble addresses: one bit more
-constexpr uint32_t PHASE_ONE = 0x10000;
+constexpr uint32_t PHASE_ONE = SONETTE_PHASE_ONE;
 constexpr double MAX_FACTOR = 1.8;
 constexpr uint8_t MARKER_8 = 0x80;
 constexpr int32_t MARKER_16 = -0x8000;
@@ -134,7 +134,7 @@ uint32_t advance_pcm(sonette_state* chip, int c, const channel_setup& s, const s
     }
     if (!ok) {
       stop_channel(chip, c, &ch->last);
-      j &= PHASE_ONE - 1;
+      j += phase_step;  // the marker's unit passes too
       break;
     }
     ch->last = value;
@@ -163,7 +163,7 @@ uint32_t advance_dpcm(sonette_state* chip, int c, const channel_setup& s, const 
     }
     if (b == MARKER_DPCM) {
       stop_channel(chip, c, &ch->last);
-      j &= PHASE_ONE - 1;
+      j += phase_step;  // the marker's unit passes too
       break;
     }
     uint8_t code = (n & 1) ? b >> 4 : b & 0x0F;

@@ -276,7 +276,11 @@ TEST_F(SonetteTest, CheckStateAcceptsRunningChipsAndRefusesImpossibleValues) {
       [](sonette_state& s) { s.timer_rate = 37; },
       [](sonette_state& s) { s.timer_rate = 294; },
       [](sonette_state& s) { s.timer_count = 7200; },
-      [](sonette_state& s) { s.channels[2].fraction = 0x10000; },
+      // A whole unit of phase is left only by a stop, which silences the channel.
+      [](sonette_state& s) {
+        s.channels[2].fraction = 0x10000;
+        s.channels[2].last = 1;
+      },
       [](sonette_state& s) { s.channels[6].last = 32768; },
       [](sonette_state& s) { s.channels[1].previous = -32769; },
   };
@@ -296,6 +300,8 @@ TEST_F(SonetteTest, CheckStateAcceptsRunningChipsAndRefusesImpossibleValues) {
   chip().channels[0].last = -32768;
   chip().channels[0].previous = 32767;
   chip().channels[0].fraction = 0xFFFF;
+  chip().channels[1].fraction = 0x10000;  // silent after a stop at an end marker
+  chip().channels[2].fraction = 0xFFFFFFFF;
   chip().channels[0].position = -1;  // never matches a start address: the channel restarts
   chip().port_pos = 0x3FFF;
   chip().reverb_pos = 0x1FFF;

@@ -1,6 +1,7 @@
 // Sonette chip: sample fetching, decoding, looping, reverse play, mixing and reverb.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -181,7 +182,9 @@ TEST_F(SonetteTest, EndMarkerStopsTheChannel) {
     EXPECT_FALSE(active(0));
     EXPECT_EQ(chip().channels[0].position, 0x802);
     EXPECT_EQ(start_register(0), 0x802u);
-    EXPECT_LT(chip().channels[0].fraction, 0x10000u);
+    // The phase keeps what passed the two units, the value and the marker.
+    const uint32_t samples = pitch == 0x10000 ? 2 : 1;
+    EXPECT_EQ(chip().channels[0].fraction, samples * pitch - 2 * SONETTE_PHASE_ONE);
     EXPECT_EQ(chip().channels[0].last, 0);
     EXPECT_EQ(sample().second, 0);
   }
@@ -479,8 +482,9 @@ TEST_F(SonetteTest, StopAtHighPitchEndsFetchingInEveryTypeAndDirection) {
     const char* name;
     uint8_t mode;
     uint32_t start;
-    uint32_t marker;   // address the channel must stop on
-    int32_t previous;  // the unit decoded before the marker
+    uint32_t marker;    // address the channel must stop on
+    int32_t previous;   // the unit decoded before the marker
+    uint32_t phase[2];  // at pitch 0x38000 and 0xFFFFFF: what passed the marker's unit too
   };
   // 8-bit: 0x7F, marker, 0x10, 0x10, marker, 0x7F at 0x100-0x105.
   const uint8_t pcm8[] = {0x7F, 0x80, 0x10, 0x10, 0x80, 0x7F};
@@ -498,15 +502,18 @@ TEST_F(SonetteTest, StopAtHighPitchEndsFetchingInEveryTypeAndDirection) {
   const uint8_t dpcm_reverse[] = {0x77, 0x88, 0x21};
   std::memcpy(&rom_[0x30E], dpcm_reverse, sizeof dpcm_reverse);
   const Case cases[] = {
-      {"8-bit forward", 0, 0x102, 0x104, 0x10 * 256},
-      {"8-bit reverse", REVERSE, 0x104, 0x101, 0x10 * 256},
-      {"16-bit forward", PCM16, 0x204, 0x208, 0x1234},
-      {"16-bit reverse", PCM16 | REVERSE, 0x208, 0x202, 0x1234},
-      {"DPCM forward", DPCM, 0x302, 0x303, 1024},
-      {"DPCM reverse", DPCM | REVERSE, 0x311, 0x30F, 768},
+      // Forward, two units passed: pitch - 0x20000. Reverse, three: 0x30000 - pitch.
+      {"8-bit forward", 0, 0x102, 0x104, 0x10 * 256, {0x18000, 0xFDFFFF}},
+      {"8-bit reverse", REVERSE, 0x104, 0x101, 0x10 * 256, {0xFFFF8000, 0xFF030001}},
+      {"16-bit forward", PCM16, 0x204, 0x208, 0x1234, {0x18000, 0xFDFFFF}},
+      {"16-bit reverse", PCM16 | REVERSE, 0x208, 0x202, 0x1234, {0xFFFF8000, 0xFF030001}},
+      // DPCM: the nibble in bit 15 plus half the phase.
+      {"DPCM forward", DPCM, 0x302, 0x303, 1024, {0xC000, 0x7EFFFF}},
+      {"DPCM reverse", DPCM | REVERSE, 0x311, 0x30F, 768, {0x80004000, 0x7F820000}},
   };
   for (const Case& c : cases) {
-    for (uint32_t pitch : {0x38000u, 0xFFFFFFu}) {
+    for (int p = 0; p < 2; p++) {
+      const uint32_t pitch = p == 0 ? 0x38000u : 0xFFFFFFu;
       SCOPED_TRACE(testing::Message() << c.name << " pitch " << std::hex << pitch);
       sonette_reset(chip_);
       play(0, {.start = c.start, .pitch = pitch, .mode = c.mode});
@@ -516,7 +523,7 @@ TEST_F(SonetteTest, StopAtHighPitchEndsFetchingInEveryTypeAndDirection) {
       EXPECT_EQ(start_register(0), c.marker);
       EXPECT_EQ(chip().channels[0].last, 0);
       EXPECT_EQ(chip().channels[0].previous, c.previous);
-      EXPECT_LT(chip().channels[0].fraction, 0x10000u);
+      EXPECT_EQ(chip().channels[0].fraction, c.phase[p]);
     }
   }
 }
@@ -540,4 +547,81 @@ TEST_F(SonetteTest, DpcmCrossesTheAddressSpaceEndsWithoutRestarting) {
   EXPECT_EQ(right_samples(3), want);
   EXPECT_EQ(chip().channels[0].position, 0);
   EXPECT_EQ(start_register(0), 0u);
+}
+
+// A stop at the end marker keeps the phase that passed the marker. The sound program can make the
+// stopped channel active again without a new start (a write of 0x22C; the start registers hold
+// the marker's address); the next sample then goes on from that phase, three units a sample.
+TEST_F(SonetteTest, StopKeepsThePhaseThatPassedTheMarker) {
+  // 8-bit: 0x10 at 0x1001, the marker at 0x1002, then 01-06.
+  const uint8_t pcm8[] = {0x00, 0x10, 0x80, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06};
+  std::memcpy(&rom_[0x1000], pcm8, sizeof pcm8);
+  // DPCM: the high nibble of 0x2000 (+256), the marker byte, then +256 +256, +512 +512, ...
+  const uint8_t dpcm[] = {0x10, 0x88, 0x11, 0x22, 0x33};
+  std::memcpy(&rom_[0x2000], dpcm, sizeof dpcm);
+  // 16-bit: words 0x0700-0x0B00 at 0x2FF4-0x2FFC, the marker at 0x2FFE just below 0x3000.
+  const uint8_t pcm16[] = {0x00, 0x07, 0x00, 0x08, 0x00, 0x09, 0x00, 0x0A, 0x00, 0x0B, 0x00, 0x80};
+  std::memcpy(&rom_[0x2FF4], pcm16, sizeof pcm16);
+  struct Case {
+    const char* name;
+    uint8_t mode;
+    uint32_t start;
+    uint32_t stop_position, stop_fraction;  // after the sample that meets the marker
+    int32_t right;                          // of the sample after the active bit is set again
+    uint32_t position;                      // the unit fetched last in it
+  };
+  const Case cases[] = {
+      {"8-bit forward", 0, 0x1000, 0x1002, 0x10000, 0x04 * 64, 0x1006},
+      // The phase that passed the marker's low nibble lands on its odd nibble: the next sample
+      // goes on from the nibbles of 0x2002 (+256, +256, +512).
+      {"DPCM forward", DPCM, 0x2000, 0x2001, 0x8000, 1024 / 4, 0x2003},
+      {"16-bit reverse", PCM16 | REVERSE, 0x3000, 0x2FFE, 0xFFFE0000, 0x0700 / 4, 0x2FF4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sonette_reset(chip_);
+    play(0, {.start = c.start, .pitch = 0x30000, .mode = c.mode});
+    EXPECT_EQ(sample().second, 0);
+    EXPECT_FALSE(active(0));
+    EXPECT_EQ(chip().channels[0].position, int32_t(c.stop_position));
+    EXPECT_EQ(start_register(0), c.stop_position);
+    EXPECT_EQ(chip().channels[0].fraction, c.stop_fraction);
+    EXPECT_EQ(chip().channels[0].last, 0);
+
+    write(SONETTE_REG_ACTIVE, 0x01);
+    auto [l, r] = sample();
+    EXPECT_EQ(r, c.right);
+    EXPECT_EQ(l, 0);
+    EXPECT_TRUE(active(0));
+    EXPECT_EQ(chip().channels[0].position, int32_t(c.position));
+    EXPECT_EQ(start_register(0), c.position);
+    EXPECT_EQ(chip().channels[0].fraction, 0u);  // whole units only
+  }
+}
+
+// A frozen channel whose loop address holds a marker stops at every sample without leaving the
+// active set, and every stop adds the pitch less one unit to the phase: the phase goes round its
+// whole 32-bit range, and the state check accepts every value it passes.
+TEST_F(SonetteTest, RepeatedStopsCarryThePhaseRoundAndTheCheckAcceptsEveryPhase) {
+  rom_[0x1300] = 0x80;
+  rom_[0x1301] = 0x80;
+  play(0, {.start = 0x1300, .pitch = 0xFFFFFF, .loop = true, .loop_address = 0x1300});
+  write(SONETTE_REG_CONTROL, SONETTE_CONTROL_ENABLE | SONETTE_CONTROL_FREEZE);
+  uint32_t phase = 0, highest = 0;
+  bool wrapped = false;
+  char msg[160];
+  for (int k = 1; k <= 258; k++) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(sample().second, 0);
+    const uint32_t want = phase + 0xFFFFFF - SONETTE_PHASE_ONE;
+    wrapped = wrapped || want < phase;
+    phase = want;
+    highest = std::max(highest, phase);
+    ASSERT_EQ(chip().channels[0].fraction, phase);
+    ASSERT_EQ(chip().channels[0].position, 0x1300);
+    ASSERT_TRUE(active(0));
+    ASSERT_EQ(sonette_check_state(chip_, msg, sizeof msg), 1) << msg;
+  }
+  EXPECT_TRUE(wrapped);
+  EXPECT_EQ(highest, 0xFFFEFEFFu);
 }

@@ -92,7 +92,9 @@ TEST_F(Refusals, ValuesOutOfRange) {
       {"gain of 1e30", "SNTX", chip2 + 17140, 0x7149F2CA, 4},
       {"timer count 7200", "SNTX", 17151, 7200, 4},
       {"timer rate 1", "SNTX", chip2 + 17147, 1, 4},
-      {"channel phase 0x10000", "SNTX", 16972, 0x10000, 4},
+      // The phase and the sample after it: a whole unit of phase is left only by a stop at an end
+      // marker, which silences the channel.
+      {"channel phase 0x10000 with a sample of 1", "SNTX", 16972, 0x10000 | 1ull << 32, 8},
       {"channel sample 40000", "SNTX", chip2 + 16976, 40000, 4},
       {"scanline 256", "MISC", 22, 256, 2},
       {"sample phase 1000", "MISC", 24, 1000, 4},
@@ -118,6 +120,7 @@ TEST_F(Refusals, ValuesOutOfRange) {
       {"master volume 64", "SND ", BLOB_RUN_OFFSET(z80_ram, master_volume), 64, 1},
       {"scanline 255", "MISC", 22, 255, 2},
       {"sample phase 999", "MISC", 24, 999, 4},
+      {"channel phase 0xFFFFFFFF, silent after a stop", "SNTX", 16972, 0xFFFFFFFF, 8},
   };
   for (const patch& c : edges)
     EXPECT_EQ(check(patched(good, c.tag, c.offset, c.value, c.width)), "ok") << c.label;
