@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -157,10 +158,11 @@ bool fe_path_exists(const char* path) {
   return lstat(path, &st) == 0;
 }
 
-bool fe_mkdir_p(const char* path) {
+bool fe_mkdir_p(const char* path, unsigned mode) {
   char buf[FE_PATH_SIZE];
-  copy_cut(buf, sizeof buf, path);
-  std::size_t n = std::strlen(buf);
+  std::size_t n = std::strlen(path);
+  if (n >= sizeof buf) return false;  // cut, it would name another folder
+  std::memcpy(buf, path, n + 1);
   while (n > 1 && is_sep(buf[n - 1])) buf[--n] = '\0';
 
   for (std::size_t i = 1; i < n; ++i) {
@@ -168,11 +170,11 @@ bool fe_mkdir_p(const char* path) {
     if (i == 2 && buf[1] == ':') continue;
     char saved = buf[i];
     buf[i] = '\0';
-    if (!fe_is_dir(buf)) mkdir(buf, 0755);
+    if (!fe_is_dir(buf)) mkdir(buf, static_cast<mode_t>(mode));
     buf[i] = saved;
   }
   if (fe_is_dir(buf)) return true;
-  if (mkdir(buf, 0755) == 0) return true;
+  if (mkdir(buf, static_cast<mode_t>(mode)) == 0) return true;
   return fe_is_dir(buf);
 }
 
@@ -251,15 +253,36 @@ bool final_target(const char* path, char* out, std::size_t size) {
   return false;
 }
 
-// Creates a temporary file of a name no other write uses, beside `target`; its descriptor, or -1.
+// The name of a temporary file: the target's path, the process id and a counter.
+constexpr char TEMPORARY_FORMAT[] = "%s.%ld-%u.tmp";
+constexpr char TEMPORARY_SUFFIX[] = ".tmp";
+
+bool same_file(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Locks a temporary file just created under `name`. False when the name no longer leads to it: a
+// sweep of another process took it for a stale one between its creation and the lock.
+bool hold_temporary(int fd, const char* name) {
+  // A sweep holds the lock only to remove the file, so waiting for it is short. Where the file
+  // system has no such locks the file goes without one (and no sweep can take it either).
+  while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && same_file(held, named);
+}
+
+// Creates a temporary file of a name no other write uses, beside `target`, and locks it; its
+// descriptor, or -1.
 int create_temporary(const char* target, char* name, std::size_t size) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS; ++attempt) {
-    if (std::snprintf(name, size, "%s.%ld-%u.tmp", target, static_cast<long>(getpid()),
+    if (std::snprintf(name, size, TEMPORARY_FORMAT, target, static_cast<long>(getpid()),
                       counter++) >= static_cast<int>(size))
       return -1;
     int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0 || hold_temporary(fd, name)) return fd;
+    close(fd);
   }
   return -1;
 }
@@ -306,11 +329,14 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length) 
   // The data must be on the disk before the rename replaces the old file, or a power loss can
   // leave an empty file behind.
   ok = fsync(fd) == 0 && ok;
-  ok = close(fd) == 0 && ok;
+  // The file keeps its lock until it has its final name, so that no sweep takes it meanwhile.
+  // The sync has reported any failure to write it: closing it has nothing left to report.
   if (!ok || std::rename(tmp, target) != 0) {
     std::remove(tmp);
+    close(fd);
     return false;
   }
+  close(fd);
   // Make the rename itself durable; a failure here leaves either the old or the new file.
   char folder[PATH_MAX];
   fe_path_parent(target, folder, sizeof folder);
@@ -333,49 +359,162 @@ bool fe_write_new(const char* path, const void* bytes, std::uint64_t length) {
 
 namespace {
 
-// The process that made a temporary file of create_temporary's pattern
-// ("<target>.<pid>-<counter>.tmp"), or 0 when the name does not follow it.
-long temporary_owner(const char* name) {
-  static const char suffix[] = ".tmp";
+// The largest process number the system hands out; the kernel's own limit when it cannot be read.
+long pid_max() {
+  constexpr long PID_MAX_LIMIT = 4194304;
+  long max = 0;
+  if (std::FILE* f = std::fopen("/proc/sys/kernel/pid_max", "re")) {
+    if (std::fscanf(f, "%ld", &max) != 1) max = 0;
+    std::fclose(f);
+  }
+  return max > 0 && max <= PID_MAX_LIMIT ? max : PID_MAX_LIMIT;
+}
+
+// Reads the decimal number of [p, end) as written by "%ld" or "%u": digits without a leading
+// zero, at most `max`. False for anything else.
+bool read_number(const char* p, const char* end, unsigned long max, unsigned long* out) {
+  if (p == end || (*p == '0' && end - p > 1)) return false;
+  unsigned long v = 0;
+  for (; p < end; ++p) {
+    if (*p < '0' || *p > '9') return false;
+    v = v * 10 + static_cast<unsigned long>(*p - '0');
+    if (v > max) return false;
+  }
+  *out = v;
+  return true;
+}
+
+// A name create_temporary gives (TEMPORARY_FORMAT): the target's name in `target` and the
+// process number. False when the name is not one it gives on this system (no process number
+// it can have, a counter beyond its type, or no such shape at all).
+bool temporary_parts(const char* name, char* target, std::size_t size, long* pid) {
   std::size_t n = std::strlen(name);
-  if (n < sizeof suffix || std::strcmp(name + n - (sizeof suffix - 1), suffix) != 0) return 0;
-  const char* p = name + n - (sizeof suffix - 1);  // just after the counter
-  const char* counter_end = p;
-  while (p > name && p[-1] >= '0' && p[-1] <= '9') --p;
-  if (p == counter_end || p == name || p[-1] != '-') return 0;
-  const char* pid_end = --p;
-  while (p > name && p[-1] >= '0' && p[-1] <= '9') --p;
-  if (p == pid_end || p == name || p[-1] != '.' || pid_end - p > 9) return 0;
-  return std::strtol(p, nullptr, 10);
+  constexpr std::size_t suffix = sizeof TEMPORARY_SUFFIX - 1;
+  if (n <= suffix || std::strcmp(name + n - suffix, TEMPORARY_SUFFIX) != 0) return false;
+  const char* counter_end = name + n - suffix;
+  const char* dash = counter_end;
+  while (dash > name && dash[-1] != '-') --dash;
+  if (dash == name) return false;
+  const char* pid_end = dash - 1;
+  const char* dot = pid_end;
+  while (dot > name && dot[-1] != '.') --dot;
+  if (dot <= name + 1) return false;  // the dot, and a target's name before it
+  unsigned long counter = 0, number = 0;
+  if (!read_number(dash, counter_end, UINT_MAX, &counter) ||
+      !read_number(dot, pid_end, static_cast<unsigned long>(pid_max()), &number) || number == 0)
+    return false;
+  std::size_t target_length = static_cast<std::size_t>(dot - 1 - name);
+  if (target_length >= size) return false;
+  std::memcpy(target, name, target_length);
+  target[target_length] = '\0';
+  *pid = static_cast<long>(number);
+  return true;
+}
+
+// Removes the temporary file when no writer holds it; true when it was removed.
+bool remove_if_unheld(const char* path) {
+  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat held, named;
+  // The lock is ours, and the name still leads to the file locked: its writer has ended.
+  bool removed = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+                 flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path, &named) == 0 &&
+                 same_file(held, named) && unlink(path) == 0;
+  close(fd);
+  return removed;
 }
 
 }  // namespace
 
-void fe_remove_stale_temporaries(const char* folder, int depth) {
-  DIR* dir = opendir(folder);
+void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name)) {
+  DIR* dir = folder[0] ? opendir(folder) : nullptr;
   if (!dir) return;
   while (struct dirent* d = readdir(dir)) {
-    if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0) continue;
+    char target[sizeof d->d_name];
+    long owner = 0;
+    if (!temporary_parts(d->d_name, target, sizeof target, &owner) || !is_target(target)) continue;
     char full[FE_PATH_SIZE];
-    if (!fe_path_join(full, sizeof full, folder, d->d_name)) continue;
     struct stat st;
-    if (lstat(full, &st) != 0) continue;
-    if (S_ISDIR(st.st_mode)) {
-      if (depth > 0) fe_remove_stale_temporaries(full, depth - 1);
+    if (!fe_path_join(full, sizeof full, folder, d->d_name) || lstat(full, &st) != 0 ||
+        !S_ISREG(st.st_mode))
       continue;
-    }
-    long owner = temporary_owner(d->d_name);
-    // A process that still runs may be writing it; one that exists under a reused number keeps
-    // its file too, which costs nothing but the file.
-    if (!S_ISREG(st.st_mode) || owner <= 0 || kill(static_cast<pid_t>(owner), 0) == 0 ||
-        errno != ESRCH)
-      continue;
+    // A process of that number that runs here may be its writer: its file is not even tried.
+    // Where the number says nothing (the writer runs in another PID namespace) the lock decides.
+    if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
     char shown[FE_LOG_PATH_SIZE];
-    if (unlink(full) == 0)
+    if (remove_if_unheld(full))
       fe_log("removed %s, left behind by an interrupted save",
              fe_path_short(full, shown, sizeof shown));
   }
   closedir(dir);
+}
+
+const char* fe_name_match(const char* name, const char* format, const char* text) {
+  const char* p = name;
+  for (const char* f = format; *f; ++f) {
+    if (*f != '%') {
+      if (*p++ != *f) return nullptr;
+      continue;
+    }
+    ++f;
+    if (*f == '%') {
+      if (*p++ != '%') return nullptr;
+      continue;
+    }
+    if (*f == 's') {
+      std::size_t n = text ? std::strlen(text) : 0;
+      if (!text || std::strncmp(p, text, n) != 0) return nullptr;
+      p += n;
+      continue;
+    }
+    int width = 0;
+    while (*f == '0') ++f;
+    while (*f >= '1' && *f <= '9') width = width * 10 + (*f++ - '0');
+    int least = width, most = width;
+    bool hex = false;
+    if (width > 0) {  // printf's 32-bit numbers
+      hex = *f == 'X';
+      if (!hex && *f != 'd' && *f != 'u') return nullptr;
+      most = hex ? 8 : 10;
+    } else if (*f == 'Y') {
+      least = most = 4;
+    } else if (*f && std::strchr("mdHMS", *f)) {
+      least = most = 2;
+    } else {
+      return nullptr;  // a conversion no name of ours uses
+    }
+    int digits = 0;
+    while (digits < most && ((p[digits] >= '0' && p[digits] <= '9') ||
+                             (hex && p[digits] >= 'A' && p[digits] <= 'F')))
+      ++digits;
+    if (digits < least) return nullptr;
+    p += digits;
+  }
+  return p;
+}
+
+bool fe_name_fits(const char* name, const char* format, const char* text) {
+  const char* rest = fe_name_match(name, format, text);
+  return rest && !*rest;
+}
+
+int fe_lock_file(const char* path) {
+  int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return -1;
+  }
+  while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    int error = errno;
+    close(fd);
+    errno = error;
+    return -1;
+  }
+  return fd;
 }
 
 const char* fe_path_short(const char* path, char* out, std::size_t size) {
@@ -408,8 +547,9 @@ bool fe_path_absolute(const char* path, char* out, std::size_t size) {
 
 bool fe_home_dir(char* out, std::size_t size) {
   const char* home = std::getenv("HOME");
-  if (!home) return false;
-  copy_cut(out, size, home);
+  // Cut, it would name another folder.
+  if (!home || std::strlen(home) >= size) return false;
+  std::memcpy(out, home, std::strlen(home) + 1);
   return true;
 }
 
@@ -436,14 +576,12 @@ int fe_list_dir(const char* folder, fe_dir_entry** out) {
     return -1;
   }
   int count = 0;
-  std::size_t flen = std::strlen(folder);
-  bool has_sep = flen > 0 && is_sep(folder[flen - 1]);
   while (struct dirent* d = readdir(dir)) {
     if (d->d_name[0] == '.') continue;
-    char full[FE_PATH_SIZE];
-    std::snprintf(full, sizeof full, has_sep ? "%s%s" : "%s/%s", folder, d->d_name);
+    // Looked at from the folder: a path that does not fit a buffer is never formed, so no cut
+    // one names another file. Links are followed.
     struct stat st;
-    if (stat(full, &st) != 0) continue;
+    if (fstatat(dirfd(dir), d->d_name, &st, 0) != 0) continue;
     if (count == capacity) {
       auto* grown =
           static_cast<fe_dir_entry*>(std::realloc(entries, sizeof(fe_dir_entry) * capacity * 2));
@@ -466,6 +604,7 @@ int fe_locations_list(fe_dir_entry** out) {
   if (!entries) return -1;
   int count = 0;
   auto add = [&](const char* path) {
+    if (std::strlen(path) >= sizeof entries[count].name) return;  // cut, another folder
     copy_cut(entries[count].name, sizeof entries[count].name, path);
     entries[count].is_dir = 1;
     ++count;

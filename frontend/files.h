@@ -24,7 +24,9 @@ bool fe_is_file(const char* path);
 bool fe_is_dir(const char* path);
 // True when something exists at the path, whatever it is (a file we cannot read still counts).
 bool fe_path_exists(const char* path);
-bool fe_mkdir_p(const char* path);
+// Creates the folder and its missing parents with the given mode. False when it is not a folder
+// at the end, or when the path does not fit a path buffer (nothing is created then).
+bool fe_mkdir_p(const char* path, unsigned mode = 0755);
 
 // Largest settings.ini and game profile read: a few MB, far above any real one.
 constexpr std::uint64_t FE_TEXT_FILE_MAX = std::uint64_t{4} << 20;
@@ -40,10 +42,22 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 // folder, syncs it and renames it over the target, so that of two writers the last one wins
 // whole. A symbolic link is written to the file it leads to and stays a link. Only a regular
 // file is replaced (anything else at the target is refused, logged); it keeps its permissions.
+// The temporary file holds an advisory lock (flock) for as long as it has its temporary name.
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length);
-// Removes the temporary files of fe_write_atomic that processes no longer running left in the
-// folder and, down to `depth` more levels, in its subfolders (an interrupted save leaves one).
-void fe_remove_stale_temporaries(const char* folder, int depth);
+// Removes from the folder (not its subfolders) the temporary files fe_write_atomic left behind
+// for targets whose names `is_target` accepts (an interrupted save leaves one): only those whose
+// lock can be taken, so a writer still at work, in whatever process, keeps its file.
+void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name));
+// Whether `name` is one that `format` gives: its text as it stands, "%%" a '%', "%s" the text
+// `text`, a conversion with a width ("%02d", "%03u", "%08X") that many or more decimal (for X
+// upper-case hexadecimal) digits, and one without a width strftime's: %Y four digits, %m, %d,
+// %H, %M and %S two. fe_name_match matches the start of the name and gives the rest, or null.
+bool fe_name_fits(const char* name, const char* format, const char* text);
+const char* fe_name_match(const char* name, const char* format, const char* text);
+// Takes the advisory lock of the lock file at `path` (created when missing) without waiting: its
+// descriptor, held until it is closed; -1 when another open file holds it (errno EWOULDBLOCK)
+// or it cannot be taken.
+int fe_lock_file(const char* path);
 // Writes a new file; false when something exists at the path already.
 bool fe_write_new(const char* path, const void* bytes, std::uint64_t length);
 
@@ -55,6 +69,7 @@ enum : int { FE_LOG_PATH_SIZE = 512 };
 // when the result does not fit.
 bool fe_path_absolute(const char* path, char* out, std::size_t size);
 
+// HOME; false when it is not set or does not fit.
 bool fe_home_dir(char* out, std::size_t size);
 int fe_list_dir(const char* folder, fe_dir_entry** out);
 int fe_dir_entry_compare(const fe_dir_entry* a, const fe_dir_entry* b);

@@ -354,6 +354,7 @@ int fe_profile_load(fe_profile* p, const char* path) {
   }
   int ok = fe_profile_parse(p, reinterpret_cast<const char*>(text), length);
   std::free(text);
-  if (ok) std::snprintf(p->path, sizeof p->path, "%s", path);
+  // Kept to be shown: a longer path is shortened in the middle, never cut at its end.
+  if (ok) fe_path_short(path, p->path, sizeof p->path);
   return ok;
 }

@@ -51,19 +51,29 @@ void restore_nvram() {
   std::free(data);
 }
 
+// The EEPROM file of the game (its id) and ROM set (its fingerprint).
+constexpr char NVRAM_FORMAT[] = "%s-%08X.nv";
+
 }  // namespace
 
 bool fe_nvram_path(char* out, std::size_t size) {
   const adapter* d = g_app.desc;
   char name[64];
-  std::snprintf(name, sizeof name, "%s-%08X.nv", d->id ? d->id : "",
-                d->fingerprint ? d->fingerprint() : 0u);
+  if (std::snprintf(name, sizeof name, NVRAM_FORMAT, d->id ? d->id : "",
+                    d->fingerprint ? d->fingerprint() : 0u) >= static_cast<int>(sizeof name)) {
+    if (size > 0) out[0] = '\0';
+    return false;
+  }
   return fe_data_file(out, size, g_app.nvram_dir, name);
+}
+
+bool fe_nvram_is_name(const char* name) {
+  return fe_name_fits(name, NVRAM_FORMAT, g_app.desc->id ? g_app.desc->id : "");
 }
 
 void fe_nvram_save() {
   const adapter* d = g_app.desc;
-  if (!d->nvram_get || !g_app.rom_loaded || g_app.nvram_locked) return;
+  if (!d->nvram_get || !g_app.rom_loaded || g_app.nvram_locked || g_app.data_folder_busy) return;
   char path[FE_PATH_SIZE];
   if (!fe_nvram_path(path, sizeof path)) {
     fe_log("NVRAM save failed: path too long");

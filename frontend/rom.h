@@ -12,4 +12,6 @@ void fe_rom_switch(const char* path);
 void fe_rom_switch_confirmed();
 // The EEPROM image's file; false, and an empty path, when it does not fit.
 bool fe_nvram_path(char* out, std::size_t size);
+// Whether a file of the EEPROM folder has the name of an EEPROM file of this game.
+bool fe_nvram_is_name(const char* name);
 void fe_nvram_save();

@@ -15,6 +15,10 @@ namespace {
 const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int COMPRESSION_LEVEL = 6;
 
+// A screenshot's name: the local time (strftime), then the frame count within 1000.
+constexpr char TIME_FORMAT[] = "shot-%Y%m%d-%H%M%S";
+constexpr char FRAME_FORMAT[] = "-%03u.png";
+
 void put32be(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
   p[1] = static_cast<std::uint8_t>(v >> 16);
@@ -86,12 +90,18 @@ int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int heigh
 }
 
 void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames) {
-  char stem[64];
+  char stem[64], frame[16];
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::strftime(stem, sizeof stem, "shot-%Y%m%d-%H%M%S", &local);
-  std::snprintf(out, size, "%s-%03u.png", stem, static_cast<unsigned>(total_frames % 1000));
+  std::strftime(stem, sizeof stem, TIME_FORMAT, &local);
+  std::snprintf(frame, sizeof frame, FRAME_FORMAT, static_cast<unsigned>(total_frames % 1000));
+  std::snprintf(out, size, "%s%s", stem, frame);
+}
+
+bool fe_screenshot_is_name(const char* name) {
+  const char* frame = fe_name_match(name, TIME_FORMAT, nullptr);
+  return frame && fe_name_fits(frame, FRAME_FORMAT, nullptr);
 }
 
 std::uint8_t* fe_frame_rgb() {

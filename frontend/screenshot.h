@@ -10,6 +10,8 @@ std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std:
 
 // The file name of a screenshot taken now at the given frame count.
 void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames);
+// Whether a file of the screenshots folder has the name of a screenshot.
+bool fe_screenshot_is_name(const char* name);
 
 // frame32 (0x00RRGGBB, before any correction) as packed RGB bytes in a new heap buffer, or null.
 std::uint8_t* fe_frame_rgb();

@@ -249,6 +249,7 @@ int fe_settings_save() {
     fe_ini_set(ini, "gadgets", gadget_id(i), text);
   }
 
+  if (g_app.data_folder_busy) return 0;  // said once at start-up
   if (g_app.settings_locked) {
     fe_log("settings not written: %s could not be read at start-up", g_app.settings_path);
     return 0;

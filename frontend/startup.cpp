@@ -1,6 +1,7 @@
 #include "frontend/startup.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -19,6 +20,7 @@
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
+#include "frontend/ui/notify.h"
 #include "frontend/ui/ui.h"
 
 namespace {
@@ -73,11 +75,24 @@ void copy(char* out, std::size_t size, const char* text) {
   std::snprintf(out, size, "%s", text ? text : "");
 }
 
-// Takes an SDL-allocated string (or none) into a buffer and releases it.
-void take_sdl_string(char* out, std::size_t size, char* sdl_text) {
-  copy(out, size, sdl_text);
+// Takes an SDL-allocated string (or none) into a buffer and releases it. False, and an empty
+// buffer, when it does not fit: cut, a path would name another place.
+bool take_sdl_string(char* out, std::size_t size, char* sdl_text) {
+  bool fits = !sdl_text || std::strlen(sdl_text) < size;
+  copy(out, size, fits ? sdl_text : "");
   if (sdl_text) SDL_free(sdl_text);
+  return fits;
 }
+
+// The names of the data folder's own files and folders.
+constexpr char SETTINGS_NAME[] = "settings.ini";
+constexpr char LOG_NAME[] = "frontend.log";
+constexpr char LOCK_NAME[] = "instance.lock";  // held by the instance that writes the folder
+
+// The lock of the data folder while this process holds it, else -1.
+int data_lock = -1;
+
+bool is_settings_name(const char* name) { return std::strcmp(name, SETTINGS_NAME) == 0; }
 
 void load_profile(const fe_options& options) {
   const adapter* d = g_app.desc;
@@ -160,6 +175,7 @@ bool fail_after_window() {
   release_buffers();
   fe_ini_free(&g_app.ini);
   fe_log_close();
+  fe_data_folder_release();
   SDL_Quit();
   return false;
 }
@@ -272,32 +288,53 @@ bool fe_portable_mode(const char* base, bool portable_arg, bool appimage) {
   return (portable_arg || marked) && base[0] && !appimage;
 }
 
-void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg,
+bool fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg,
                         bool appimage, const char* pref_path) {
-  if (fe_portable_mode(base, portable_arg, appimage))
-    copy(out, size, base);
-  else
-    copy(out, size, pref_path && pref_path[0] ? pref_path : base);
+  const char* chosen = fe_portable_mode(base, portable_arg, appimage) ? base
+                       : pref_path && pref_path[0]                    ? pref_path
+                                                                      : base;
+  bool fits = std::strlen(chosen) < size;
+  copy(out, size, fits ? chosen : "");
+  return fits;
+}
+
+bool fe_pref_path(char* out, std::size_t size, const char* org, const char* app) {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  const char* top = xdg && xdg[0] ? xdg : home && home[0] ? home : nullptr;
+  out[0] = '\0';
+  if (!top) return true;
+  std::size_t n = std::strlen(top);
+  const char* separator = top[n - 1] == '/' ? "" : "/";
+  const char* under = top == xdg ? "" : ".local/share/";
+  bool fits = std::snprintf(out, size, "%s%s%s%s/%s/", top, separator, under, org, app) <
+              static_cast<int>(size);
+  if (!fits) out[0] = '\0';
+  return fits;
 }
 
 bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir,
                      const char* base, const adapter* d) {
   const char* stem = d->profile_stem ? d->profile_stem : d->id;
   char name[96];
-  std::snprintf(name, sizeof name, "%s.json", stem);
   char folder[FE_PATH_SIZE];
+  // A place whose path does not fit is passed over: cut, it would name another file.
+  auto holds = [&](bool folder_fits) {
+    return folder_fits && fe_path_join(out, size, folder, name) && fe_is_file(out);
+  };
 
-  if (requested && requested[0] && fe_is_file(requested)) {
+  if (requested && requested[0] && fe_is_file(requested) && std::strlen(requested) < size) {
     copy(out, size, requested);
     return true;
   }
-  fe_path_join(folder, sizeof folder, data_dir, "profiles");
-  if (fe_path_join(out, size, folder, name) && fe_is_file(out)) return true;
-  if (base[0]) {
-    fe_path_join(folder, sizeof folder, base, "profiles");
-    if (fe_path_join(out, size, folder, name) && fe_is_file(out)) return true;
-    std::snprintf(folder, sizeof folder, "%s../share/%s/profiles", base, d->id);
-    if (fe_path_join(out, size, folder, name) && fe_is_file(out)) return true;
+  if (std::snprintf(name, sizeof name, "%s.json", stem) < static_cast<int>(sizeof name)) {
+    if (holds(fe_path_join(folder, sizeof folder, data_dir, "profiles"))) return true;
+    if (base[0]) {
+      if (holds(fe_path_join(folder, sizeof folder, base, "profiles"))) return true;
+      if (holds(std::snprintf(folder, sizeof folder, "%s../share/%s/profiles", base, d->id) <
+                static_cast<int>(sizeof folder)))
+        return true;
+    }
   }
   out[0] = '\0';
   return false;
@@ -381,15 +418,13 @@ int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* ba
   auto add = [&](const char* dir) {
     if (fe_path_join(places[count], FE_PATH_SIZE, dir, name)) ++count;
   };
+  // A folder whose path does not fit is passed over: cut, it would name another one.
   if (base[0]) add(base);
   add(data_dir);
-  fe_path_join(folder, sizeof folder, data_dir, "roms");
-  add(folder);
+  if (fe_path_join(folder, sizeof folder, data_dir, "roms")) add(folder);
   if (fe_home_dir(home, sizeof home)) {
-    fe_path_join(folder, sizeof folder, home, "Downloads");
-    add(folder);
-    fe_path_join(folder, sizeof folder, home, "roms");
-    add(folder);
+    if (fe_path_join(folder, sizeof folder, home, "Downloads")) add(folder);
+    if (fe_path_join(folder, sizeof folder, home, "roms")) add(folder);
   }
   copy(places[count++], FE_PATH_SIZE, name);
   return count;
@@ -409,25 +444,55 @@ bool fe_rom_search(char* out, std::size_t size, const char* name, const char* ba
 }
 
 bool fe_data_paths() {
-  fe_mkdir_p(g_app.data_dir);
-  // A path that does not fit is left empty: whatever would be kept there is not written at all
-  // rather than to a cut path.
+  char lock[FE_PATH_SIZE];
+  const struct {
+    char* out;
+    const char* name;
+  } paths[] = {{g_app.settings_path, SETTINGS_NAME},
+               {g_app.states_dir, "states"},
+               {g_app.screenshots_dir, "screenshots"},
+               {g_app.nvram_dir, "nvram"},
+               {g_app.movies_dir, "movies"},
+               {g_app.log_path, LOG_NAME},
+               {lock, LOCK_NAME}};
   bool all_fit = true;
-  auto join = [&](char* out, const char* name) {
-    if (fe_path_join(out, FE_PATH_SIZE, g_app.data_dir, name)) return;
-    out[0] = '\0';
-    all_fit = false;
-  };
-  join(g_app.settings_path, "settings.ini");
-  join(g_app.states_dir, "states");
-  join(g_app.screenshots_dir, "screenshots");
-  join(g_app.nvram_dir, "nvram");
-  join(g_app.movies_dir, "movies");
-  join(g_app.log_path, "frontend.log");
+  for (const auto& p : paths)
+    all_fit = fe_path_join(p.out, FE_PATH_SIZE, g_app.data_dir, p.name) && all_fit;
+  // A data folder whose paths do not all fit is not used at all: cut, they would name other
+  // files, and without them nothing of the user's would be kept.
+  if (!all_fit) {
+    for (const auto& p : paths) p.out[0] = '\0';
+    return false;
+  }
+  // New, it is the user's own, as SDL makes the per-user folder.
+  fe_mkdir_p(g_app.data_dir, 0700);
   for (const char* folder : {g_app.states_dir, g_app.screenshots_dir, g_app.movies_dir})
-    if (folder[0]) fe_mkdir_p(folder);
-  if (g_app.desc->nvram_get && g_app.nvram_dir[0]) fe_mkdir_p(g_app.nvram_dir);
-  return all_fit;
+    fe_mkdir_p(folder);
+  if (g_app.desc->nvram_get) fe_mkdir_p(g_app.nvram_dir);
+  return true;
+}
+
+bool fe_data_folder_lock(char* why, std::size_t why_size) {
+  fe_data_folder_release();
+  g_app.data_folder_busy = 0;
+  char path[FE_PATH_SIZE];
+  if (!fe_data_file(path, sizeof path, g_app.data_dir, LOCK_NAME)) {
+    std::snprintf(why, why_size, "path too long");
+    return false;
+  }
+  data_lock = fe_lock_file(path);
+  if (data_lock >= 0) return true;
+  if (errno == EWOULDBLOCK) {
+    g_app.data_folder_busy = 1;
+    return true;
+  }
+  std::snprintf(why, why_size, "%s", errno == EINVAL ? "not a regular file" : std::strerror(errno));
+  return false;
+}
+
+void fe_data_folder_release() {
+  if (data_lock >= 0) close(data_lock);
+  data_lock = -1;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -470,27 +535,49 @@ bool sdl_start(const adapter* desc) {
   return true;
 }
 
-// The data folder and its paths, the log, and what the command line warned about.
-void data_folder(const adapter* desc, const fe_options& options) {
-  char base[FE_PATH_SIZE];
-  take_sdl_string(base, sizeof base, SDL_GetBasePath());
-  // SDL creates the per-user folder when asked for it: a portable run never asks.
-  bool appimage = std::getenv("APPIMAGE") != nullptr;
-  char pref[FE_PATH_SIZE] = "";
-  if (!fe_portable_mode(base, options.portable, appimage))
-    take_sdl_string(pref, sizeof pref, SDL_GetPrefPath("Quorvane", desc->title));
-  fe_choose_data_dir(g_app.data_dir, sizeof g_app.data_dir, base, options.portable, appimage, pref);
-  bool paths_fit = fe_data_paths();
+// What saves cut short by a kill left behind: the temporary files of the files the program
+// writes through them, in the folders it writes them to.
+void remove_stale_temporaries() {
+  fe_remove_stale_temporaries(g_app.data_dir, is_settings_name);
+  fe_remove_stale_temporaries(g_app.nvram_dir, fe_nvram_is_name);
+  fe_remove_stale_temporaries(g_app.screenshots_dir, fe_screenshot_is_name);
+  fe_slots_remove_stale_temporaries();
+}
 
-  fe_log_open(g_app.log_path);
+// The data folder and its paths, its lock, the log, and what the command line warned about.
+// False when the folder's path does not fit: nothing has been created then.
+bool data_folder(const adapter* desc, const fe_options& options) {
+  char base[FE_PATH_SIZE];
+  bool base_fits = take_sdl_string(base, sizeof base, SDL_GetBasePath());
+  bool appimage = std::getenv("APPIMAGE") != nullptr;
+  // The per-user folder is not made before every path in it is known to fit.
+  char pref[FE_PATH_SIZE] = "";
+  bool fits = fe_portable_mode(base, options.portable, appimage) ||
+              fe_pref_path(pref, sizeof pref, "Quorvane", desc->title);
+  // The executable's folder is the data folder when asked for or when there is no other.
+  if (!base_fits && ((options.portable && !appimage) || !pref[0])) fits = false;
+  fits = fits &&
+         fe_choose_data_dir(g_app.data_dir, sizeof g_app.data_dir, base, options.portable, appimage,
+                            pref) &&
+         fe_data_paths();
+  if (!fits) {
+    fe_log("data folder path too long");
+    return false;
+  }
+  char why[200] = "";
+  bool locked = fe_data_folder_lock(why, sizeof why);
+  // The log of the instance that holds the folder is left whole: a second one logs to the error
+  // stream only.
+  if (!g_app.data_folder_busy) fe_log_open(g_app.log_path);
   fe_log("%s starting; data folder %s", desc->title, g_app.data_dir);
-  if (!paths_fit) fe_log("data folder path too long: files whose paths do not fit are not written");
+  if (!locked)
+    fe_log("cannot lock the data folder (%s): another instance using it would go unnoticed", why);
+  if (!base_fits) fe_log("executable folder path too long: nothing beside the executable is used");
   if (options.path_too_long) g_app.exit_status = 1;
-  // Saves cut short by a kill leave their temporary files behind (the data folder, its folders
-  // and the folders of the slots).
-  fe_remove_stale_temporaries(g_app.data_dir, 2);
+  if (!g_app.data_folder_busy) remove_stale_temporaries();
   for (int i = 0; i < options.warning_count; ++i) fe_log("%s", options.warnings[i]);
   if (options.warnings_dropped) fe_log("ignoring %d further arguments", options.warnings_dropped);
+  return true;
 }
 
 // The defaults, then settings.ini over them.
@@ -670,13 +757,18 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
     return false;
   }
   if (!sdl_start(desc)) return false;
-  data_folder(desc, options);
+  if (!data_folder(desc, options)) {
+    SDL_Quit();
+    return false;
+  }
   settings_read();
   profile_and_features(options);
   command_line_over_settings(options);
   if (!window_open(options) || !buffers_and_devices()) return fail_after_window();
   rom_set(options);
   if (!state_or_early_end(options)) first_screen(options);
+  if (g_app.data_folder_busy)
+    fe_toast("Another instance is using the data folder: settings and saves are not written");
   g_app.last_tick = g_app.fps_window_start = fe_now();
   return true;
 }
@@ -731,6 +823,7 @@ int fe_shutdown() {
   release_buffers();
   fe_ini_free(&g_app.ini);
   fe_log_close();
+  fe_data_folder_release();
   SDL_Quit();
   return g_app.exit_status;
 }

@@ -36,13 +36,25 @@ void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive);
 // not empty), and no APPIMAGE.
 bool fe_portable_mode(const char* base, bool portable_arg, bool appimage);
 // The data folder: base when portable mode applies, else the per-user folder (or base when
-// there is none).
-void fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg,
+// there is none). False, and an empty folder, when it does not fit: a cut path is never used.
+bool fe_choose_data_dir(char* out, std::size_t size, const char* base, bool portable_arg,
                         bool appimage, const char* pref_path);
 
-// Creates g_app.data_dir, builds the paths of its files and folders and creates the folders.
-// False when a path did not fit (it is left empty, so nothing is written to it).
+// The per-user folder of the organisation and application, with a trailing '/', as SDL names
+// it: under XDG_DATA_HOME when that is set, else under HOME/.local/share. Nothing is created.
+// Empty when neither is set; false (and empty) when it does not fit.
+bool fe_pref_path(char* out, std::size_t size, const char* org, const char* app);
+
+// Builds the paths of the files and folders of g_app.data_dir, then creates the data folder
+// (private to the user when new) and its folders. False when a path does not fit: the paths
+// are left empty and nothing is created.
 bool fe_data_paths();
+
+// Takes the data folder's lock for the life of the process, or learns that another instance
+// holds it (g_app.data_folder_busy). False, with the reason, when it can be neither: the
+// instance then writes the folder as the only one. fe_data_folder_release lets the lock go.
+bool fe_data_folder_lock(char* why, std::size_t why_size);
+void fe_data_folder_release();
 
 // Finds the profile file; false when none is a regular file.
 bool fe_profile_find(char* out, std::size_t size, const char* requested, const char* data_dir,

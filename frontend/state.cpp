@@ -17,6 +17,20 @@ namespace {
 
 const char magic[8] = {'F', 'E', 'S', 'T', 'A', 'T', 'E', '1'};
 
+// The slots of a game (its id) and ROM set (its fingerprint) share a folder of the states folder.
+constexpr char SLOT_FOLDER_FORMAT[] = "%s-%08X";
+constexpr char SLOT_FORMAT[] = "slot%02d.fest";
+constexpr char AUTOSAVE_NAME[] = "autosave.fest";
+
+// Said instead of saving while another instance holds the data folder.
+constexpr char BUSY_REASON[] = "another instance is using the data folder";
+
+const char* game_id() { return g_app.desc->id ? g_app.desc->id : ""; }
+
+bool is_slot_name(const char* name) {
+  return std::strcmp(name, AUTOSAVE_NAME) == 0 || fe_name_fits(name, SLOT_FORMAT, nullptr);
+}
+
 void put16(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v);
   p[1] = static_cast<std::uint8_t>(v >> 8);
@@ -184,20 +198,32 @@ std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* 
 
 bool fe_slot_path(int slot, char* out, std::size_t size) {
   char name[64];
-  std::snprintf(name, sizeof name, "%s-%08X", g_app.desc->id ? g_app.desc->id : "",
-                current_fingerprint());
-  char folder[FE_PATH_SIZE];
+  char folder[FE_PATH_SIZE] = "";
   char file[32];
   if (slot == 0)
-    std::snprintf(file, sizeof file, "autosave.fest");
+    std::snprintf(file, sizeof file, "%s", AUTOSAVE_NAME);
   else
-    std::snprintf(file, sizeof file, "slot%02d.fest", slot);
+    std::snprintf(file, sizeof file, SLOT_FORMAT, slot);
   // A path that does not fit is never used cut (the slots would share one file): a folder that
   // does not fit is left empty, and the file fails with it.
-  fe_data_file(folder, sizeof folder, g_app.states_dir, name);
+  if (std::snprintf(name, sizeof name, SLOT_FOLDER_FORMAT, game_id(), current_fingerprint()) <
+      static_cast<int>(sizeof name))
+    fe_data_file(folder, sizeof folder, g_app.states_dir, name);
   if (!fe_data_file(out, size, folder, file)) return false;
   fe_mkdir_p(folder);
   return true;
+}
+
+void fe_slots_remove_stale_temporaries() {
+  fe_dir_entry* entries = nullptr;
+  int count = g_app.states_dir[0] ? fe_list_dir(g_app.states_dir, &entries) : -1;
+  for (int i = 0; i < count; ++i) {
+    char folder[FE_PATH_SIZE];
+    if (entries[i].is_dir && fe_name_fits(entries[i].name, SLOT_FOLDER_FORMAT, game_id()) &&
+        fe_path_join(folder, sizeof folder, g_app.states_dir, entries[i].name))
+      fe_remove_stale_temporaries(folder, is_slot_name);
+  }
+  if (count >= 0) std::free(entries);
 }
 
 void fe_slots_scan() {
@@ -224,6 +250,14 @@ void fe_slots_scan() {
 }
 
 void fe_state_save_slot(int slot) {
+  // Not saving here is no failure: the instance that holds the folder keeps the saves.
+  if (g_app.data_folder_busy) {
+    if (slot > 0)
+      fe_toast("Cannot save to slot %d: %s", slot, BUSY_REASON);
+    else
+      fe_log("automatic save skipped: %s", BUSY_REASON);
+    return;
+  }
   std::uint64_t length = 0;
   std::uint8_t* data = fe_state_build(&length);
   if (!data) {
@@ -243,6 +277,16 @@ void fe_state_save_slot(int slot) {
     fe_toast("Saved to slot %d", slot);
   else
     fe_log("autosaved to %s", path);
+}
+
+void fe_slot_delete(int slot) {
+  g_app.slots_dirty = 1;
+  if (g_app.data_folder_busy) {
+    fe_toast("Cannot delete slot %d: %s", slot, BUSY_REASON);
+    return;
+  }
+  char path[FE_PATH_SIZE];
+  if (fe_slot_path(slot, path, sizeof path)) std::remove(path);
 }
 
 int fe_state_load_slot(int slot) {

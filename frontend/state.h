@@ -30,5 +30,8 @@ const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length
 // when the path does not fit: it is never used cut.
 bool fe_slot_path(int slot, char* out, std::size_t size);
 void fe_slots_scan();
+// Removes what interrupted saves left in the slot folders of this game (of every ROM set).
+void fe_slots_remove_stale_temporaries();
 void fe_state_save_slot(int slot);
+void fe_slot_delete(int slot);
 int fe_state_load_slot(int slot);

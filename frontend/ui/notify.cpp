@@ -91,13 +91,7 @@ void run_action(int action, int argument) {
       break;
     case FE_CONFIRM_RESET_SETTINGS: reset_settings(); break;
     case FE_CONFIRM_RESET_CONTROLS: reset_controls(); break;
-    case FE_CONFIRM_DELETE_SLOT: {
-      char path[FE_PATH_SIZE];
-      fe_slot_path(argument, path, sizeof path);
-      std::remove(path);
-      g_app.slots_dirty = 1;
-      break;
-    }
+    case FE_CONFIRM_DELETE_SLOT: fe_slot_delete(argument); break;
     case FE_CONFIRM_SWITCH_ROM: fe_rom_switch_confirmed(); break;
     default: break;
   }

@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
@@ -169,27 +171,123 @@ TEST_F(FilesTest, WriteAtomicKeepsTheModeOfTheFileItReplaces) {
   EXPECT_EQ(st.st_mode & 07777, 0644u);
 }
 
+namespace {
+
+long system_pid_max() {
+  long max = 0;
+  if (std::FILE* f = std::fopen("/proc/sys/kernel/pid_max", "r")) {
+    if (std::fscanf(f, "%ld", &max) != 1) max = 0;
+    std::fclose(f);
+  }
+  return max > 0 ? max : 4194304;
+}
+
+bool settings_or_slot(const char* name) {
+  return std::strcmp(name, "settings.ini") == 0 || std::strcmp(name, "slot01.fest") == 0;
+}
+
+}  // namespace
+
 TEST_F(FilesTest, StaleTemporariesOfEndedProcessesAreRemoved) {
-  // 999999999 is above any process number the system hands out; our own process still runs.
+  const std::string ended = std::to_string(ended_pid());
   const std::string mine = std::to_string(getpid());
-  ASSERT_TRUE(fe_mkdir_p(path("data/states/game-1/deeper/still").c_str()));
-  const std::vector<std::string> stale = {"data/settings.ini.999999999-0.tmp",
-                                          "data/states/game-1/slot01.fest.999999999-12.tmp",
-                                          "data/states/game-1/deeper/x.999999999-1.tmp"};
-  const std::vector<std::string> kept = {"data/settings.ini." + mine + "-0.tmp",
-                                         "data/notes.tmp",
-                                         "data/a.12-x.tmp",
-                                         "data/b.-3.tmp",
-                                         "data/c.999999999-.tmp",
-                                         "data/states/game-1/deeper/still/y.999999999-1.tmp",
-                                         "data/settings.ini"};
+  ASSERT_TRUE(fe_mkdir_p(path("data/deeper").c_str()));
+  const std::vector<std::string> stale = {"data/settings.ini." + ended + "-0.tmp",
+                                          "data/slot01.fest." + ended + "-12.tmp"};
+  const std::vector<std::string> kept = {
+      "data/settings.ini." + mine + "-0.tmp",  // its process runs
+      "data/notes." + ended + "-1.tmp",        // not a file the folder's writer makes
+      "data/settings.ini.orig." + ended + "-1.tmp", "data/slot02.fest." + ended + "-1.tmp",
+      // No process of this system has such a number, no counter such a value.
+      "data/settings.ini." + std::to_string(system_pid_max() + 1) + "-0.tmp",
+      "data/settings.ini.999999999999-0.tmp", "data/settings.ini.0-0.tmp",
+      "data/settings.ini.0" + ended + "-0.tmp", "data/settings.ini." + ended + "-01.tmp",
+      "data/settings.ini." + ended + "-4294967296.tmp",
+      // Not of the temporary files' shape at all.
+      "data/notes.tmp", "data/a.12-x.tmp", "data/b.-3.tmp", "data/settings.ini." + ended + "-.tmp",
+      "data/." + ended + "-1.tmp", "data/settings.ini-" + ended + "-1.tmp",
+      "data/deeper/settings.ini." + ended + "-1.tmp",  // subfolders are not looked into
+      "data/settings.ini"};
   for (const std::string& f : stale) write_text(path(f), "partial");
   for (const std::string& f : kept) write_text(path(f), "keep");
-  ASSERT_EQ(mkfifo(path("data/f.999999999-2.tmp").c_str(), 0600), 0);  // not a file: left alone
-  fe_remove_stale_temporaries(path("data").c_str(), 3);
-  for (const std::string& f : stale) EXPECT_FALSE(exists(path(f))) << f;
+  // Not a regular file: left alone, and so is what a link leads to.
+  const std::string fifo = "data/settings.ini." + ended + "-2.tmp";
+  const std::string link = "data/settings.ini." + ended + "-3.tmp";
+  ASSERT_EQ(mkfifo(path(fifo).c_str(), 0600), 0);
+  ASSERT_EQ(symlink("settings.ini", path(link).c_str()), 0);
+  fe_log_open(path("log.txt").c_str());
+  fe_remove_stale_temporaries(path("data").c_str(), settings_or_slot);
+  for (const std::string& f : stale) {
+    EXPECT_FALSE(exists(path(f))) << f;
+    EXPECT_TRUE(
+        log_has(path("log.txt"), "removed " + path(f) + ", left behind by an interrupted save"));
+  }
   for (const std::string& f : kept) EXPECT_TRUE(exists(path(f))) << f;
-  EXPECT_TRUE(exists(path("data/f.999999999-2.tmp")));
+  EXPECT_TRUE(exists(path(fifo)));
+  EXPECT_TRUE(exists(path(link)));
+}
+
+// A temporary file whose lock is held belongs to a writer at work, whatever its process number
+// says (a writer in another PID namespace has a number that means nothing here).
+TEST_F(FilesTest, ALockedTemporaryIsNeverRemoved) {
+  const std::string temporary = path("settings.ini." + std::to_string(ended_pid()) + "-5.tmp");
+  write_text(temporary, "being written");
+  // Held through another open file of this process.
+  int fd = open(temporary.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  fe_remove_stale_temporaries(dir.c_str(), settings_or_slot);
+  EXPECT_TRUE(exists(temporary));
+  close(fd);
+  // Held by another process.
+  helper_process holder;
+  ASSERT_TRUE(helper_start(
+      &holder,
+      [&] {
+        int held = open(temporary.c_str(), O_RDONLY);
+        return held >= 0 && flock(held, LOCK_EX) == 0;
+      },
+      [] { return 0; }));
+  fe_remove_stale_temporaries(dir.c_str(), settings_or_slot);
+  EXPECT_TRUE(exists(temporary));
+  EXPECT_EQ(helper_stop(&holder), 0);  // the holder ends, and its lock with it
+  fe_remove_stale_temporaries(dir.c_str(), settings_or_slot);
+  EXPECT_FALSE(exists(temporary));
+}
+
+TEST(NameFits, TheNamesAFormatGives) {
+  struct row {
+    const char* format;
+    const char* text;
+    const char* name;
+    bool fits;
+  };
+  const row rows[] = {
+      {"settings.ini", nullptr, "settings.ini", true},
+      {"settings.ini", nullptr, "settings.ini2", false},
+      {"settings.ini", nullptr, "settings.in", false},
+      {"%s-%08X.nv", "game", "game-0123ABCD.nv", true},
+      {"%s-%08X.nv", "game", "game-0123abcd.nv", false},   // as %X writes it: upper case
+      {"%s-%08X.nv", "game", "game-123ABCD.nv", false},    // fewer digits than the width
+      {"%s-%08X.nv", "game", "game-0123ABCD0.nv", false},  // more than 32 bits hold
+      {"%s-%08X.nv", "game", "other-0123ABCD.nv", false},
+      {"%s-%08X.nv", nullptr, "game-0123ABCD.nv", false},
+      {"slot%02d.fest", nullptr, "slot07.fest", true},
+      {"slot%02d.fest", nullptr, "slot10.fest", true},
+      {"slot%02d.fest", nullptr, "slot7.fest", false},
+      {"slot%02d.fest", nullptr, "slotAB.fest", false},
+      {"shot-%Y%m%d-%H%M%S", nullptr, "shot-20240601-235959", true},
+      {"shot-%Y%m%d-%H%M%S", nullptr, "shot-2024061-235959", false},
+      {"-%03u.png", nullptr, "-042.png", true},
+      {"-%03u.png", nullptr, "-42.png", false},
+      {"100%%", nullptr, "100%", true},
+      {"%q", nullptr, "%q", false},  // a conversion no name uses matches nothing
+  };
+  for (const row& r : rows)
+    EXPECT_EQ(fe_name_fits(r.name, r.format, r.text), r.fits) << r.format << " / " << r.name;
+  const char* rest = fe_name_match("shot-20240601-235959-042.png", "shot-%Y%m%d-%H%M%S", nullptr);
+  ASSERT_NE(rest, nullptr);
+  EXPECT_STREQ(rest, "-042.png");
 }
 
 TEST_F(FilesTest, LogWritesControlCharactersEscaped) {
@@ -390,6 +488,45 @@ TEST_F(FilesTest, LocationsStartWithHome) {
   std::free(entries);
   char home[16];
   EXPECT_FALSE(fe_home_dir(home, sizeof home));
+}
+
+// A path that does not fit its buffer would name another place: it is refused, never cut.
+TEST_F(FilesTest, PathsThatDoNotFitAreRefusedNeverCut) {
+  std::string deep = dir;
+  while (deep.size() < FE_PATH_SIZE + 50) deep += "/" + std::string(200, 'd');
+  EXPECT_FALSE(fe_mkdir_p(deep.c_str()));
+  EXPECT_FALSE(exists(dir + "/" + std::string(200, 'd')));  // not even its first folder
+
+  char out[FE_PATH_SIZE];
+  setenv("HOME", deep.c_str(), 1);
+  EXPECT_FALSE(fe_home_dir(out, sizeof out));
+  // A home that fits a path buffer but not a location's name is left out of the locations.
+  std::string home =
+      dir + "/" + std::string(200, 'h') + "/" + std::string(200, 'h') + "/" + std::string(200, 'h');
+  ASSERT_GE(home.size(), sizeof(fe_dir_entry::name));
+  setenv("HOME", home.c_str(), 1);
+  EXPECT_TRUE(fe_home_dir(out, sizeof out));
+  EXPECT_EQ(std::string(out), home);
+  fe_dir_entry* entries = nullptr;
+  int n = fe_locations_list(&entries);
+  ASSERT_GE(n, 1);
+  EXPECT_STREQ(entries[0].name, "/");
+  std::free(entries);
+
+  // An entry of a folder whose path does not fit is listed as what it is, not as the entry its
+  // path would name cut: "abc" + 30 characters is a file, "abc" a folder.
+  std::string folder = dir;
+  while (folder.size() < FE_PATH_SIZE - 220) folder += "/" + std::string(200, 'f');
+  folder += "/" + std::string(FE_PATH_SIZE - 6 - folder.size(), 'f');
+  ASSERT_TRUE(fe_mkdir_p((folder + "/abc").c_str()));  // 2047 characters
+  write_text(folder + "/abc" + std::string(30, 'l'), "");
+  n = fe_list_dir(folder.c_str(), &entries);
+  ASSERT_EQ(n, 2);
+  EXPECT_STREQ(entries[0].name, "abc");
+  EXPECT_EQ(entries[0].is_dir, 1);
+  EXPECT_EQ(std::string(entries[1].name), "abc" + std::string(30, 'l'));
+  EXPECT_EQ(entries[1].is_dir, 0);
+  std::free(entries);
 }
 
 TEST_F(FilesTest, LogWritesStampedLinesAndCutsLongMessages) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -114,4 +115,47 @@ bool log_has(const std::string& log_path, const std::string& line) {
   for (const std::string& l : log_lines(log_path))
     if (l == line) return true;
   return false;
+}
+
+long ended_pid() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return child;
+}
+
+bool helper_start(helper_process* p, const std::function<bool()>& start,
+                  const std::function<int()>& finish) {
+  int ready[2], stop[2];
+  if (pipe(ready) != 0) return false;
+  if (pipe(stop) != 0) {
+    close(ready[0]);
+    close(ready[1]);
+    return false;
+  }
+  p->pid = fork();
+  if (p->pid == 0) {
+    close(ready[0]);
+    close(stop[1]);
+    char c = start() ? 'y' : 'n';
+    if (write(ready[1], &c, 1) != 1 || c != 'y') _exit(1);
+    while (read(stop[0], &c, 1) > 0) {}
+    _exit(finish());
+  }
+  close(ready[1]);
+  close(stop[0]);
+  p->stop = stop[1];
+  char c = 0;
+  bool started = p->pid > 0 && read(ready[0], &c, 1) == 1 && c == 'y';
+  close(ready[0]);
+  if (!started) helper_stop(p);
+  return started;
+}
+
+int helper_stop(helper_process* p) {
+  close(p->stop);
+  int status = 0;
+  if (p->pid <= 0 || waitpid(p->pid, &status, 0) != p->pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,3 +40,17 @@ int truncate_to(const std::string& path, std::uint64_t size);
 // The lines that frontend.log holds, without their time stamps.
 std::vector<std::string> log_lines(const std::string& log_path);
 bool log_has(const std::string& log_path, const std::string& line);
+// The number of a process that has ended (and that nothing has taken again so soon).
+long ended_pid();
+
+// A process of its own that runs `start` (false: it could not), then holds on to what it made
+// until stopped, and ends with the status `finish` gives.
+struct helper_process {
+  pid_t pid;
+  int stop;  // closing it stops the process
+};
+// False when the process could not be made or its start failed (it has ended then).
+bool helper_start(helper_process* p, const std::function<bool()>& start,
+                  const std::function<int()>& finish);
+// Stops the process; its exit status (-1 when it did not exit).
+int helper_stop(helper_process* p);

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "frontend/files.h"
 #include "frontend/profile.h"
 #include "tests/frontend/frontend_test.h"
 
@@ -177,4 +178,15 @@ TEST_F(ProfileFileTest, LoadReadsTheFileOrNamesIt) {
   EXPECT_EQ(fe_profile_load(&p, path("bad.json").c_str()), 0);
   EXPECT_STREQ(p.error, "line 2: expected a string");
   EXPECT_STREQ(p.path, "");
+  // A path longer than the one kept to be shown keeps its start and its file name.
+  const std::string folder = path(std::string(200, 'a')) + "/" + std::string(200, 'b') + "/" +
+                             std::string(200, 'c');
+  ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+  write_text(folder + "/long.json", "{}");
+  ASSERT_EQ(fe_profile_load(&p, (folder + "/long.json").c_str()), 1);
+  const std::string shown = p.path;
+  EXPECT_EQ(shown.size(), sizeof p.path - 1);
+  EXPECT_EQ(shown.substr(0, dir.size()), dir);
+  EXPECT_NE(shown.find("..."), std::string::npos);
+  EXPECT_EQ(shown.substr(shown.size() - 10), "/long.json");
 }

@@ -1,9 +1,12 @@
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -11,6 +14,8 @@
 #include "frontend/game.h"
 #include "frontend/ini.h"
 #include "frontend/rom.h"
+#include "frontend/screenshot.h"
+#include "frontend/settings.h"
 #include "frontend/startup.h"
 #include "frontend/state.h"
 #include "tests/frontend/frontend_test.h"
@@ -659,32 +664,198 @@ TEST_F(RunTest, LongPathsAreShortenedSoThatTheReasonShows) {
   fe_shutdown();
 }
 
-TEST_F(RunTest, TemporariesOfInterruptedSavesAreRemovedAtStart) {
-  ASSERT_TRUE(fe_mkdir_p((pref() + "states/game-1").c_str()));
-  const std::string stale[] = {pref() + "settings.ini.999999999-0.tmp",
-                               pref() + "states/game-1/slot01.fest.999999999-4.tmp"};
-  for (const std::string& f : stale) write_text(f, "partial");
+// At start the temporary files interrupted saves left behind are removed: only those of the files
+// the program writes through them, in the folders it writes them to, and none a writer holds.
+TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
+  const std::string e = std::to_string(ended_pid());
+  for (const char* folder : {"roms", "profiles", "states/fakegame-0123ABCD",
+                             "states/other-0123ABCD", "nvram", "screenshots", "movies"})
+    ASSERT_TRUE(fe_mkdir_p((pref() + folder).c_str()));
+  const std::string stale[] = {"settings.ini." + e + "-0.tmp",
+                               "nvram/fakegame-0123ABCD.nv." + e + "-1.tmp",
+                               "states/fakegame-0123ABCD/slot01.fest." + e + "-2.tmp",
+                               "states/fakegame-0123ABCD/autosave.fest." + e + "-3.tmp",
+                               "screenshots/shot-20240601-120000-001.png." + e + "-4.tmp"};
+  // A user's files named like temporary files, in every folder.
+  const std::string users[] = {"roms/notes." + e + "-1.tmp",
+                               "roms/fakegame.zip." + e + "-1.tmp",
+                               "profiles/fakegame.json." + e + "-2.tmp",
+                               "profiles/notes." + e + "-1.tmp",
+                               "notes." + e + "-1.tmp",
+                               "frontend.log." + e + "-1.tmp",
+                               "states/notes." + e + "-1.tmp",
+                               "states/fakegame-0123ABCD/notes." + e + "-1.tmp",
+                               "states/other-0123ABCD/slot01.fest." + e + "-1.tmp",
+                               "nvram/notes." + e + "-1.tmp",
+                               "nvram/other-0123ABCD.nv." + e + "-1.tmp",
+                               "screenshots/notes." + e + "-1.tmp",
+                               "screenshots/holiday.png." + e + "-1.tmp",
+                               "movies/notes." + e + "-1.tmp",
+                               "movies/movie-20240601-120000.femv." + e + "-1.tmp"};
+  for (const std::string& f : stale) write_text(pref() + f, "partial");
+  for (const std::string& f : users) write_text(pref() + f, "keep");
+  // A settings temporary of a process that looks ended, whose lock a writer holds.
+  const std::string held = pref() + "settings.ini." + e + "-7.tmp";
+  write_text(held, "being written");
+  int fd = open(held.c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
   int status = -1;
   ASSERT_TRUE(start({}, &status));
   for (const std::string& f : stale) {
-    EXPECT_FALSE(exists(f)) << f;
-    EXPECT_TRUE(log_has(log(), "removed " + f + ", left behind by an interrupted save"));
+    EXPECT_FALSE(exists(pref() + f)) << f;
+    EXPECT_TRUE(log_has(log(), "removed " + pref() + f + ", left behind by an interrupted save"));
   }
+  for (const std::string& f : users) EXPECT_EQ(read_text(pref() + f), "keep") << f;
+  EXPECT_EQ(read_text(held), "being written");
+  close(fd);
   g_app.quit = 1;
   fe_shutdown();
 }
 
-TEST_F(StartupTest, DataPathsThatDoNotFitAreLeftEmpty) {
+TEST_F(StartupTest, DataPathsThatDoNotFitAreRefusedWhole) {
   use_fake_app();
   std::string folder = dir;
   while (folder.size() < 2036)
     folder += "/" + std::string(std::min<std::size_t>(200, 2036 - folder.size()), 'd');
   std::snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
   EXPECT_FALSE(fe_data_paths());
-  EXPECT_STREQ(g_app.settings_path, "");  // 2037 + 12 characters
-  EXPECT_STREQ(g_app.log_path, "");
-  EXPECT_EQ(std::string(g_app.states_dir), folder + "/states");  // fits
-  EXPECT_TRUE(fe_is_dir(g_app.states_dir));
+  // states (2044 characters) would fit, settings.ini (2049) not: none is used, nothing is made.
+  for (const char* p : {g_app.settings_path, g_app.states_dir, g_app.screenshots_dir,
+                        g_app.nvram_dir, g_app.movies_dir, g_app.log_path})
+    EXPECT_STREQ(p, "");
+  EXPECT_FALSE(exists(dir + "/" + std::string(200, 'd')));
+}
+
+// The data folder is refused whole, before anything is made, when its path or a path in it
+// does not fit (the per-user folder here: XDG_DATA_HOME + "/Quorvane/Fake Game/").
+TEST_F(RunTest, ADataFolderPathTooLongIsRefusedBeforeAnythingIsMade) {
+  std::string components = dir + "/long";
+  for (int i = 0; i < 11; ++i) components += "/" + std::string(200, 'x');
+  // A folder of 2040 characters: settings.ini (2052) and the lock file (2053) do not fit.
+  std::string just_over = dir + "/long";
+  while (just_over.size() < 2020)
+    just_over += "/" + std::string(std::min<std::size_t>(200, 2019 - just_over.size()), 'y');
+  ASSERT_EQ(just_over.size(), 2020u);
+  for (const std::string& xdg : {components, just_over}) {
+    setenv("XDG_DATA_HOME", xdg.c_str(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run({}), 1);
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("] data folder path too long\n"), std::string::npos) << err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir)) << xdg.size();
+  }
+}
+
+TEST_F(StartupTest, PerUserFolderTable) {
+  struct row {
+    const char* xdg;  // null: not set
+    const char* home;
+    const char* want;
+  };
+  const row rows[] = {
+      {"/x/data", "/home/u", "/x/data/Org/App/"},
+      {"/x/data/", nullptr, "/x/data/Org/App/"},
+      {nullptr, "/home/u", "/home/u/.local/share/Org/App/"},
+      {"", "/home/u/", "/home/u/.local/share/Org/App/"},
+      {nullptr, nullptr, ""},
+      {"", "", ""},
+  };
+  for (const row& r : rows) {
+    if (r.xdg)
+      setenv("XDG_DATA_HOME", r.xdg, 1);
+    else
+      unsetenv("XDG_DATA_HOME");
+    if (r.home)
+      setenv("HOME", r.home, 1);
+    else
+      unsetenv("HOME");
+    char out[FE_PATH_SIZE];
+    EXPECT_TRUE(fe_pref_path(out, sizeof out, "Org", "App"));
+    EXPECT_STREQ(out, r.want) << (r.xdg ? r.xdg : "(unset)");
+  }
+  char out[32] = "untouched";
+  setenv("XDG_DATA_HOME", "/a/folder/of/twenty/chr", 1);
+  EXPECT_FALSE(fe_pref_path(out, sizeof out, "Org", "App"));  // 32 characters and the NUL
+  EXPECT_STREQ(out, "");
+  // The chosen folder is never cut either.
+  EXPECT_FALSE(fe_choose_data_dir(out, 8, "/base/", false, false, "/a/longer/one/"));
+  EXPECT_STREQ(out, "");
+}
+
+// One data folder, one writer: a second instance on the folder plays, says why it keeps nothing,
+// and leaves settings.ini, the EEPROM file, the automatic save, the slots and the first one's
+// log as they are; screenshots, named by the time, it still writes.
+TEST_F(RunTest, ASecondInstanceOnTheFolderWritesNoneOfItsSharedFiles) {
+  fake_write_rom(path("fakegame.zip"));
+  // The first instance, in a process of its own, holds the folder until stopped.
+  helper_process first;
+  ASSERT_TRUE(helper_start(
+      &first,
+      [&] {
+        int status = 1;
+        return start({path("fakegame.zip")}, &status);
+      },
+      [] {
+        g_app.quit = 1;
+        return fe_shutdown();
+      }));
+  const std::string settings = read_text(pref() + "settings.ini");
+  const std::string first_log = read_text(log());
+  ASSERT_FALSE(settings.empty());
+
+  testing::internal::CaptureStderr();
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
+  EXPECT_EQ(g_app.data_folder_busy, 1);
+  EXPECT_EQ(g_app.running, 1);
+  const char notice[] =
+      "Another instance is using the data folder: settings and saves are not written";
+  EXPECT_STREQ(g_app.toast.text, notice);
+  char slot1[FE_PATH_SIZE], slot2[FE_PATH_SIZE], autosave[FE_PATH_SIZE], eeprom[FE_PATH_SIZE];
+  ASSERT_TRUE(fe_slot_path(1, slot1, sizeof slot1) && fe_slot_path(2, slot2, sizeof slot2) &&
+              fe_slot_path(0, autosave, sizeof autosave) && fe_nvram_path(eeprom, sizeof eeprom));
+  g_app.settings.volume = 10;
+  fe_settings_save();
+  fe_state_save_slot(1);
+  EXPECT_STREQ(g_app.toast.text,
+               "Cannot save to slot 1: another instance is using the data folder");
+  write_text(slot2, "the first instance's save");
+  fe_slot_delete(2);
+  EXPECT_STREQ(g_app.toast.text, "Cannot delete slot 2: another instance is using the data folder");
+  fe_screenshot_take();
+  fake.nvram_dirty = 1;
+  fe_game_stop(1);  // with the automatic save, skipped on purpose: no failure
+  g_app.quit = 1;
+  EXPECT_EQ(fe_shutdown(), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find(notice), err.rfind(notice)) << "said once";
+  EXPECT_NE(err.find(std::string("] ") + notice + "\n"), std::string::npos) << err;
+  EXPECT_EQ(read_text(pref() + "settings.ini"), settings);
+  EXPECT_FALSE(exists(slot1));
+  EXPECT_FALSE(exists(autosave));
+  EXPECT_EQ(read_text(slot2), "the first instance's save");
+  EXPECT_FALSE(exists(eeprom));
+  EXPECT_EQ(read_text(log()), first_log);
+  int shots = 0;
+  for (const auto& f : std::filesystem::directory_iterator(pref() + "screenshots"))
+    shots += f.path().extension() == ".png";
+  EXPECT_EQ(shots, 1);
+
+  // The first instance ends as it would alone, its log whole from its start to its exit.
+  EXPECT_EQ(helper_stop(&first), 0);
+  auto lines = log_lines(log());
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Fake Game starting; data folder " + pref());
+  EXPECT_EQ(lines.back(), "exit: 0 frames, 0 audio underruns, 0 drops");
+  EXPECT_EQ(read_text(log()).find('\0'), std::string::npos);
+  EXPECT_TRUE(exists(eeprom));
+
+  // The folder is free again: the next instance holds it.
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_EQ(g_app.data_folder_busy, 0);
+  g_app.quit = 1;
+  fe_shutdown();
 }
 
 TEST_F(RunTest, NoRomFoundIsLoggedWithThePlacesSearchedWithoutAMenu) {
