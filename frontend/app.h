@@ -236,7 +236,9 @@ struct fe_movie_state {
   std::uint64_t playback_size;
   std::uint64_t playback_pos;
   char recording_path[FE_PATH_SIZE];
-  std::int32_t write_failed;  // a write to the recording failed: it is not reported as saved
+  // Bytes of the recording known to be in its file: the header, the starting state and every
+  // whole word written so far. A failed write cuts the file back to this.
+  std::uint64_t recorded_bytes;
 };
 
 // ---------------------------------------------------------------------------------------------
