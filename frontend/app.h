@@ -395,7 +395,10 @@ struct fe_app {
   std::int32_t rom_failed;         // the last load was refused (the exit status tells)
   char pending_rom[FE_PATH_SIZE];  // archive waiting for the switch confirmation
   std::int32_t nvram_locked;       // the set's EEPROM file exists but could not be read
-  std::int32_t nvram_retry;        // the last EEPROM save failed; write at the next save point
+  // While EEPROM saves fail: the frames between tries (doubling, 0 while saves succeed) and the
+  // frames left until the next try. A failing save writes even an unchanged image.
+  std::int32_t nvram_backoff;
+  std::int32_t nvram_wait;
   std::int32_t running;
   std::int32_t paused;
   std::int32_t menu_open;
