@@ -223,12 +223,12 @@ void fe_slots_scan() {
   g_app.slots_dirty = 0;
 }
 
-void fe_state_save_slot(int slot) {
+int fe_state_save_slot(int slot) {
   std::uint64_t length = 0;
   std::uint8_t* data = fe_state_build(&length);
   if (!data) {
     fe_toast("Save failed: could not serialize the game state");
-    return;
+    return 0;
   }
   char path[FE_PATH_SIZE];
   bool fits = fe_slot_path(slot, path, sizeof path);
@@ -243,6 +243,7 @@ void fe_state_save_slot(int slot) {
     fe_toast("Saved to slot %d", slot);
   else
     fe_log("autosaved to %s", path);
+  return ok ? 1 : 0;
 }
 
 int fe_state_load_slot(int slot) {

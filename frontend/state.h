@@ -30,5 +30,7 @@ const std::uint8_t* fe_state_read(const std::uint8_t* data, std::uint64_t length
 // when the path does not fit: it is never used cut.
 bool fe_slot_path(int slot, char* out, std::size_t size);
 void fe_slots_scan();
-void fe_state_save_slot(int slot);
+// Saves the running game to a slot (0: the automatic save) and tells the user; 1 when it was
+// written.
+int fe_state_save_slot(int slot);
 int fe_state_load_slot(int slot);
