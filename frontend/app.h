@@ -89,7 +89,7 @@ struct fe_ini {
   std::uint64_t text_size;    // bytes of `text` allocated
   std::uint64_t text_stale;   // bytes in use that no entry refers to any more (replaced values)
   std::int32_t ended_early;   // a file loaded into the store held a NUL byte: its text ended there
-  std::int32_t unread_lines;  // lines of a loaded file that were neither a setting nor a comment
+  std::int32_t unread_lines;  // lines of a loaded file that a rewrite drops (comments among them)
 };
 
 struct fe_gadget_config {
