@@ -317,6 +317,21 @@ TEST_F(MovieTest, AWriteThatFailsPartWayEndsTheRecordingAtItsLastWholeWord) {
   EXPECT_EQ(replayed, played);
 }
 
+TEST_F(MovieTest, ARecordingWhoseStartingStateCannotBeWrittenLeavesNoFile) {
+  ASSERT_TRUE(start());
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = {FE_MOVIE_HEADER_SIZE + 2, saved.rlim_max};  // not even the state's start
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int started_recording = fe_movie_record_start();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(started_recording, 0);
+  EXPECT_EQ(g_app.movie.recording, nullptr);
+  EXPECT_EQ(std::string(g_app.toast.text).rfind("Cannot write " + movies() + "movie-", 0), 0u)
+      << g_app.toast.text;
+  EXPECT_TRUE(std::filesystem::is_empty(movies()));
+}
+
 TEST_F(MovieTest, LoadingAStateEndsTheRecording) {
   ASSERT_TRUE(start());
   fe_state_save_slot(1);
