@@ -89,7 +89,7 @@ struct fe_ini {
   std::uint64_t text_size;    // bytes of `text` allocated
   std::uint64_t text_stale;   // bytes in use that no entry refers to any more (replaced values)
   std::int32_t ended_early;   // a file loaded into the store held a NUL byte: its text ended there
-  std::int32_t unread_lines;  // lines of a loaded file that were neither a setting nor a comment
+  std::int32_t unread_lines;  // lines of a loaded file that a rewrite drops (comments among them)
 };
 
 struct fe_gadget_config {
@@ -236,7 +236,9 @@ struct fe_movie_state {
   std::uint64_t playback_size;
   std::uint64_t playback_pos;
   char recording_path[FE_PATH_SIZE];
-  std::int32_t write_failed;  // a write to the recording failed: it is not reported as saved
+  // Bytes of the recording known to be in its file: the header, the starting state and every
+  // whole word written so far. A failed write cuts the file back to this.
+  std::uint64_t recorded_bytes;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -397,7 +399,10 @@ struct fe_app {
   std::int32_t rom_failed;         // the last load was refused (the exit status tells)
   char pending_rom[FE_PATH_SIZE];  // archive waiting for the switch confirmation
   std::int32_t nvram_locked;       // the set's EEPROM file exists but could not be read
-  std::int32_t nvram_retry;        // the last EEPROM save failed; write at the next save point
+  // While EEPROM saves fail: the frames between tries (doubling, 0 while saves succeed) and the
+  // frames left until the next try. A failing save writes even an unchanged image.
+  std::int32_t nvram_backoff;
+  std::int32_t nvram_wait;
   std::int32_t running;
   std::int32_t paused;
   std::int32_t menu_open;

@@ -230,5 +230,8 @@ void fe_run_frame() {
   }
   if (frames > 0) fe_audio_queue(g_app.audio_buffer, frames);
   if (g_app.total_frames % FE_REWIND_EVERY == 0) fe_rewind_capture();
-  if (g_app.total_frames % FE_NVRAM_EVERY == 0) fe_nvram_save();
+  // While saves fail, the next one waits its turn (fe_nvram_save sets the wait).
+  bool nvram_due =
+      g_app.nvram_backoff ? --g_app.nvram_wait <= 0 : g_app.total_frames % FE_NVRAM_EVERY == 0;
+  if (nvram_due) fe_nvram_save();
 }

@@ -10,6 +10,8 @@ enum : int {
   FE_REWIND_CAPACITY = 4096,  // entries; one every 4 frames
   FE_REWIND_EVERY = 4,        // frames between snapshots
   FE_NVRAM_EVERY = 120,       // frames between EEPROM saves
+  // A minute: the longest wait between two tries of an EEPROM save that keeps failing.
+  FE_NVRAM_WAIT_MAX = 30 * FE_NVRAM_EVERY,
 };
 
 // Stores a snapshot of the running game in the history (when the history is on).

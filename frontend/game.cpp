@@ -23,7 +23,11 @@ void fe_game_start() {
 
 void fe_game_stop(int autosave) {
   fe_nvram_save();
-  if (autosave && g_app.running && g_app.feature_on[FE_FEATURE_SAVE_STATES]) fe_state_save_slot(0);
+  // An automatic save that fails loses the player's progress: the exit status says so (the
+  // save's message is already in the log and on the error stream).
+  if (autosave && g_app.running && g_app.feature_on[FE_FEATURE_SAVE_STATES] &&
+      !fe_state_save_slot(0))
+    g_app.exit_status = 1;
   fe_movie_stop();
   g_app.running = 0;
   fe_inputs_release();

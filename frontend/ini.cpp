@@ -19,6 +19,10 @@ constexpr std::uint64_t MAX_TEXT_SIZE = 0xFFFFFFFFu;  // texts are found by 32-b
 constexpr std::uint64_t MIN_STALE_TO_COMPACT = 64 * 1024;
 // What one entry line of the written file adds to key and value: " = " and the line end.
 constexpr std::size_t LINE_EXTRA = 4;
+// The first line of every file the store writes, without its line end: the one comment that a
+// rewrite puts back.
+constexpr char OWN_COMMENT[] =
+    "# Settings written by the frontend. Safe to edit while the game is closed.";
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -311,7 +315,10 @@ int fe_ini_load(fe_ini* ini, const char* path) {
       } else {
         ++ini->unread_lines;
       }
-    } else if (*s != '\0' && *s != '#' && *s != ';') {
+    } else if (*s == '#' || *s == ';') {
+      // A comment is not kept by a rewrite, unless it is the store's own first line.
+      if (std::strcmp(s, OWN_COMMENT) != 0) ++ini->unread_lines;
+    } else if (*s != '\0') {
       if (char* eq = std::strchr(s, '=')) {
         char key[KEY_SIZE];
         copy_range(key, sizeof key, s, eq);
@@ -423,8 +430,6 @@ char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
   // order within each. The index holds each section's entries together: every run of one
   // section is numbered, the runs are ranked by the first of their entries met in store order,
   // and the entries are then placed by the rank of their section (a stable counting sort).
-  static const char top[] =
-      "# Settings written by the frontend. Safe to edit while the game is closed.\n";
   std::size_t n = static_cast<std::size_t>(ini->count);
   auto* section_of = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));
   auto* rank = static_cast<std::int32_t*>(std::malloc(sizeof(std::int32_t) * (n + 1)));
@@ -440,7 +445,7 @@ char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
     release();
     return nullptr;
   }
-  std::size_t size = sizeof top;
+  std::size_t size = sizeof OWN_COMMENT + 1;  // and its line end
   std::int32_t sections = 0;
   for (std::size_t k = 0; k < n; ++k) {
     std::int32_t i = ini->index[k];
@@ -467,7 +472,7 @@ char* fe_ini_format(const fe_ini* ini, std::size_t* length) {
     release();
     return nullptr;
   }
-  std::size_t used = static_cast<std::size_t>(std::snprintf(out, size, "%s", top));
+  std::size_t used = static_cast<std::size_t>(std::snprintf(out, size, "%s\n", OWN_COMMENT));
   std::int32_t current = -1;
   for (std::size_t k = 0; k < n; ++k) {
     std::int32_t i = order[k];
@@ -516,7 +521,7 @@ bool drop_to_fit(fe_ini* ini, std::size_t length, const char* path) {
 
 int fe_ini_save(fe_ini* ini, const char* path) {
   // What the store could not take from the file it read is kept in a copy before the file is
-  // replaced: the text after a NUL byte, and lines that were neither settings nor comments.
+  // replaced: the text after a NUL byte, comments, and lines that were not settings at all.
   if (ini->ended_early && !keep_copy(path, "ended early at a NUL byte")) return 0;
   if (!ini->ended_early && ini->unread_lines > 0 &&
       !keep_copy(path, "held lines that are not settings"))

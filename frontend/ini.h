@@ -10,7 +10,8 @@ struct fe_ini;
 // byte-order marks are skipped. Any count of keys costs n log n, whatever the keys are.
 int fe_ini_load(fe_ini* ini, const char* path);
 // Writes the store to the file. When a file loaded into the store ended early at a NUL byte or
-// held lines that are neither settings, sections nor comments, the file at `path` is first kept
+// held lines that the rewrite drops (anything but settings, section headers and blank lines:
+// comments too, but the first line the store writes itself), the file at `path` is first kept
 // under a new name beside it ("<path>.orig", logged). A store whose file would be larger than
 // the reader takes drops the settings the program did not set, last first (logged).
 int fe_ini_save(fe_ini* ini, const char* path);

@@ -1,5 +1,8 @@
 #include "frontend/movie.h"
 
+#include <stdio_ext.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +18,8 @@ namespace {
 
 const char magic[8] = {'F', 'E', 'M', 'O', 'V', 'I', 'E', '1'};
 constexpr int MAX_SUFFIX = 99;  // recordings started within one second: _02 to _99
+// Bytes of one frame's input word.
+constexpr std::uint32_t WORD_SIZE = 4;
 
 void put32(std::uint8_t* p, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
@@ -67,14 +72,30 @@ void stop_playback() {
 void stop_recording() {
   fe_movie_state& m = g_app.movie;
   if (!m.recording) return;
-  bool ok = std::fclose(m.recording) == 0 && !m.write_failed;
+  bool ok = std::fclose(m.recording) == 0;
   m.recording = nullptr;
-  m.write_failed = 0;
   if (ok)
     fe_toast("Recording saved");
   else
     fe_toast("Cannot write %s", m.recording_path);
   g_app.status_line[0] = '\0';
+}
+
+// A write or flush of the recording failed (`error`): the recording ends here. The file is cut
+// back to its last whole word, and what the failed write left in the stream's buffer is dropped,
+// so the file holds exactly the frames recorded before the error and nothing after it.
+void stop_recording_after_error(int error) {
+  fe_movie_state& m = g_app.movie;
+  char shown[FE_LOG_PATH_SIZE];
+  fe_path_short(m.recording_path, shown, sizeof shown);
+  __fpurge(m.recording);
+  if (ftruncate(fileno(m.recording), static_cast<off_t>(m.recorded_bytes)) != 0)
+    fe_log("%s could not be cut back to its last whole word: %s", shown, std::strerror(errno));
+  std::fclose(m.recording);
+  m.recording = nullptr;
+  g_app.status_line[0] = '\0';
+  fe_toast("Recording stopped: cannot write %s: %s", fe_path_basename(m.recording_path),
+           std::strerror(error));
 }
 
 }  // namespace
@@ -121,7 +142,7 @@ int fe_movie_record_start() {
     return 0;
   }
   m.recording = f;
-  m.write_failed = 0;
+  m.recorded_bytes = sizeof header + length;
   std::snprintf(g_app.status_line, sizeof g_app.status_line, "REC %s", name);
   fe_toast("Recording inputs to %s", name);
   return 1;
@@ -130,23 +151,26 @@ int fe_movie_record_start() {
 bool fe_movie_next_word(std::uint32_t* word) {
   fe_movie_state& m = g_app.movie;
   if (!m.playback) return false;
-  if (m.playback_pos + 4 > m.playback_size) {
+  if (m.playback_pos + WORD_SIZE > m.playback_size) {
     stop_playback();
     *word = 0;
     return true;
   }
   *word = get32(m.playback + m.playback_pos);
-  m.playback_pos += 4;
+  m.playback_pos += WORD_SIZE;
   return true;
 }
 
 void fe_movie_record_word(std::uint32_t word) {
   fe_movie_state& m = g_app.movie;
   if (!m.recording) return;
-  std::uint8_t bytes[4];
+  std::uint8_t bytes[WORD_SIZE];
   put32(bytes, word);
-  if (std::fwrite(bytes, 4, 1, m.recording) != 1 || std::fflush(m.recording) != 0)
-    m.write_failed = 1;
+  if (std::fwrite(bytes, sizeof bytes, 1, m.recording) != 1 || std::fflush(m.recording) != 0) {
+    stop_recording_after_error(errno);
+    return;
+  }
+  m.recorded_bytes += WORD_SIZE;
 }
 
 namespace {
@@ -223,6 +247,13 @@ int fe_movie_play(std::uint8_t* data, std::uint64_t length, const char* name) {
   if (FE_MOVIE_HEADER_SIZE + n > length) {
     std::free(data);
     fe_toast("Movie file is truncated");
+    return 0;
+  }
+  // Words that do not end where the file ends were not written whole: from a torn word on,
+  // every word would be read shifted, as another frame's controls.
+  if ((length - FE_MOVIE_HEADER_SIZE - n) % WORD_SIZE != 0) {
+    std::free(data);
+    fe_toast("Movie file is damaged: its inputs end part-way through a word");
     return 0;
   }
   char reason[200] = "";

@@ -19,13 +19,14 @@ int fe_movie_record_start();
 // frame the playback ends in gets 0), false when no movie plays.
 bool fe_movie_next_word(std::uint32_t* word);
 
-// Appends the frame's word to a running recording.
+// Appends the frame's word to a running recording. A failed write or flush ends the recording
+// there: the file keeps the words before it, and the player is told once.
 void fe_movie_record_word(std::uint32_t word);
 
 // Finds, checks and starts the newest movie. Returns 1 when a playback started.
 int fe_movie_play_latest();
 
 // Checks a whole movie file (a heap block, which this takes over) and starts playing it, with the
-// notices and the message box of a refusal; `name` is the file's name for the status line.
-// Returns 1 when a playback started.
+// notices and the message box of a refusal (a file whose words do not end at its end is refused);
+// `name` is the file's name for the status line. Returns 1 when a playback started.
 int fe_movie_play(std::uint8_t* data, std::uint64_t length, const char* name);

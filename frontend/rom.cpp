@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/settings.h"
 #include "frontend/ui/notify.h"
@@ -54,6 +56,28 @@ void restore_nvram() {
 // The EEPROM file of the game (its id) and ROM set (its fingerprint).
 constexpr char NVRAM_FORMAT[] = "%s-%08X.nv";
 
+// After a save of the EEPROM file: a failing disk is told of once, when the saves begin to fail,
+// and once more when one succeeds again; between them every failure doubles the wait before the
+// next try of the frame's save, up to a minute. `path` is empty when it did not fit.
+void nvram_save_result(bool saved, const char* path) {
+  char shown_path[FE_LOG_PATH_SIZE];
+  const char* shown =
+      path[0] ? fe_path_short(path, shown_path, sizeof shown_path) : "path too long";
+  if (saved) {
+    if (g_app.nvram_backoff) fe_log("NVRAM saved again: %s", shown);
+    g_app.nvram_backoff = 0;
+    g_app.nvram_wait = 0;
+    return;
+  }
+  if (!g_app.nvram_backoff) {
+    fe_log("NVRAM save failed: %s", shown);
+    g_app.nvram_backoff = FE_NVRAM_EVERY;
+  }
+  g_app.nvram_backoff =
+      std::min(2 * g_app.nvram_backoff, static_cast<std::int32_t>(FE_NVRAM_WAIT_MAX));
+  g_app.nvram_wait = g_app.nvram_backoff;
+}
+
 }  // namespace
 
 bool fe_nvram_path(char* out, std::size_t size) {
@@ -75,25 +99,15 @@ void fe_nvram_save() {
   const adapter* d = g_app.desc;
   if (!d->nvram_get || !g_app.rom_loaded || g_app.nvram_locked || g_app.data_folder_busy) return;
   char path[FE_PATH_SIZE];
-  if (!fe_nvram_path(path, sizeof path)) {
-    fe_log("NVRAM save failed: path too long");
-    return;
-  }
+  bool fits = fe_nvram_path(path, sizeof path);
   // A failed save is retried even when the EEPROM has not changed since: nvram_get has already
   // cleared the adapter's change flag.
-  if (fe_is_file(path) && !g_app.nvram_retry && !(d->nvram_dirty && d->nvram_dirty())) return;
+  if (fits && fe_is_file(path) && !g_app.nvram_backoff && !(d->nvram_dirty && d->nvram_dirty()))
+    return;
   auto* image = static_cast<std::uint8_t*>(std::malloc(FE_NVRAM_MAX));
   if (!image) return;
   std::size_t length = d->nvram_get(image, FE_NVRAM_MAX);
-  if (length > 0) {
-    if (fe_write_atomic(path, image, length)) {
-      g_app.nvram_retry = 0;
-    } else {
-      char shown[FE_LOG_PATH_SIZE];
-      fe_log("NVRAM save failed: %s", fe_path_short(path, shown, sizeof shown));
-      g_app.nvram_retry = 1;
-    }
-  }
+  if (length > 0) nvram_save_result(fits && fe_write_atomic(path, image, length), path);
   std::free(image);
 }
 
@@ -107,7 +121,8 @@ int fe_rom_load(const char* path_in) {
   if (g_app.desc->unload) g_app.desc->unload();
   g_app.rom_loaded = 0;
   g_app.nvram_locked = 0;
-  g_app.nvram_retry = 0;
+  g_app.nvram_backoff = 0;
+  g_app.nvram_wait = 0;
 
   if (!path[0]) {
     std::snprintf(g_app.rom_status, sizeof g_app.rom_status, "No ROM selected.");

@@ -249,20 +249,20 @@ void fe_slots_scan() {
   g_app.slots_dirty = 0;
 }
 
-void fe_state_save_slot(int slot) {
+int fe_state_save_slot(int slot) {
   // Not saving here is no failure: the instance that holds the folder keeps the saves.
   if (g_app.data_folder_busy) {
     if (slot > 0)
       fe_toast("Cannot save to slot %d: %s", slot, BUSY_REASON);
     else
       fe_log("automatic save skipped: %s", BUSY_REASON);
-    return;
+    return 1;
   }
   std::uint64_t length = 0;
   std::uint8_t* data = fe_state_build(&length);
   if (!data) {
     fe_toast("Save failed: could not serialize the game state");
-    return;
+    return 0;
   }
   char path[FE_PATH_SIZE];
   bool fits = fe_slot_path(slot, path, sizeof path);
@@ -277,6 +277,7 @@ void fe_state_save_slot(int slot) {
     fe_toast("Saved to slot %d", slot);
   else
     fe_log("autosaved to %s", path);
+  return ok ? 1 : 0;
 }
 
 void fe_slot_delete(int slot) {

@@ -32,6 +32,8 @@ bool fe_slot_path(int slot, char* out, std::size_t size);
 void fe_slots_scan();
 // Removes what interrupted saves left in the slot folders of this game (of every ROM set).
 void fe_slots_remove_stale_temporaries();
-void fe_state_save_slot(int slot);
+// Saves the running game to a slot (0: the automatic save) and tells the user; 1 when it was
+// written, or skipped because another instance holds the data folder.
+int fe_state_save_slot(int slot);
 void fe_slot_delete(int slot);
 int fe_state_load_slot(int slot);

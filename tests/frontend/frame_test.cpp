@@ -1,9 +1,11 @@
 #include <malloc.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "frontend/app.h"
 #include "frontend/audio.h"
@@ -108,6 +110,58 @@ TEST_F(FrameTest, EepromFileIsSavedEvery120Frames) {
   EXPECT_FALSE(exists(nv));
   fe_run_frame();
   EXPECT_TRUE(exists(nv));
+}
+
+// A disk that refuses the EEPROM file: the frame's saves back off, twice the wait after every
+// failure up to a minute, and the log tells of the first failure and of the recovery only.
+TEST_F(FrameTest, EepromSavesOnAFailingDiskBackOffAndAreLoggedOnce) {
+  ASSERT_TRUE(start());
+  static std::vector<std::uint64_t> tries;
+  tries.clear();
+  g_app.desc_copy.nvram_get = [](std::uint8_t* buffer, std::size_t capacity) {
+    tries.push_back(g_app.total_frames);
+    return fake_adapter.nvram_get(buffer, capacity);
+  };
+  char nv[FE_PATH_SIZE];
+  fe_nvram_path(nv, sizeof nv);
+  for (int i = 0; i < FE_NVRAM_EVERY; ++i) fe_run_frame();
+  ASSERT_TRUE(exists(nv));
+  // The nvram folder becomes unwritable (for root too): a file stands in its place.
+  const std::string folder = g_app.nvram_dir, moved = folder + ".away";
+  ASSERT_EQ(std::rename(folder.c_str(), moved.c_str()), 0);
+  write_text(folder, "in the way");
+  fake_write_nvram(3, 0x33);
+  tries.clear();
+  const std::uint64_t first = g_app.total_frames + FE_NVRAM_EVERY;
+  for (int i = 0; i < 20000 && tries.size() < 8; ++i) fe_run_frame();
+  ASSERT_EQ(tries.size(), 8u);
+  std::vector<std::uint64_t> waits;
+  for (std::size_t i = 1; i < tries.size(); ++i) waits.push_back(tries[i] - tries[i - 1]);
+  EXPECT_EQ(tries[0], first);
+  const std::uint64_t e = FE_NVRAM_EVERY, max = FE_NVRAM_WAIT_MAX;
+  EXPECT_EQ(waits, (std::vector<std::uint64_t>{2 * e, 4 * e, 8 * e, 16 * e, max, max, max}));
+  EXPECT_EQ(max, 60u * 60u);  // a minute of frames
+
+  // Writable again: the next try saves, and the saves return to their pace.
+  ASSERT_EQ(std::remove(folder.c_str()), 0);
+  ASSERT_EQ(std::rename(moved.c_str(), folder.c_str()), 0);
+  const std::uint64_t last = tries.back();
+  while (g_app.total_frames < last + max + 4 * e) fe_run_frame();
+  EXPECT_EQ(read_bytes(nv)[3], 0x33);
+  EXPECT_EQ(tries.size(), 9u);  // the recovery; later saves find nothing changed
+  EXPECT_EQ(tries.back(), last + max);
+  fake_write_nvram(4, 0x44);
+  for (int i = 0; i < FE_NVRAM_EVERY; ++i) fe_run_frame();
+  EXPECT_EQ(read_bytes(nv)[4], 0x44);
+
+  int failed = 0, again = 0;
+  for (const std::string& l : log_lines(log())) {
+    failed += l.rfind("NVRAM save failed: ", 0) == 0;
+    again += l == "NVRAM saved again: " + std::string(nv);
+  }
+  EXPECT_EQ(failed, 1);
+  EXPECT_EQ(again, 1);
+  EXPECT_TRUE(log_has(log(), "NVRAM save failed: " + std::string(nv)));
 }
 
 TEST_F(FrameTest, SnapshotsEveryFourthFrameAtTheirPackedSize) {

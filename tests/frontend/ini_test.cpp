@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -190,11 +191,42 @@ TEST_F(IniTest, LinesThatAreNotSettingsAreKeptBeforeTheFileIsRewritten) {
                                            path("s.ini.orig")));
   ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
   EXPECT_FALSE(exists(path("s.ini.orig2")));
-  // Comments and blank lines alone are no reason for a copy.
-  fe_ini_free(&ini);
-  ASSERT_TRUE(load("# note\n\n; other\n[a]\nx = 1\n"));
-  ASSERT_EQ(fe_ini_save(&ini, path("t.ini").c_str()), 1);
-  EXPECT_FALSE(exists(path("t.ini.orig")));
+}
+
+TEST_F(IniTest, CommentsAreKeptBeforeTheFirstRewriteButTheStoresOwnLineIsNot) {
+  // The rewrite writes no comment but its own first line: any other is lost with it.
+  const std::string own =
+      "# Settings written by the frontend. Safe to edit while the game is closed.";
+  struct row {
+    std::string text;
+    bool kept;
+  } rows[] = {
+      {"# why x is 1\n[a]\nx = 1\n", true},
+      {"[a]\n  ; old value: 2\nx = 1\n", true},
+      {"[a]\nx = 1\n#\n", true},
+      {own + "\n# mine\n[a]\nx = 1\n", true},
+      {"\n\n[a]\n\nx = 1\n\n", false},
+      {own + "\n\n[a]\nx = 1\n", false},
+      {"\xEF\xBB\xBF" + own + "\r\n[a]\r\nx = 1\r\n", false},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.text);
+    fe_ini_free(&ini);
+    std::remove(path("s.ini.orig").c_str());
+    ASSERT_TRUE(load(r.text));
+    ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+    EXPECT_EQ(exists(path("s.ini.orig")), r.kept);
+    if (r.kept) {
+      EXPECT_EQ(read_text(path("s.ini.orig")), r.text);
+    }
+    EXPECT_EQ(read_text(path("s.ini")), own + "\n\n[a]\nx = 1\n");
+    // What the store wrote reads back with nothing more to keep.
+    fe_ini_free(&ini);
+    std::remove(path("s.ini.orig").c_str());
+    ASSERT_EQ(fe_ini_load(&ini, path("s.ini").c_str()), 1);
+    ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+    EXPECT_FALSE(exists(path("s.ini.orig")));
+  }
 }
 
 TEST_F(IniTest, ASavedFileNeverExceedsWhatTheReaderTakes) {

@@ -1,4 +1,7 @@
+#include <sys/resource.h>
 #include <zlib.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -129,21 +132,27 @@ TEST_F(MovieTest, ReplayReachesTheSameStateAndPicture) {
   EXPECT_STREQ(g_app.status_line, "");
 }
 
-TEST_F(MovieTest, StrayBytesAfterTheLastWordAreIgnored) {
+TEST_F(MovieTest, AMovieWhoseWordsAreNotWholeIsNeverPlayed) {
+  // A word torn by a failed write shifts every word after it onto another frame's controls.
   ASSERT_TRUE(start());
-  std::vector<std::uint8_t> b = movie_bytes({1, 2, 3});
-  b.insert(b.end(), {0xAA, 0xBB, 0xCC});
-  write_bytes(movies() + "movie-20240101-000000.femv", b);
+  const std::vector<std::uint8_t> whole = movie_bytes({1, 2, 3});
+  for (std::size_t stray : {1u, 2u, 3u}) {
+    std::vector<std::uint8_t> b = whole;
+    b.insert(b.end(), stray, 0xAA);
+    write_bytes(movies() + "movie-20240101-000000.femv", b);
+    EXPECT_EQ(fe_movie_play_latest(), 0) << stray;
+    EXPECT_STREQ(g_app.toast.text, "Movie file is damaged: its inputs end part-way through a word");
+    EXPECT_EQ(g_app.movie.playback, nullptr);
+    EXPECT_STREQ(g_app.status_line, "");
+  }
+  write_bytes(movies() + "movie-20240101-000000.femv", whole);
   ASSERT_EQ(fe_movie_play_latest(), 1);
-  EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000000.femv");
   for (std::uint32_t w : {1u, 2u, 3u}) {
     fe_run_frame();
     EXPECT_EQ(fake.inputs, w);
   }
-  EXPECT_NE(g_app.movie.playback, nullptr);
   fe_run_frame();
   EXPECT_EQ(g_app.movie.playback, nullptr);
-  EXPECT_EQ(fake.inputs, 0u);
 }
 
 TEST_F(MovieTest, TheGreatestNameIsTheNewestMovie) {
@@ -213,9 +222,9 @@ TEST_F(MovieTest, AMovieCutShortInItsStateGivesWayToTheNewestPlayableOne) {
               std::vector<std::uint8_t>(good.begin(), good.begin() + state_end / 2));
   ASSERT_EQ(fe_movie_play_latest(), 1);
   EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000002.femv");
-  // Cut within its words, the newest plays what it holds.
+  // Cut at a word's end, the newest plays what it holds.
   write_bytes(movies() + "movie-20240101-000004.femv",
-              std::vector<std::uint8_t>(good.begin(), good.end() - 2));
+              std::vector<std::uint8_t>(good.begin(), good.end() - 4));
   ASSERT_EQ(fe_movie_play_latest(), 1);
   EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000004.femv");
   std::uint32_t word = 0;
@@ -249,10 +258,78 @@ TEST_F(MovieTest, AFailedWriteIsNotReportedAsSaved) {
   m.recording = std::fopen("/dev/full", "wb");
   ASSERT_NE(m.recording, nullptr);
   std::snprintf(m.recording_path, sizeof m.recording_path, "%s", "/dev/full");
+  fe_movie_record_word(0x12345678);
+  EXPECT_EQ(m.recording, nullptr);
+  EXPECT_STREQ(g_app.toast.text, "Recording stopped: cannot write full: No space left on device");
   for (int i = 0; i < 5000; ++i) fe_movie_record_word(0x12345678);
   fe_movie_stop();
-  EXPECT_STREQ(g_app.toast.text, "Cannot write /dev/full");
-  EXPECT_EQ(m.recording, nullptr);
+  EXPECT_STREQ(g_app.toast.text, "Recording stopped: cannot write full: No space left on device");
+}
+
+// A disk that fills while recording: the write of one word fails part-way. The recording ends at
+// the last whole word, the player is told once, and the movie plays exactly the frames before it.
+TEST_F(MovieTest, AWriteThatFailsPartWayEndsTheRecordingAtItsLastWholeWord) {
+  ASSERT_TRUE(start());
+  attach_pad();
+  fe_scan_controllers();
+  ASSERT_EQ(fe_movie_record_start(), 1);
+  const std::string name = recording_name();
+  const std::string file = movies() + name;
+  // Longer than the log, so that only the movie reaches the size limit below.
+  std::vector<std::uint32_t> played;
+  while (read_bytes(file).size() < read_bytes(log()).size() + 4096) {
+    pad_button(0, SDL_CONTROLLER_BUTTON_A, played.size() % 3 == 0);
+    fe_run_frame();
+    played.push_back(fake.inputs);
+  }
+  const std::uint64_t whole = read_bytes(file).size();
+
+  // Room for half a word more. Start-up ignores SIGXFSZ: the write fails with EFBIG instead.
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = {static_cast<rlim_t>(whole + 2), saved.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  fe_run_frame();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+
+  EXPECT_EQ(g_app.movie.recording, nullptr);
+  EXPECT_STREQ(g_app.status_line, "");
+  const std::string told = "Recording stopped: cannot write " + name + ": " + std::strerror(EFBIG);
+  EXPECT_EQ(std::string(g_app.toast.text), told);
+  EXPECT_EQ(read_bytes(file).size(), whole);
+  // The disk has room again: nothing recorded after the error reaches the file.
+  for (int i = 0; i < 30; ++i) fe_run_frame();
+  fe_movie_stop();
+  EXPECT_EQ(read_bytes(file).size(), whole);
+  int told_lines = 0;
+  for (const std::string& l : log_lines(log()))
+    told_lines += l.rfind("Recording stopped: ", 0) == 0;
+  EXPECT_EQ(told_lines, 1);
+  EXPECT_FALSE(log_has(log(), "Recording saved"));
+
+  ASSERT_EQ(fe_movie_play_latest(), 1);
+  pad_button(0, SDL_CONTROLLER_BUTTON_A, false);
+  std::vector<std::uint32_t> replayed;
+  while (g_app.movie.playback) {
+    fe_run_frame();
+    if (g_app.movie.playback) replayed.push_back(fake.inputs);
+  }
+  EXPECT_EQ(replayed, played);
+}
+
+TEST_F(MovieTest, ARecordingWhoseStartingStateCannotBeWrittenLeavesNoFile) {
+  ASSERT_TRUE(start());
+  struct rlimit saved {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit small = {FE_MOVIE_HEADER_SIZE + 2, saved.rlim_max};  // not even the state's start
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  int started_recording = fe_movie_record_start();
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(started_recording, 0);
+  EXPECT_EQ(g_app.movie.recording, nullptr);
+  EXPECT_EQ(std::string(g_app.toast.text).rfind("Cannot write " + movies() + "movie-", 0), 0u)
+      << g_app.toast.text;
+  EXPECT_TRUE(std::filesystem::is_empty(movies()));
 }
 
 TEST_F(MovieTest, LoadingAStateEndsTheRecording) {

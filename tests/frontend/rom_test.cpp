@@ -204,7 +204,7 @@ TEST_F(RomTest, FailedEepromSaveIsRetriedAtTheNextSavePoint) {
   write_bytes(nv, old);
   fe_nvram_save();
   EXPECT_EQ(read_bytes(nv)[9], 0x99);
-  EXPECT_EQ(g_app.nvram_retry, 0);
+  EXPECT_EQ(g_app.nvram_backoff, 0);
 }
 
 TEST_F(RomTest, NoEepromWithoutALoadedSetOrEntry) {

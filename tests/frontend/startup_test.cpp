@@ -528,6 +528,23 @@ TEST_F(RunTest, UnreadableSettingsAreNotOverwritten) {
       log(), "settings not written: " + pref() + "settings.ini could not be read at start-up"));
 }
 
+TEST_F(RunTest, CommentsOfSettingsIniAreKeptInACopyAtTheFirstSave) {
+  ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+  const std::string original = "# my notes\n[display]\nwindow_scale = 2\n";
+  write_text(pref() + "settings.ini", original);
+  for (int run = 0; run < 2; ++run) {
+    int status = -1;
+    ASSERT_TRUE(start({}, &status));
+    g_app.quit = 1;
+    EXPECT_EQ(fe_shutdown(), 0);
+  }
+  EXPECT_EQ(read_text(pref() + "settings.ini.orig"), original);
+  EXPECT_FALSE(exists(pref() + "settings.ini.orig2"));  // the rewritten file has nothing to keep
+  const std::string saved = read_text(pref() + "settings.ini");
+  EXPECT_EQ(saved.find("# my notes"), std::string::npos);
+  EXPECT_NE(saved.find("window_scale = 2\n"), std::string::npos);
+}
+
 TEST_F(RunTest, SettingsWithoutReadPermissionAreNotOverwritten) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   ASSERT_TRUE(fe_mkdir_p(pref().c_str()));

@@ -184,6 +184,25 @@ TEST_F(ProgramTest, AHangUpQuitsWithTheAutomaticSaveLikeSigterm) {
   EXPECT_TRUE(log_has("] exit: "));
 }
 
+TEST_F(ProgramTest, AQuitWhoseAutomaticSaveFailsEndsWithStatusOne) {
+  pid_t pid = spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"});
+  ASSERT_GT(pid, 0);
+  wait_for_game();
+  // A folder in the automatic save's place: the save cannot replace it.
+  const std::string log = read_text(data + "frontend.log");
+  const std::size_t at = log.find(" (fingerprint ");
+  ASSERT_NE(at, std::string::npos) << log;
+  const std::string autosave =
+      data + "states/gorlundz-" + log.substr(at + 14, 8) + "/autosave.fest";
+  std::filesystem::create_directories(autosave);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(wait_for(pid), 1) << read_text(dir + "/stderr.txt");
+  EXPECT_NE(read_text(dir + "/stderr.txt").find("] Save failed: cannot write " + autosave + "\n"),
+            std::string::npos)
+      << read_text(dir + "/stderr.txt");
+  EXPECT_TRUE(log_has("] Save failed: cannot write " + autosave + "\n"));
+}
+
 TEST_F(ProgramTest, AFileSizeLimitFailsTheWritesWithoutEndingTheProgram) {
   // The limit is set once the program runs; the log, settings.ini and the exit screenshot
   // all reach it, and each write past it fails as a write.

@@ -1,5 +1,7 @@
 // Notifications, the confirmation dialog with what each answer does, and the message box with
 // its line breaking.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/files.h"
 #include "frontend/game.h"
 #include "frontend/rom.h"
 #include "frontend/state.h"
@@ -228,6 +231,37 @@ TEST_F(DialogTest, ActionsOnYes) {
     press(KEY_LEFT);
     press(KEY_RETURN);
     r.check();
+  }
+}
+
+// The player's progress is lost when the automatic save of an exit or of a return to the Main
+// Menu fails: the program's exit status says so, and the message reaches the error stream and the
+// log.
+TEST_F(DialogTest, AFailedAutomaticSaveMakesTheExitStatusOne) {
+  const int ways[] = {FE_CONFIRM_EXIT, FE_CONFIRM_MAIN_MENU};
+  for (int action : ways) {
+    SCOPED_TRACE(action);
+    ASSERT_TRUE(start());
+    g_app.settings.autosave_exit = g_app.settings.autosave_menu = 1;
+    char autosave[FE_PATH_SIZE];
+    fe_slot_path(0, autosave, sizeof autosave);
+    ASSERT_TRUE(fe_mkdir_p(autosave));  // a folder in the file's place: the save cannot write it
+    fe_run_frame();
+    fe_menu_open(FE_SCREEN_PAUSED);
+    fe_confirm(action, 0, "Sure?");
+    pass();
+    testing::internal::CaptureStderr();
+    press(KEY_LEFT);
+    press(KEY_RETURN);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string told = "Save failed: cannot write " + std::string(autosave);
+    EXPECT_EQ(g_app.running, 0);
+    EXPECT_NE(err.find("] " + told + "\n"), std::string::npos) << err;
+    EXPECT_TRUE(log_has(log(), told));
+    g_app.quit = 1;
+    EXPECT_EQ(fe_shutdown(), 1);
+    started = false;
+    rmdir(autosave);
   }
 }
 
