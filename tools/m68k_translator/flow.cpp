@@ -542,10 +542,11 @@ uint32_t region_end(const uint8_t* image, uint32_t size) {
 }  // namespace
 
 int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_size) {
-  static const tool_hint_form forms[] = {
+  static constexpr tool_hint_form forms[] = {
       {"entry", 1, "entry ADDRESS (even, 0x400 or above)"},
       {"miss", 1, "miss ADDRESS"},
   };
+  static_assert(tool_hint_forms_fit(forms));
   constexpr int form_count = static_cast<int>(sizeof forms / sizeof forms[0]);
   std::vector<tool_hint> lines;
   if (!tool_parse_hints(text, forms, form_count, 0xFFFFFF, &lines, msg, msg_size)) return 0;
