@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "m68k/dispatch.h"
 #include "tools/m68k_translator/decoder.h"
 #include "tools/shell.h"
 
@@ -585,9 +586,9 @@ int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, b
   std::sort(out->members.begin(), out->members.end(),
             [](const xlat_plan& x, const xlat_plan& y) { return x.pc < y.pc; });
 
-  if (out->members.size() >= (1u << 17)) {
-    format(msg, msg_size, "%zu members: the dispatch table holds fewer than 131072",
-           out->members.size());
+  if (out->members.size() >= M68K_DISPATCH_LIMIT) {
+    format(msg, msg_size, "%zu members: the dispatch table holds fewer than %u",
+           out->members.size(), unsigned(M68K_DISPATCH_LIMIT));
     return 0;
   }
   uint32_t max_end = 0;

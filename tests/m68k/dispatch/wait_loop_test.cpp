@@ -45,7 +45,10 @@ class WaitLoop : public ::testing::Test {
   test_machine tm;
   m68k_context* c = &tm.m->m68k;
 
-  void SetUp() override { m68k_dispatch_build(); }
+  void SetUp() override {
+    char err[128] = "";
+    ASSERT_EQ(m68k_dispatch_build(err, sizeof err), 1) << err;
+  }
 
   outcome run(uint32_t loop, const scenario& s) {
     // Move the ring's position on the reference loop, then start from a fixed state.
