@@ -166,7 +166,7 @@ struct floor_machine {
   m68k_context* c = &tm->m68k;
 
   explicit floor_machine(const benchmark::State& state) {
-    m68k_dispatch_build();
+    if (!m68k_dispatch_build(nullptr, 0)) std::abort();
     c->pc = FLOOR_BASE;
     loop_end = FLOOR_BASE + 2 * uint32_t(state.range(0));
   }

@@ -63,30 +63,11 @@ bool start_scene(std::uint8_t scene) {
   return false;
 }
 
-// The scheduler's interrupt request for the newly set level `bit`.
-void request_interrupt(machine* m, std::uint8_t bit) {
-  const std::uint8_t old = m->irq_bits;
-  m->irq_bits = static_cast<std::uint8_t>(old | 1u << bit);
-  std::uint8_t level = bit;
-  for (std::uint8_t higher = 7; higher > bit; higher--) {
-    if (old & 1u << higher) {
-      level = higher;
-      break;
-    }
-  }
-  m->m68k.irq_pending = 1;
-  m->m68k.irq_level = level;
-  m->m68k.irq_vector = static_cast<std::uint8_t>(level | 0x18);
-}
-
 // The 68000's share of one frame: each line's interrupts and cycles.
 void m68k_share(machine* m) {
   machine_current = m;
   for (int lines = 0; lines < 256; lines++) {
-    if (m->line == 248 && (m->video.sprigg_regs[5] & 0x10))
-      request_interrupt(m, 5);
-    else if (m->line == 24)
-      request_interrupt(m, 6);
+    machine_line_interrupts(m);
     m->line_count++;
     m68k_run(&m->m68k, m->line_count * MACHINE_CYCLES_PER_LINE);
     m->line = static_cast<std::uint16_t>((m->line + 1) & 0xFF);

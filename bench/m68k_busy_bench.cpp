@@ -23,7 +23,11 @@ void BM_BusyCode(benchmark::State& state) {
   }
   flatbus_reset();
   flatbus_load(0, reinterpret_cast<const uint8_t*>(image.data()), image.size());
-  m68k_dispatch_build();
+  char err[128] = "";
+  if (!m68k_dispatch_build(err, sizeof err)) {
+    state.SkipWithError(err);
+    return;
+  }
   m68k_context c{};
   c.sr = 0x2700;
   c.regs[15] = BUSY_STACK;

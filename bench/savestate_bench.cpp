@@ -16,8 +16,8 @@ namespace {
 machine* loaded_machine() {
   static machine* m = [] {
     machine* r = static_cast<machine*>(std::calloc(1, sizeof(machine)));
-    if (!r || !romset_load(r, GORLUND_ROMSET_ARCHIVE)) std::abort();
-    m68k_dispatch_build();
+    if (!r || !romset_load(r, GORLUND_ROMSET_ARCHIVE) || !m68k_dispatch_build(nullptr, 0))
+      std::abort();
     for (int i = 0; i < 60; i++) machine_run_frame(r, 0, nullptr, nullptr);
     return r;
   }();

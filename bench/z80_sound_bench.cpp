@@ -59,8 +59,8 @@ void play_all_channels(machine* m) {
 // program runs its self-test without a pause instead of waiting in HALT.
 machine* sound_machine(bool busy) {
   machine* m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
-  if (!m || !romset_load(m, GORLUND_ROMSET_ARCHIVE)) std::abort();
-  m68k_dispatch_build();
+  if (!m || !romset_load(m, GORLUND_ROMSET_ARCHIVE) || !m68k_dispatch_build(nullptr, 0))
+    std::abort();
   for (int i = 0; i < 2; i++) machine_run_frame(m, 0, nullptr, nullptr);
   play_all_channels(m);
   if (busy) {

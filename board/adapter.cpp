@@ -171,6 +171,8 @@ int adapter_check_rom(const char* path, char* err, std::size_t err_size) {
 }
 
 int adapter_load_rom(const char* path, char* err, std::size_t err_size) {
+  // The translated program's index, built once for the process: no set can run without it.
+  if (!m68k_dispatch_build(err, err_size)) return 0;
   if (!adapter_machine) {
     adapter_machine = static_cast<machine*>(std::calloc(1, sizeof(machine)));
     if (!adapter_machine) {
@@ -186,7 +188,6 @@ int adapter_load_rom(const char* path, char* err, std::size_t err_size) {
     fail(err, err_size, "%s", adapter_machine->error_text);
     return 0;
   }
-  m68k_dispatch_build();
   z80_dispatch_build();
   machine_set_dips(adapter_machine, adapter_dips);
   adapter_loaded = 1;

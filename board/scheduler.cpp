@@ -41,6 +41,13 @@ int16_t to_sample(double v) {
 
 }  // namespace
 
+void machine_line_interrupts(machine* m) {
+  if (m->line == 248 && (m->video.sprigg_regs[5] & 0x10))
+    request_interrupt(m, 5);
+  else if (m->line == 24)
+    request_interrupt(m, 6);
+}
+
 void machine_mix_audio(const int32_t* left, const int32_t* right, uint32_t count,
                        uint8_t master_volume, uint8_t sound_control, int16_t* audio) {
   const double g = std::pow(2.0, (double(master_volume) - 40.0) / 10.0);
@@ -64,11 +71,7 @@ int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* au
 
   // A frame is at most 256 lines, whatever end_line holds.
   for (uint32_t lines = 0; lines < 256; lines++) {
-    if (m->line == 248 && (m->video.sprigg_regs[5] & 0x10))
-      request_interrupt(m, 5);
-    else if (m->line == 24)
-      request_interrupt(m, 6);
-
+    machine_line_interrupts(m);
     m->line_count++;
     if (m68k_run(&m->m68k, m->line_count * cpl) != 0) status = machine_frame_m68k_miss;
 

@@ -18,6 +18,10 @@ enum : int32_t {
   machine_frame_z80_miss = 2,   // the Z80 program did
 };
 
+// The vertical interrupts due as scanline m->line begins: level 6 at line 24 and, while the sprite
+// chip enables it (bit 4 of its register 5), level 5 at line 248.
+void machine_line_interrupts(machine* m);
+
 // Runs one frame from the current scanline to end_line. cycles_per_line_x256 is the 68000's
 // cycles per line in 1/256 units (0: 1056). audio receives the frame's interleaved stereo
 // frames (left first; room for 1024 needed) unless null; frames receives their number unless

@@ -63,27 +63,13 @@ std::uint32_t get_le32(const std::uint8_t* p) {
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
 
-// Arrays of 16-bit or 32-bit numbers, each little-endian. On a little-endian host the array
-// already holds exactly those bytes, so it moves as one block (a save stays far below a frame's
-// time); elsewhere number by number.
+// Arrays of 16-bit or 32-bit numbers, each little-endian. The host's array already holds exactly
+// those bytes, so it moves as one block (a save stays far below a frame's time).
 template <typename T>
 void numbers(state_stream* s, T* values, std::size_t count) {
   static_assert(std::is_integral_v<T> && (sizeof(T) == 2 || sizeof(T) == 4));
-  if constexpr (std::endian::native == std::endian::little) {
-    transfer(s, values, count * sizeof(T));
-  } else {
-    for (std::size_t i = 0; i < count; ++i) {
-      if constexpr (sizeof(T) == 2) {
-        std::uint16_t v = static_cast<std::uint16_t>(values[i]);
-        state_u16(s, &v);
-        values[i] = static_cast<T>(v);
-      } else {
-        std::uint32_t v = static_cast<std::uint32_t>(values[i]);
-        state_u32(s, &v);
-        values[i] = static_cast<T>(v);
-      }
-    }
-  }
+  static_assert(std::endian::native == std::endian::little, "the host's numbers are the state's");
+  transfer(s, values, count * sizeof(T));
 }
 
 // Ends a chunk begun at `start` (the value state_chunk returned): stores the body length when

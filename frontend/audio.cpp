@@ -111,6 +111,15 @@ double fe_audio_rate_update(fe_audio_rate* r, double queued_bytes, double queued
   return r->base * (1 + r->nudge);
 }
 
+fe_audio_chunk_plan fe_audio_chunk_decide(std::int64_t queued, std::int64_t limit,
+                                          std::uint64_t frame) {
+  fe_audio_chunk_plan plan;
+  plan.prime = queued == 0;
+  plan.underrun = plan.prime && frame > UNDERRUN_GRACE_FRAMES;
+  plan.drop = limit >= 0 && queued > limit;
+  return plan;
+}
+
 void fe_audio_set_base(double base) {
   g_app.audio_out.rate.base = 1 + clamp(base - 1, FE_AUDIO_MAX_BASE_OFFSET);
 }
@@ -252,8 +261,9 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
     int got = SDL_AudioStreamGet(a.stream, a.chunk, sizeof a.chunk);
     if (got <= 0) break;
     Uint32 queued = SDL_GetQueuedAudioSize(a.device);
-    if (queued == 0) {
-      if (g_app.total_frames > UNDERRUN_GRACE_FRAMES) {
+    fe_audio_chunk_plan plan = fe_audio_chunk_decide(queued, queue_limit, g_app.total_frames);
+    if (plan.prime) {
+      if (plan.underrun) {
         ++a.underruns;
         // A gap longer than what the queue held is this thread held up; a shorter one, a device
         // taking more than it was given.
@@ -270,8 +280,9 @@ void fe_audio_queue(const std::int16_t* samples, int frames) {
       fe_audio_prime();
       a.rate.level = 1;
       queued = SDL_GetQueuedAudioSize(a.device);
+      plan.drop = fe_audio_chunk_decide(queued, queue_limit, g_app.total_frames).drop;
     }
-    if (queue_limit >= 0 && queued > queue_limit) {
+    if (plan.drop) {
       ++a.drops;
       if (log_event())
         fe_log("audio drop at frame %llu: %.0f ms queued, above the limit of %.0f ms",

@@ -55,6 +55,17 @@ void fe_audio_set_base(double base);
 int fe_audio_stretch(fe_audio_stretch_state* state, const std::int16_t* in, int frames,
                      double ratio, std::int16_t* out, int room);
 
+// What the frame step does with one chunk of converted sound while the device holds `queued`
+// (in the unit of `limit`), at frame `frame` since the start.
+struct fe_audio_chunk_plan {
+  bool prime;     // the queue ran dry: it is primed to the target first and its level taken as on
+                  // target; the plan for the primed queue then decides the drop
+  bool underrun;  // it ran dry after the first frames (while the queue first fills): an underrun
+  bool drop;      // the queue is above `limit` (-1: none): the chunk is dropped, not queued
+};
+fe_audio_chunk_plan fe_audio_chunk_decide(std::int64_t queued, std::int64_t limit,
+                                          std::uint64_t frame);
+
 // Queues silence until the device holds the latency target: the device never starts from an empty
 // queue (open, flush, resume, underrun).
 void fe_audio_prime();

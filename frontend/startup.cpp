@@ -185,49 +185,62 @@ bool fail_after_window() {
 // ---------------------------------------------------------------------------------------------
 // Command line
 
+const fe_option_row fe_option_rows[FE_OPTION_COUNT] = {
+    {"--rom", "PATH", "ROM archive"},
+    {"--fullscreen", nullptr, "start fullscreen"},
+    {"--windowed", nullptr, "start in a window"},
+    {"--scale", "N", "window size multiple"},
+    {"--window", "WxH", "exact window size (e.g. 1280x800 to preview Steam Deck)"},
+    {"--portable", nullptr, "keep settings and saves beside the executable"},
+    {"--state", "FILE", "load a save-state file at start"},
+    {"--no-menu", nullptr, "start the game immediately"},
+    {"--frames", "N", "quit after N frames (automated checks)"},
+    {"--screenshot", "FILE", "write a PNG of the last frame at exit"},
+    {"--profile", "FILE", "use this game profile (JSON) instead of profiles/<id>.json"},
+};
+
 void fe_parse_args(fe_options* o, int argc, char** argv) {
   std::memset(o, 0, sizeof *o);
   o->fullscreen = -1;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    auto takes = [&](const char* name) {
-      if (std::strcmp(a, name) != 0) return false;
-      if (value)
-        ++i;
-      else
-        warn(o, "ignoring %s: no value follows", name);
-      return true;
-    };
-    // Shown in a warning: an argument cut to a readable length.
-    auto shown = [](const char* text) {
-      return std::strlen(text) > 80 ? "(a long argument)" : text;
-    };
     if (std::strcmp(a, "--help") == 0 || std::strcmp(a, "-h") == 0) {
       o->help = 1;
       return;
     }
-    if (std::strcmp(a, "--fullscreen") == 0) {
-      o->fullscreen = 1;
-    } else if (std::strcmp(a, "--windowed") == 0) {
-      o->fullscreen = 0;
-    } else if (std::strcmp(a, "--portable") == 0) {
-      o->portable = 1;
-    } else if (std::strcmp(a, "--no-menu") == 0) {
-      o->no_menu = 1;
-    } else if (takes("--rom")) {
-      if (value && take_path(o, o->rom, "--rom", value)) o->rom_named = 1;
-    } else if (takes("--scale")) {
-      if (value) {
+    // Shown in a warning: an argument cut to a readable length.
+    auto shown = [](const char* text) {
+      return std::strlen(text) > 80 ? "(a long argument)" : text;
+    };
+    int id = 0;
+    while (id < FE_OPTION_COUNT && std::strcmp(a, fe_option_rows[id].name) != 0) ++id;
+    // An option that takes a value takes the next argument, whatever it is.
+    const char* value = nullptr;
+    if (id < FE_OPTION_COUNT && fe_option_rows[id].value) {
+      if (i + 1 == argc) {
+        warn(o, "ignoring %s: no value follows", a);
+        continue;
+      }
+      value = argv[++i];
+    }
+    switch (id) {
+      case FE_OPT_FULLSCREEN: o->fullscreen = 1; break;
+      case FE_OPT_WINDOWED: o->fullscreen = 0; break;
+      case FE_OPT_PORTABLE: o->portable = 1; break;
+      case FE_OPT_NO_MENU: o->no_menu = 1; break;
+      case FE_OPT_ROM:
+        if (take_path(o, o->rom, a, value)) o->rom_named = 1;
+        break;
+      case FE_OPT_SCALE: {
         // Kept within the window_scale setting's range: a huge multiple would overflow the
         // window size arithmetic. Values below 1 mean not given.
         // A later --scale replaces an earlier one, also when its value is not used.
         int n = 0;
         if (!parse_int(value, &n)) warn(o, "ignoring --scale '%s': not a number", shown(value));
         o->scale = n <= 0 ? 0 : fe_setting_clamp(FE_SET_WINDOW_SCALE, n);
+        break;
       }
-    } else if (takes("--window")) {
-      if (value) {
+      case FE_OPT_WINDOW: {
         int w = 0, h = 0;
         if (std::sscanf(value, "%dx%d", &w, &h) != 2) {
           w = h = 0;
@@ -238,43 +251,45 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
         }
         o->window_w = w;
         o->window_h = h;
+        break;
       }
-    } else if (takes("--profile")) {
-      if (value) take_path(o, o->profile, "--profile", value);
-    } else if (takes("--state")) {
-      if (value) take_path(o, o->state, "--state", value);
-    } else if (takes("--frames")) {
-      if (value && !parse_int(value, &o->frames))
-        warn(o, "ignoring --frames '%s': not a number", shown(value));
-    } else if (takes("--screenshot")) {
-      if (value) take_path(o, o->screenshot, "--screenshot", value);
-    } else if (a[0] != '-') {
-      if (!o->rom_named) {
-        if (take_path(o, o->rom, "the ROM archive", a)) o->rom_named = 1;
-      } else {
-        warn(o, "ignoring '%s': a ROM archive was already named", shown(a));
-      }
-    } else {
-      warn(o, "ignoring unknown option '%s'", shown(a));
+      case FE_OPT_PROFILE: take_path(o, o->profile, a, value); break;
+      case FE_OPT_STATE: take_path(o, o->state, a, value); break;
+      case FE_OPT_FRAMES:
+        if (!parse_int(value, &o->frames))
+          warn(o, "ignoring --frames '%s': not a number", shown(value));
+        break;
+      case FE_OPT_SCREENSHOT: take_path(o, o->screenshot, a, value); break;
+      default:
+        if (a[0] != '-') {
+          if (!o->rom_named) {
+            if (take_path(o, o->rom, "the ROM archive", a)) o->rom_named = 1;
+          } else {
+            warn(o, "ignoring '%s': a ROM archive was already named", shown(a));
+          }
+        } else {
+          warn(o, "ignoring unknown option '%s'", shown(a));
+        }
     }
   }
 }
 
 void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive) {
+  // Each option with its value's word, in a column as wide as the widest.
+  char names[FE_OPTION_COUNT][32];
+  int width = 0;
+  for (int id = 0; id < FE_OPTION_COUNT; ++id) {
+    const fe_option_row& r = fe_option_rows[id];
+    const int n = std::snprintf(names[id], sizeof names[id], "%s%s%s", r.name, r.value ? " " : "",
+                                r.value ? r.value : "");
+    if (n > width) width = n;
+  }
   std::fprintf(out, "%s\n", argv0);
-  std::fprintf(out, "  --rom PATH        ROM archive (%s)\n", rom_archive);
-  std::fputs(
-      "  --fullscreen      start fullscreen\n"
-      "  --windowed        start in a window\n"
-      "  --scale N         window size multiple\n"
-      "  --window WxH      exact window size (e.g. 1280x800 to preview Steam Deck)\n"
-      "  --portable        keep settings and saves beside the executable\n"
-      "  --state FILE      load a save-state file at start\n"
-      "  --no-menu         start the game immediately\n"
-      "  --frames N        quit after N frames (automated checks)\n"
-      "  --screenshot FILE write a PNG of the last frame at exit\n"
-      "  --profile FILE    use this game profile (JSON) instead of profiles/<id>.json\n",
-      out);
+  for (int id = 0; id < FE_OPTION_COUNT; ++id) {
+    std::fprintf(out, "  %-*s %s", width, names[id], fe_option_rows[id].help);
+    if (id == FE_OPT_ROM) std::fprintf(out, " (%s)", rom_archive);
+    std::fputc('\n', out);
+  }
 }
 
 // ---------------------------------------------------------------------------------------------

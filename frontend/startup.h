@@ -29,6 +29,32 @@ struct fe_options {
   int warnings_dropped;  // further warnings beyond the room for them
 };
 
+// The options of the command line besides the request for the usage (--help or -h), in the order
+// the usage lists them.
+enum fe_option_id : int {
+  FE_OPT_ROM,
+  FE_OPT_FULLSCREEN,
+  FE_OPT_WINDOWED,
+  FE_OPT_SCALE,
+  FE_OPT_WINDOW,
+  FE_OPT_PORTABLE,
+  FE_OPT_STATE,
+  FE_OPT_NO_MENU,
+  FE_OPT_FRAMES,
+  FE_OPT_SCREENSHOT,
+  FE_OPT_PROFILE,
+  FE_OPTION_COUNT,
+};
+
+// One option: its name, the word for its value in the usage (null: it takes none) and what the
+// usage says of it (--rom's line adds the archive's own name).
+struct fe_option_row {
+  const char* name;
+  const char* value;
+  const char* help;
+};
+extern const fe_option_row fe_option_rows[FE_OPTION_COUNT];
+
 void fe_parse_args(fe_options* options, int argc, char** argv);
 void fe_print_usage(std::FILE* out, const char* argv0, const char* rom_archive);
 

@@ -1,6 +1,7 @@
 // Dispatch index over the translated program's table, and the run loop.
 #include "m68k/dispatch.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -9,8 +10,12 @@
 
 namespace {
 
-constexpr uint32_t HASH_SLOTS = 1u << 18;
+// Twice as many slots as the largest table has rows: a table can never fill the index, so one slot
+// always stays empty and every search ends.
+constexpr uint32_t HASH_SLOTS = 2 * M68K_DISPATCH_LIMIT;
+static_assert(std::has_single_bit(HASH_SLOTS), "a slot number is the low bits of a hash");
 constexpr uint32_t HASH_MASK = HASH_SLOTS - 1;
+constexpr int HASH_BITS = std::countr_zero(HASH_SLOTS);
 
 constexpr uint32_t RING_SLOTS = M68K_PC_RING_SLOTS;
 
@@ -24,6 +29,14 @@ struct hash_slot {
 };
 
 constexpr uint32_t SLOT_WAIT = 0x80000000u;
+static_assert(M68K_DISPATCH_LIMIT <= SLOT_WAIT, "a row's position leaves SLOT_WAIT clear");
+
+// A miss's report: the most recent PCs it shows (of the ring), and the misses of the process that
+// are reported (later ones are only counted, so that a program lost among untranslated addresses
+// cannot flood the standard error stream).
+constexpr uint32_t REPORT_PCS = 24;
+constexpr uint64_t REPORTED_MISSES = 32;
+static_assert(REPORT_PCS <= RING_SLOTS, "the report shows PCs the ring holds");
 
 }  // namespace
 
@@ -33,7 +46,7 @@ static uint8_t m68k_dispatch_built;
 // By table row: the slot where the search for the next row starts, the instruction that follows
 // when a member does not branch. The run loop brings that slot to the cache while the member
 // runs; built with the index.
-static uint32_t m68k_next_start[HASH_SLOTS];
+static uint32_t m68k_next_start[M68K_DISPATCH_LIMIT];
 
 // Process-wide run-loop record: never reset, never saved.
 static uint32_t m68k_pc_ring[RING_SLOTS];
@@ -44,13 +57,19 @@ static uint64_t m68k_misses;
 uint32_t m68k_pc_hash(uint32_t pc) {
   uint32_t a = pc & 0xFFFFFEu;
   uint32_t h = (a ^ (a >> 17)) * 0x9E3779B1u;
-  return ((h >> 1) & HASH_MASK) ^ (h >> 14);
+  return ((h >> 1) & HASH_MASK) ^ (h >> (32 - HASH_BITS));
 }
 
-void m68k_dispatch_build() {
-  if (m68k_dispatch_built) return;
-  // A table can never fill the index: one slot always stays empty so that every search ends.
-  uint32_t count = m68k_dispatch_count < HASH_SLOTS ? m68k_dispatch_count : HASH_SLOTS - 1;
+int m68k_dispatch_build(char* err, size_t err_size) {
+  if (m68k_dispatch_built) return 1;
+  const uint32_t count = m68k_dispatch_count;
+  if (count >= M68K_DISPATCH_LIMIT) {
+    if (err && err_size)
+      std::snprintf(err, err_size,
+                    "the 68000 program's dispatch table has %u rows: its index holds fewer than %u",
+                    unsigned(count), unsigned(M68K_DISPATCH_LIMIT));
+    return 0;
+  }
   for (uint32_t i = 0; i < count; i++) {
     uint32_t pc = uint32_t(m68k_dispatch_table[i].pc);
     if (pc == 0) continue;  // 0 marks an empty slot; no member lives there
@@ -61,6 +80,7 @@ void m68k_dispatch_build() {
     if (i + 1 < count) m68k_next_start[i] = m68k_pc_hash(uint32_t(m68k_dispatch_table[i + 1].pc));
   }
   m68k_dispatch_built = 1;
+  return 1;
 }
 
 // The slot of pc, or null, searched from slot. An empty slot ends the search before any key is
@@ -95,7 +115,7 @@ uint32_t m68k_dispatch(m68k_context* context, uint32_t pc) {
 }
 
 int m68k_has_code(uint32_t pc) {
-  m68k_dispatch_build();
+  m68k_dispatch_build(nullptr, 0);
   return find_member(pc) != nullptr;
 }
 
@@ -116,7 +136,7 @@ static void report_miss(const m68k_context* c) {
   std::fprintf(stderr, "missing translated code at %06X (after %llu instructions)\n", c->pc,
                (unsigned long long)c->instructions);
   std::fputs("last PCs:", stderr);
-  for (uint32_t k = 1; k <= 24; k++)
+  for (uint32_t k = 1; k <= REPORT_PCS; k++)
     std::fprintf(stderr, " %06X", m68k_pc_ring[(m68k_pc_ring_pos - k) % RING_SLOTS]);
   const uint32_t* r = c->regs;
   std::fprintf(stderr,
@@ -194,7 +214,7 @@ static int run_loop(m68k_context* context, uint64_t target) {
       m68k_pc_ring_pos = pos;
       m68k_miss_pc = pc;
       m68k_misses++;
-      if (m68k_misses <= 32) report_miss(c);
+      if (m68k_misses <= REPORTED_MISSES) report_miss(c);
       result = -1;
       break;
     }

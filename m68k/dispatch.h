@@ -2,6 +2,7 @@
 // and the run loop that executes the program one member at a time.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct m68k_context;
@@ -26,20 +27,28 @@ inline constexpr uint64_t M68K_ENTRY_WAIT = uint64_t(1) << 32;
 extern const m68k_dispatch_entry m68k_dispatch_table[];
 extern const uint32_t m68k_dispatch_count;
 
+// The dispatch table holds fewer rows than this: the translator refuses a program of more members,
+// and the index (twice as many slots, so that searches stay short and one slot always stays
+// empty) refuses a table of more rows.
+inline constexpr uint32_t M68K_DISPATCH_LIMIT = uint32_t(1) << 17;
+
 // Result of m68k_dispatch when no member exists for the address.
 inline constexpr uint32_t M68K_NO_MEMBER = 0xFFFFFFFFu;
 
-// Slot of the index where the search for pc starts (below 2^18).
+// Slot of the index where the search for pc starts (below 2 x M68K_DISPATCH_LIMIT).
 uint32_t m68k_pc_hash(uint32_t pc);
 
-// Fills the index from the table; does nothing after the first call.
-void m68k_dispatch_build();
+// Fills the index from the table; does nothing after the first call that succeeded. Returns 1, or
+// 0 with the reason in err when the table has M68K_DISPATCH_LIMIT rows or more (the index is then
+// left empty: no address has a member).
+int m68k_dispatch_build(char* err, size_t err_size);
 
 // Calls the member for pc and returns the next PC it returns, or m68k_no_member (context
 // untouched) when pc has no member. The index must have been built.
 uint32_t m68k_dispatch(m68k_context* context, uint32_t pc);
 
-// 1 when a member exists for pc, else 0; builds the index first when needed.
+// 1 when a member exists for pc, else 0; builds the index first when needed (an index the table
+// does not fit finds nothing).
 int m68k_has_code(uint32_t pc);
 
 // Number of rows of the dispatch table.

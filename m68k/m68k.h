@@ -23,6 +23,9 @@ struct m68k_context {
   uint64_t exceptions;    // exceptions and interrupts taken since reset
   uint64_t cycles;        // clock cycles since reset
   uint32_t other_sp;      // the stack pointer of the mode that is not active
+
+  // Every field, a field added later too (not the padding between them).
+  bool operator==(const m68k_context&) const = default;
 };
 
 // An operand as a translated instruction passes it: the addressing mode with everything that

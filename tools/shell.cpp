@@ -149,11 +149,13 @@ int tool_parse_hints(const char* text, const tool_hint_form* forms, int form_cou
     std::string s(p, eol ? static_cast<std::size_t>(eol - p) : std::strlen(p));
     p += s.size() + (eol ? 1 : 0);
     if (const std::size_t hash = s.find('#'); hash != std::string::npos) s.resize(hash);
-    char word[16], number[3][32];
+    // One number more than a directive takes, so that a line with too many is refused.
+    char word[16], number[TOOL_HINT_NUMBERS + 1][32];
+    static_assert(sizeof number / sizeof number[0] == 3, "the format reads three numbers");
     const int n =
         std::sscanf(s.c_str(), "%15s %31s %31s %31s", word, number[0], number[1], number[2]);
     if (n <= 0) continue;
-    tool_hint hint{line, -1, {0, 0}};
+    tool_hint hint{line, -1, {}};
     for (int k = 0; k < form_count; k++)
       if (!std::strcmp(word, forms[k].word) && n - 1 == forms[k].numbers) hint.form = k;
     for (int k = 0; hint.form >= 0 && k < n - 1; k++) {

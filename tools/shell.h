@@ -58,17 +58,29 @@ int tool_report_stats(const tool_translator_args& args, const std::string& stats
                       std::size_t msg_size);
 
 // The hints files of both translators: one directive a line followed by its numbers, separated
-// by blanks; '#' starts a comment. Every number is hexadecimal, with or without 0x.
+// by blanks; '#' starts a comment. Every number is hexadecimal, with or without 0x. A directive
+// takes at most TOOL_HINT_NUMBERS numbers.
+constexpr int TOOL_HINT_NUMBERS = 2;
+
 struct tool_hint_form {
   const char* word;
-  int numbers;         // how many numbers follow it
+  int numbers;         // how many numbers follow it, at most TOOL_HINT_NUMBERS
   const char* syntax;  // as the error message shows it
 };
+
+// Whether no form takes more numbers than a tool_hint holds: for a static_assert on a
+// translator's forms.
+template <std::size_t N>
+constexpr bool tool_hint_forms_fit(const tool_hint_form (&forms)[N]) {
+  for (const tool_hint_form& form : forms)
+    if (form.numbers < 0 || form.numbers > TOOL_HINT_NUMBERS) return false;
+  return true;
+}
 
 struct tool_hint {
   int line;
   int form;  // index into the forms
-  std::uint32_t value[2];
+  std::uint32_t value[TOOL_HINT_NUMBERS];
 };
 
 // Parses hints text against the directives a translator takes; numbers above `limit` are

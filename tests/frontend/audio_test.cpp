@@ -355,17 +355,18 @@ queue_outcome run_queue_model(const queue_model& m) {
                  static_cast<double>(m.device_hz) / GAME_RATE;
     auto out = static_cast<std::int64_t>(converted);
     converted -= static_cast<double>(out);
-    // As the frame step does: an empty queue is an underrun and is primed to the target first; a
-    // queue beyond the limit drops the sound.
-    if (queued == 0) {
-      if (f > 120) {
+    // The frame step's own decision, on the model's queue.
+    fe_audio_chunk_plan plan = fe_audio_chunk_decide(queued, limit, static_cast<std::uint64_t>(f));
+    if (plan.prime) {
+      if (plan.underrun) {
         ++o.underruns;
         o.late += counts;
       }
       queued = target;
       rate.level = 1;
+      plan.drop = fe_audio_chunk_decide(queued, limit, static_cast<std::uint64_t>(f)).drop;
     }
-    if (queued > limit) {
+    if (plan.drop) {
       ++o.drops;
       o.late += counts;
     } else {

@@ -29,25 +29,11 @@ class SettingsTest : public FrontendTest {
 
 }  // namespace
 
+// Every integer setting starts from its row of the table (whose defaults lie in their ranges, see
+// below); the rest from the adapter's rows and the hotkeys' table.
 TEST_F(SettingsTest, Defaults) {
   const fe_settings& s = g_app.settings;
-  EXPECT_EQ(s.fullscreen, 0);
-  EXPECT_EQ(s.window_scale, 3);
-  EXPECT_EQ(s.vsync, 1);
-  EXPECT_EQ(s.pacing, 0);
-  EXPECT_EQ(s.mask_strength, 30);
-  EXPECT_EQ(s.brightness, 100);
-  EXPECT_EQ(s.gamma, 100);
-  EXPECT_EQ(s.border, 1);
-  EXPECT_EQ(s.volume, 80);
-  EXPECT_EQ(s.latency_ms, 64);
-  EXPECT_EQ(s.autosave_exit, 1);
-  EXPECT_EQ(s.autosave_menu, 1);
-  EXPECT_EQ(s.pause_on_focus_loss, 1);
-  EXPECT_EQ(s.rewind, 0);
-  EXPECT_EQ(s.rewind_mb, 64);
-  EXPECT_EQ(s.deadzone, 30);
-  EXPECT_EQ(s.menu_combo, 0);
+  for (const fe_setting_row& r : fe_setting_rows) EXPECT_EQ(s.*r.field, r.initial) << r.key;
   EXPECT_STREQ(s.device, "");
   for (int p = 0; p < 4; ++p) EXPECT_EQ(s.controller[p], p);
   EXPECT_EQ(s.dsw[0], 0xFFEF);  // sound_output 0x10 -> 0, players 0x80 -> 0x80
@@ -60,13 +46,17 @@ TEST_F(SettingsTest, Defaults) {
     EXPECT_EQ(s.gadgets[i].enabled, 0);
     EXPECT_EQ(s.gadgets[i].size, 1);
   }
-  EXPECT_EQ(g_app.bindings[0].key, 82);
-  EXPECT_EQ(g_app.bindings[0].alt_key, 26);
-  EXPECT_EQ(g_app.bindings[0].controller, 11);
-  EXPECT_EQ(g_app.hotkey_bindings[FE_HOTKEY_PAUSE].key, 72);
-  EXPECT_EQ(g_app.hotkey_bindings[FE_HOTKEY_PAUSE].alt_key, 19);
-  EXPECT_EQ(g_app.hotkey_bindings[FE_HOTKEY_RESET].key, 60);
-  EXPECT_EQ(g_app.hotkey_bindings[FE_HOTKEY_MENU].controller, -1);
+  for (int i = 0; i < g_app.desc->input_count; ++i) {
+    const adapter_input& in = g_app.desc->inputs[i];
+    EXPECT_EQ(g_app.bindings[i].key, in.key) << in.id;
+    EXPECT_EQ(g_app.bindings[i].alt_key, in.alt_key) << in.id;
+    EXPECT_EQ(g_app.bindings[i].controller, in.button) << in.id;
+  }
+  for (int i = 0; i < FE_HOTKEY_COUNT; ++i) {
+    EXPECT_EQ(g_app.hotkey_bindings[i].key, fe_hotkeys[i].key) << fe_hotkeys[i].id;
+    EXPECT_EQ(g_app.hotkey_bindings[i].alt_key, fe_hotkeys[i].alt_key) << fe_hotkeys[i].id;
+    EXPECT_EQ(g_app.hotkey_bindings[i].controller, -1) << fe_hotkeys[i].id;
+  }
 }
 
 TEST_F(SettingsTest, SteamDeckStartsFullScreen) {

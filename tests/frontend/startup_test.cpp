@@ -92,23 +92,44 @@ TEST(CommandLine, Table) {
   EXPECT_EQ(parse({fits}).path_too_long, 0);
 }
 
-TEST(CommandLine, UsageText) {
+// The usage lists every option the parser takes (besides --help and -h, which ask for the usage),
+// each on a line of its own with the word for its value, and names no option the parser refuses.
+TEST(CommandLine, UsageListsEveryOption) {
   testing::internal::CaptureStdout();
   fe_print_usage(stdout, "./gorlund", "gorlundz.zip");
   std::fflush(stdout);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(),
-            "./gorlund\n"
-            "  --rom PATH        ROM archive (gorlundz.zip)\n"
-            "  --fullscreen      start fullscreen\n"
-            "  --windowed        start in a window\n"
-            "  --scale N         window size multiple\n"
-            "  --window WxH      exact window size (e.g. 1280x800 to preview Steam Deck)\n"
-            "  --portable        keep settings and saves beside the executable\n"
-            "  --state FILE      load a save-state file at start\n"
-            "  --no-menu         start the game immediately\n"
-            "  --frames N        quit after N frames (automated checks)\n"
-            "  --screenshot FILE write a PNG of the last frame at exit\n"
-            "  --profile FILE    use this game profile (JSON) instead of profiles/<id>.json\n");
+  const std::string usage = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(usage.rfind("./gorlund\n", 0), 0u) << usage;
+  auto refused = [](const fe_options& o) {
+    for (int k = 0; k < o.warning_count; ++k)
+      if (std::strstr(o.warnings[k], "unknown option")) return true;
+    return false;
+  };
+
+  for (const fe_option_row& r : fe_option_rows) {
+    const std::string line =
+        std::string("\n  ") + r.name + (r.value ? std::string(" ") + r.value : "");
+    const std::size_t at = usage.find(line + " ");
+    ASSERT_NE(at, std::string::npos) << r.name << " is not in the usage:\n" << usage;
+    EXPECT_NE(usage.find(r.help, at), std::string::npos) << r.name;
+    // The parser takes it, with a value when the usage gives it one.
+    const fe_options o = parse({r.name});
+    EXPECT_FALSE(refused(o)) << r.name;
+    EXPECT_EQ(o.warning_count, r.value ? 1 : 0) << r.name;
+  }
+  // --rom's line names the archive the program looks for.
+  const std::size_t rom = usage.find("\n  --rom ") + 1;
+  const std::string rom_line = usage.substr(rom, usage.find('\n', rom) - rom);
+  EXPECT_TRUE(rom_line.ends_with(" (gorlundz.zip)")) << rom_line;
+
+  // Each line after the first names an option the parser takes.
+  int lines = 0;
+  for (std::size_t at = usage.find('\n'); at + 1 < usage.size(); at = usage.find('\n', at + 1)) {
+    std::string name = usage.substr(at + 3, usage.find(' ', at + 3) - (at + 3));
+    EXPECT_FALSE(refused(parse({name, "1"}))) << name;
+    ++lines;
+  }
+  EXPECT_EQ(lines, FE_OPTION_COUNT);
 }
 
 TEST(WindowSize, RequestsAreBoundByTheLargestDisplay) {

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "m68k/dispatch.h"
 #include "tools/m68k_translator/decoder.h"
 #include "tools/shell.h"
 
@@ -824,10 +825,11 @@ uint32_t region_end(const uint8_t* image, uint32_t size) {
 }  // namespace
 
 int xlat_parse_hints(const char* text, xlat_hints* hints, char* msg, size_t msg_size) {
-  static const tool_hint_form forms[] = {
+  static constexpr tool_hint_form forms[] = {
       {"entry", 1, "entry ADDRESS (even, 0x400 or above)"},
       {"miss", 1, "miss ADDRESS"},
   };
+  static_assert(tool_hint_forms_fit(forms));
   constexpr int form_count = static_cast<int>(sizeof forms / sizeof forms[0]);
   std::vector<tool_hint> lines;
   if (!tool_parse_hints(text, forms, form_count, 0xFFFFFF, &lines, msg, msg_size)) return 0;
@@ -866,9 +868,9 @@ int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, b
   std::sort(out->members.begin(), out->members.end(),
             [](const xlat_plan& x, const xlat_plan& y) { return x.pc < y.pc; });
 
-  if (out->members.size() >= (1u << 17)) {
-    format(msg, msg_size, "%zu members: the dispatch table holds fewer than 131072",
-           out->members.size());
+  if (out->members.size() >= M68K_DISPATCH_LIMIT) {
+    format(msg, msg_size, "%zu members: the dispatch table holds fewer than %u",
+           out->members.size(), unsigned(M68K_DISPATCH_LIMIT));
     return 0;
   }
   uint32_t max_end = 0;

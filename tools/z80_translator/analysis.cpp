@@ -9,12 +9,13 @@
 
 int xlat_z80_parse_hints(const std::string& text, xlat_z80_hints* hints, char* msg,
                          std::size_t msg_size) {
-  static const tool_hint_form forms[] = {
+  static constexpr tool_hint_form forms[] = {
       {"table", 2, "table ADDRESS COUNT"},
       {"entry", 1, "entry ADDRESS"},
       {"miss", 1, "miss ADDRESS"},
       {"data", 2, "data FIRST LAST"},
   };
+  static_assert(tool_hint_forms_fit(forms));
   constexpr int form_count = static_cast<int>(sizeof forms / sizeof forms[0]);
   *hints = xlat_z80_hints{};
   std::vector<tool_hint> lines;

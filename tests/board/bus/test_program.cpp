@@ -1,5 +1,7 @@
 #include "tests/board/bus/test_program.h"
 
+#include <gtest/gtest.h>
+
 #include "board/machine.h"
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
@@ -75,5 +77,6 @@ void test_program_install(machine* m) {
   };
   set_long(29 * 4, 0x000500);
   set_long(30 * 4, 0x000600);
-  m68k_dispatch_build();
+  char err[128] = "";
+  if (!m68k_dispatch_build(err, sizeof err)) ADD_FAILURE() << err;
 }

@@ -2,6 +2,9 @@
 // count or ring (FreshProcess.*) run each in a process of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 #include "tests/board/bus/test_machine.h"
@@ -15,21 +18,51 @@ class Dispatch : public ::testing::Test {
   m68k_context* c = &tm.m->m68k;
 
   void SetUp() override {
-    m68k_dispatch_build();
+    char err[128] = "";
+    ASSERT_EQ(m68k_dispatch_build(err, sizeof err), 1) << err;
     calls_of_0x400 = 0;
     tm.set_rom_long(31 * 4, 0x000800);  // level 7 autovector
     tm.set_rom_long(30 * 4, LOOP_PC);   // level 6 autovector
   }
 };
 
+// The start slot lies within the index (twice the slots of the largest table) and depends on the
+// bits an address of a member has (bit 0 and the bits above 23 ignored).
 TEST(PcHash, StartSlot) {
-  EXPECT_EQ(m68k_pc_hash(0x000000), 0u);
-  EXPECT_EQ(m68k_pc_hash(0x000400), 0x159Bu);
-  EXPECT_EQ(m68k_pc_hash(0x000402), 0x2B2E7u);
   EXPECT_EQ(m68k_pc_hash(0x000401), m68k_pc_hash(0x000400));    // bit 0 ignored
   EXPECT_EQ(m68k_pc_hash(0xFF000400), m68k_pc_hash(0x000400));  // bits above 23 ignored
-  for (uint32_t pc = 0; pc < 0x1000000; pc += 0x1F3) ASSERT_LT(m68k_pc_hash(pc), 1u << 18) << pc;
+  for (uint32_t pc = 0; pc < 0x1000000; pc += 0x1F3)
+    ASSERT_LT(m68k_pc_hash(pc), 2 * M68K_DISPATCH_LIMIT) << pc;
+  // The stand-in table's colliding members do share a start slot with the absent address.
   for (uint32_t pc : colliding_pcs) EXPECT_EQ(m68k_pc_hash(pc), m68k_pc_hash(COLLIDING_ABSENT_PC));
+}
+
+// Programs as large as a table can be, their instructions packed or spread over the whole address
+// space, start in distinct slots for the most part (about four in five, as random slots would)
+// and never many in one slot: the searches stay short.
+TEST(PcHash, SpreadsEveryLayout) {
+  struct layout {
+    const char* what;
+    uint32_t first, stride;
+  };
+  const layout layouts[] = {
+      {"2-byte instructions", 0x400, 2},
+      {"6-byte instructions", 0x400, 6},
+      {"10-byte instructions", 0x400, 10},
+      {"one in 128 bytes of the 16 MB space", 0x80, 0x1000000 / M68K_DISPATCH_LIMIT},
+  };
+  const uint32_t count = M68K_DISPATCH_LIMIT - 1;
+  for (const layout& l : layouts) {
+    std::vector<uint8_t> starts(2 * M68K_DISPATCH_LIMIT);
+    uint32_t distinct = 0, most = 0;
+    for (uint32_t i = 0; i < count; i++) {
+      const uint32_t n = ++starts[m68k_pc_hash(l.first + i * l.stride)];
+      distinct += n == 1;
+      most = std::max(most, n);
+    }
+    EXPECT_GE(distinct, count / 10 * 7) << l.what;
+    EXPECT_LE(most, 8u) << l.what;
+  }
 }
 
 TEST_F(Dispatch, FindsEveryMember) {

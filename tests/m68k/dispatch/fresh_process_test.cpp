@@ -36,7 +36,8 @@ TEST(FreshProcess, ReportText) {
   test_machine tm;
   m68k_context* c = &tm->m68k;
   for (int r = 0; r < 16; r++) c->regs[r] = 0x11111111u * uint32_t(r & 7) + uint32_t(r);
-  m68k_dispatch_build();
+  char err[128] = "";
+  ASSERT_EQ(m68k_dispatch_build(err, sizeof err), 1) << err;
 
   // Three members, then the miss: the ring has four PCs, the other twenty slots print zeros.
   c->pc = 0x000400;
@@ -75,7 +76,8 @@ TEST(FreshProcess, ReportText) {
 TEST(FreshProcess, ReportHandlesPcsAbove24Bits) {
   test_machine tm;
   m68k_context* c = &tm->m68k;
-  m68k_dispatch_build();
+  char err[128] = "";
+  ASSERT_EQ(m68k_dispatch_build(err, sizeof err), 1) << err;
   c->pc = 0x000600;  // returns 0xFFFFFFFF
   stderr_capture capture;
   EXPECT_EQ(m68k_run(c, 1000), -1);
@@ -88,7 +90,8 @@ TEST(FreshProcess, ReportHandlesPcsAbove24Bits) {
 TEST(FreshProcess, ThirtyThirdMissPrintsNothing) {
   test_machine tm;
   m68k_context* c = &tm->m68k;
-  m68k_dispatch_build();
+  char err[128] = "";
+  ASSERT_EQ(m68k_dispatch_build(err, sizeof err), 1) << err;
   for (int i = 1; i <= 32; i++) {
     c->pc = 0x000404;
     stderr_capture capture;

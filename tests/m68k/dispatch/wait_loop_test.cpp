@@ -5,8 +5,6 @@
 // with the two loops' addresses exchanged.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 #include "tests/board/bus/test_machine.h"
@@ -45,7 +43,10 @@ class WaitLoop : public ::testing::Test {
   test_machine tm;
   m68k_context* c = &tm.m->m68k;
 
-  void SetUp() override { m68k_dispatch_build(); }
+  void SetUp() override {
+    char err[128] = "";
+    ASSERT_EQ(m68k_dispatch_build(err, sizeof err), 1) << err;
+  }
 
   outcome run(uint32_t loop, const scenario& s) {
     // Move the ring's position on the reference loop, then start from a fixed state.
@@ -103,19 +104,10 @@ TEST_F(WaitLoop, OneStepEqualsEveryIteration) {
 
         EXPECT_EQ(got.result, ref.result);
         EXPECT_EQ(got.steps, ref.steps);
-        EXPECT_EQ(got.ctx.pc, other_loop(ref.ctx.pc));
-        m68k_context a = ref.ctx, b = got.ctx;
-        a.pc = b.pc = 0;
-        EXPECT_EQ(std::memcmp(a.regs, b.regs, sizeof a.regs), 0);
-        EXPECT_EQ(a.sr, b.sr);
-        EXPECT_EQ(a.stopped, b.stopped);
-        EXPECT_EQ(a.irq_pending, b.irq_pending);
-        EXPECT_EQ(a.irq_level, b.irq_level);
-        EXPECT_EQ(a.irq_vector, b.irq_vector);
-        EXPECT_EQ(a.instructions, b.instructions);
-        EXPECT_EQ(a.exceptions, b.exceptions);
-        EXPECT_EQ(a.cycles, b.cycles);
-        EXPECT_EQ(a.other_sp, b.other_sp);
+        // The whole context, with the reference's PC on the other loop.
+        m68k_context want = ref.ctx;
+        want.pc = other_loop(want.pc);
+        EXPECT_EQ(got.ctx, want);
         // The entries the run wrote, and the older ones left in place.
         for (uint32_t k = 0; k < RING; k++) {
           if (k < ref.steps)

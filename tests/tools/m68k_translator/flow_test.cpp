@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "m68k/dispatch.h"
 #include "tools/m68k_translator/flow.h"
 #include "tools/m68k_translator/output.h"
 
@@ -386,14 +387,23 @@ TEST(Flow, SweepsTheGapsAndTrimsThePadding) {
   EXPECT_EQ(o.program.stats.swept_starts, 2u);  // the sweep decodes on after each start
 }
 
+// The runtime's index takes a table of fewer rows than the limit: the translator writes the most
+// it takes and refuses one member more.
 TEST(Flow, RefusesATableOfTwoToTheSeventeenEntries) {
-  image img;
-  img.bytes.assign(0x400 + 4 * 0x20000 + 4, 0);  // zero words decode as ORI.B #0,D0
-  img.put32(4, 0x400);
-  img.put16(img.bytes.size() - 2, OP_RTS);
-  outcome o = analyse(img, false);
-  EXPECT_FALSE(o.ok);
-  EXPECT_NE(o.msg.find("131072"), std::string::npos) << o.msg;
+  for (uint32_t members : {M68K_DISPATCH_LIMIT - 1, M68K_DISPATCH_LIMIT}) {
+    image img;
+    img.bytes.assign(0x400 + 4 * (members - 1) + 2, 0);  // zero words decode as ORI.B #0,D0
+    img.put32(4, 0x400);
+    img.put16(static_cast<uint32_t>(img.bytes.size() - 2), OP_RTS);
+    outcome o = analyse(img, false);
+    if (members < M68K_DISPATCH_LIMIT) {
+      ASSERT_TRUE(o.ok) << o.msg;
+      EXPECT_EQ(o.program.members.size(), members);
+    } else {
+      EXPECT_FALSE(o.ok);
+      EXPECT_NE(o.msg.find(std::to_string(M68K_DISPATCH_LIMIT)), std::string::npos) << o.msg;
+    }
+  }
 }
 
 TEST(Flow, HintsFileSyntax) {

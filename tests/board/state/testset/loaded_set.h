@@ -20,7 +20,8 @@ class LoadedSet : public testing::Test {
     m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
     ASSERT_NE(m, nullptr);
     ASSERT_EQ(romset_load(m, GORLUND_ROMSET_ARCHIVE), 1) << m->error_text;
-    m68k_dispatch_build();
+    char err[128] = "";
+    ASSERT_EQ(m68k_dispatch_build(err, sizeof err), 1) << err;
   }
   static void TearDownTestSuite() {
     machine_free_roms(m);

@@ -30,7 +30,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::fprintf(stderr, "%s\n", machines.live->error_text);
     std::abort();
   }
-  m68k_dispatch_build();
+  char err[128] = "";
+  if (!m68k_dispatch_build(err, sizeof err)) {
+    std::fprintf(stderr, "%s\n", err);
+    std::abort();
+  }
   for (int i = 0; i < 30; ++i) machine_run_frame(machines.live, 0, nullptr, nullptr);
   romset_fingerprint(machines.live);
   machines.pristine = new_machine();
