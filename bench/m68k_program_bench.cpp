@@ -32,7 +32,7 @@ void BM_RunFrame(benchmark::State& state) {
   int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
   uint64_t first = m->m68k.instructions;
   for (auto _ : state) {
-    if (machine_run_frame(m, 0, audio, nullptr) != machine_frame_ok) state.SkipWithError("miss");
+    if (machine_run_frame(m, 0, audio, nullptr) != MACHINE_FRAME_OK) state.SkipWithError("miss");
   }
   state.counters["frames/s"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);

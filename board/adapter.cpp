@@ -219,8 +219,8 @@ int adapter_run_frame(std::int16_t* audio, std::int32_t* frames, char* err, std:
   if (frames) *frames = 0;
   if (!require_loaded(err, err_size)) return 1;
   switch (machine_run_frame(adapter_machine, 0, audio, frames)) {
-    case machine_frame_ok: return 0;
-    case machine_frame_m68k_miss:
+    case MACHINE_FRAME_OK: return 0;
+    case MACHINE_FRAME_M68K_MISS:
       fail(err, err_size,
            "The 68000 program reached address %06X, which has no translated code in this build.",
            static_cast<unsigned>(m68k_missing_pc()));

@@ -67,13 +67,13 @@ int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* au
   const uint64_t cpl = cycles_per_line_x256 ? cycles_per_line_x256 >> 8 : MACHINE_CYCLES_PER_LINE;
   for (uint32_t j = 0; j < MACHINE_MAX_AUDIO_FRAMES; j++) mix_right[j] = mix_left[j] = 0;
   uint32_t taken = 0;
-  int32_t status = machine_frame_ok;
+  int32_t status = MACHINE_FRAME_OK;
 
   // A frame is at most 256 lines, whatever end_line holds.
   for (uint32_t lines = 0; lines < 256; lines++) {
     machine_line_interrupts(m);
     m->line_count++;
-    if (m68k_run(&m->m68k, m->line_count * cpl) != 0) status = machine_frame_m68k_miss;
+    if (m68k_run(&m->m68k, m->line_count * cpl) != 0) status = MACHINE_FRAME_M68K_MISS;
 
     // The remainder is below 1000; a damaged one must not turn a line into millions of samples.
     uint32_t t = m->sample_phase % 1000 + 3168;
@@ -84,9 +84,9 @@ int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* au
       uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
       if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
       m->timer_prev = tick;
-      if (status == machine_frame_ok &&
+      if (status == MACHINE_FRAME_OK &&
           z80_run(&m->z80, line_start + MACHINE_Z80_CYCLES_PER_LINE * k / n) != 0)
-        status = machine_frame_z80_miss;
+        status = MACHINE_FRAME_Z80_MISS;
       if (taken < MACHINE_MAX_AUDIO_FRAMES) {
         sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken,
                        mix_left + taken, 1);
@@ -96,7 +96,7 @@ int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* au
       }
     }
     m->line = uint16_t((m->line + 1) & 0xFF);
-    if (m->line == m->end_line || status != machine_frame_ok) break;
+    if (m->line == m->end_line || status != MACHINE_FRAME_OK) break;
   }
 
   if (audio)

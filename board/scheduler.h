@@ -13,9 +13,9 @@ inline constexpr uint32_t MACHINE_MAX_AUDIO_FRAMES = 1024;
 
 // Status of machine_run_frame.
 enum : int32_t {
-  machine_frame_ok = 0,
-  machine_frame_m68k_miss = 1,  // the 68000 program reached an address without translated code
-  machine_frame_z80_miss = 2,   // the Z80 program did
+  MACHINE_FRAME_OK = 0,
+  MACHINE_FRAME_M68K_MISS = 1,  // the 68000 program reached an address without translated code
+  MACHINE_FRAME_Z80_MISS = 2,   // the Z80 program did
 };
 
 // The vertical interrupts due as scanline m->line begins: level 6 at line 24 and, while the sprite
@@ -25,7 +25,7 @@ void machine_line_interrupts(machine* m);
 // Runs one frame from the current scanline to end_line. cycles_per_line_x256 is the 68000's
 // cycles per line in 1/256 units (0: 1056). audio receives the frame's interleaved stereo
 // frames (left first; room for 1024 needed) unless null; frames receives their number unless
-// null. Returns a machine_frame_* status.
+// null. Returns a MACHINE_FRAME_* status.
 int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* audio,
                           int32_t* frames);
 

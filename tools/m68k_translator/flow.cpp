@@ -37,11 +37,11 @@ unsigned operand_reg(const m68k_operand& o) { return static_cast<unsigned>(m68k_
 unsigned operand_index(const m68k_operand& o) { return static_cast<unsigned>(m68k_op_xreg(o)); }
 
 // Where a visit came from: the flow from the vectors (and the tables it uses), or the sweep.
-enum : uint8_t { k_flow = 1, k_swept = 2 };
+enum : uint8_t { VISIT_FLOW = 1, VISIT_SWEPT = 2 };
 
 // What the tracking knows of one address register at an instruction: no path has reached it
 // yet, every path leaves the same constant in it, or the paths disagree or leave something else.
-enum : uint8_t { k_unreached = 0, k_known = 1, k_unknown = 2 };
+enum : uint8_t { AREG_UNREACHED = 0, AREG_KNOWN = 1, AREG_UNKNOWN = 2 };
 
 // The address registers at one instruction.
 struct areg_state {
@@ -54,12 +54,12 @@ bool join_state(areg_state* into, const areg_state& path) {
   bool changed = false;
   for (unsigned r = 0; r < AREG_COUNT; r++) {
     uint8_t k = path.kind[r];
-    if (k == k_unreached || into->kind[r] == k_unknown) continue;
-    if (into->kind[r] == k_unreached) {
+    if (k == AREG_UNREACHED || into->kind[r] == AREG_UNKNOWN) continue;
+    if (into->kind[r] == AREG_UNREACHED) {
       into->kind[r] = k;
       into->value[r] = path.value[r];
-    } else if (k == k_unknown || path.value[r] != into->value[r]) {
-      into->kind[r] = k_unknown;
+    } else if (k == AREG_UNKNOWN || path.value[r] != into->value[r]) {
+      into->kind[r] = AREG_UNKNOWN;
     } else {
       continue;
     }
@@ -70,7 +70,7 @@ bool join_state(areg_state* into, const areg_state& path) {
 
 void forget(areg_state* s, uint8_t mask) {
   for (unsigned r = 0; r < AREG_COUNT; r++)
-    if (mask & (1u << r)) s->kind[r] = k_unknown;
+    if (mask & (1u << r)) s->kind[r] = AREG_UNKNOWN;
 }
 
 // What a call does for its caller: the address registers the callee may leave changed (A7
@@ -95,7 +95,7 @@ struct stack_use {
 // What a routine's summary knows of A0-A6 at one of its instructions, against the routine's
 // entry: untouched; its entry value saved in a stack slot (whatever the register holds now);
 // taken back from that slot (its entry value again, if A7 is back at the return); anything else.
-enum : uint8_t { k_untouched = 1, k_saved = 2, k_restored = 3, k_written = 4 };
+enum : uint8_t { REG_UNTOUCHED = 1, REG_SAVED = 2, REG_RESTORED = 3, REG_WRITTEN = 4 };
 
 // A routine's registers and stack at one of its instructions, over the paths from its entry.
 struct frame_state {
@@ -105,13 +105,13 @@ struct frame_state {
                                   // or the caller's frame)
   int32_t offset = 0;             // A7 less its entry value
   uint8_t kind[AREG_COUNT] = {};  // A0-A6; A7 is the offset
-  int32_t slot[AREG_COUNT] = {};  // k_saved: the offset of the slot holding the entry value
+  int32_t slot[AREG_COUNT] = {};  // REG_SAVED: the offset of the slot holding the entry value
 };
 
 frame_state entry_frame() {
   frame_state s;
   s.reached = true;
-  std::fill(s.kind, s.kind + SP, k_untouched);
+  std::fill(s.kind, s.kind + SP, REG_UNTOUCHED);
   return s;
 }
 
@@ -119,7 +119,7 @@ frame_state entry_frame() {
 void lose_stack(frame_state* s) {
   s->offset_known = false;
   for (unsigned r = 0; r < SP; r++)
-    if (s->kind[r] == k_saved) s->kind[r] = k_written;
+    if (s->kind[r] == REG_SAVED) s->kind[r] = REG_WRITTEN;
 }
 
 // Joins what one path brings into what the instruction holds; 1 when that changed it. Paths
@@ -141,10 +141,10 @@ bool join_frame(frame_state* into, const frame_state& path) {
   }
   for (unsigned r = 0; r < SP; r++) {
     uint8_t k = into->kind[r], p = path.kind[r];
-    if (k == p && (k != k_saved || into->slot[r] == path.slot[r])) continue;
+    if (k == p && (k != REG_SAVED || into->slot[r] == path.slot[r])) continue;
     bool entry_value =
-        (k == k_untouched || k == k_restored) && (p == k_untouched || p == k_restored);
-    uint8_t joined = entry_value ? k_restored : k_written;
+        (k == REG_UNTOUCHED || k == REG_RESTORED) && (p == REG_UNTOUCHED || p == REG_RESTORED);
+    uint8_t joined = entry_value ? REG_RESTORED : REG_WRITTEN;
     if (joined != k) {
       into->kind[r] = joined;
       changed = true;
@@ -168,24 +168,25 @@ void step_frame(frame_state* s, const stack_use& u, uint8_t writes) {
     for (unsigned r = 0; r < SP; r++) {
       const uint8_t bit = static_cast<uint8_t>(1u << r);
       uint8_t& k = s->kind[r];
-      if (writing && k == k_saved && s->slot[r] < base + u.hi && base + u.lo < s->slot[r] + 4)
-        k = k_written;
-      if ((u.saves & bit) && (k == k_untouched || k == k_restored)) {
-        k = k_saved;
+      if (writing && k == REG_SAVED && s->slot[r] < base + u.hi && base + u.lo < s->slot[r] + 4)
+        k = REG_WRITTEN;
+      if ((u.saves & bit) && (k == REG_UNTOUCHED || k == REG_RESTORED)) {
+        k = REG_SAVED;
         s->slot[r] = base + u.slot[r];
       }
       if (u.restores & bit) {
-        k = k == k_saved && s->slot[r] == base + u.slot[r] ? k_restored : k_written;
+        k = k == REG_SAVED && s->slot[r] == base + u.slot[r] ? REG_RESTORED : REG_WRITTEN;
         taken_back |= bit;
       }
     }
     s->offset += u.step;
     for (unsigned r = 0; r < SP; r++)
-      if (s->kind[r] == k_saved && s->slot[r] < s->offset) s->kind[r] = k_written;
+      if (s->kind[r] == REG_SAVED && s->slot[r] < s->offset) s->kind[r] = REG_WRITTEN;
   }
   for (unsigned r = 0; r < SP; r++) {
     uint8_t& k = s->kind[r];
-    if ((writes & ~taken_back & (1u << r)) && (k == k_untouched || k == k_restored)) k = k_written;
+    if ((writes & ~taken_back & (1u << r)) && (k == REG_UNTOUCHED || k == REG_RESTORED))
+      k = REG_WRITTEN;
   }
 }
 
@@ -210,16 +211,17 @@ class analyser {
     // The reset vector and every exception vector that points at code.
     for (uint32_t v = 1; v < 256; v++) {
       uint32_t a = read32(v * 4);
-      if (v == 1 || (a != 0 && !(a & 1) && a >= FIRST_CODE && a < end_)) enter(a, v * 4, k_flow);
+      if (v == 1 || (a != 0 && !(a & 1) && a >= FIRST_CODE && a < end_))
+        enter(a, v * 4, VISIT_FLOW);
     }
-    for (uint32_t a : hints_.starts) enter(a, a, k_flow);
+    for (uint32_t a : hints_.starts) enter(a, a, VISIT_FLOW);
     for (;;) {
       drain();
       tables(stats);
       if (!queue_.empty()) continue;
       if (tracking_) {
-        track(k_flow, stats);
-        track(k_flow | k_swept, stats);
+        track(VISIT_FLOW, stats);
+        track(VISIT_FLOW | VISIT_SWEPT, stats);
         if (!queue_.empty()) continue;
       }
       sweep(stats);
@@ -315,7 +317,7 @@ class analyser {
 
   void visit(const item& it) {
     uint32_t a = it.addr;
-    bool flow = it.origin == k_flow;
+    bool flow = it.origin == VISIT_FLOW;
     if (!in_region(a) || is_miss(a) || (a / 2 < refused_.size() && refused_[a / 2])) {
       if (flow && strict_ && !is_miss(a)) {
         fail((a & 1)         ? "an odd address"
@@ -326,7 +328,7 @@ class analyser {
       return;
     }
     uint8_t seen = reached_[a / 2];
-    if (flow ? (seen & k_flow) : (seen != 0)) return;
+    if (flow ? (seen & VISIT_FLOW) : (seen != 0)) return;
     reached_[a / 2] = static_cast<uint8_t>(seen | it.origin);
     int32_t idx = decode_at(a);
     if (idx < 0) {
@@ -359,7 +361,9 @@ class analyser {
   }
 
   // Whether a is known to hold code the flow executes (where a table must end).
-  bool flow_code(uint32_t a) const { return a / 2 < reached_.size() && (reached_[a / 2] & k_flow); }
+  bool flow_code(uint32_t a) const {
+    return a / 2 < reached_.size() && (reached_[a / 2] & VISIT_FLOW);
+  }
 
   void tables(xlat_stats* stats) {
     for (size_t i = 0; i < plans.size(); i++) {
@@ -368,7 +372,7 @@ class analyser {
       if (p.shape() != xlat_shape::jmp_ea && p.shape() != xlat_shape::jsr_ea) continue;
       if (!reached_[p.pc / 2]) continue;
       table_done_[i] = 1;
-      uint8_t origin = (reached_[p.pc / 2] & k_flow) ? k_flow : k_swept;
+      uint8_t origin = (reached_[p.pc / 2] & VISIT_FLOW) ? VISIT_FLOW : VISIT_SWEPT;
       uint32_t found = operand_mode(p.target_ea) == M68K_MODE_PCINDEX ? pc_indexed_table(p, origin)
                                                                       : long_table(p, origin);
       if (found) {
@@ -616,8 +620,8 @@ class analyser {
           const bool back = s.offset_known && s.offset == 0;
           if (!back || s.above) out.keeps_stack = false;
           for (unsigned r = 0; r < SP; r++)
-            if (s.kind[r] == k_saved || s.kind[r] == k_written ||
-                (s.kind[r] == k_restored && !back))
+            if (s.kind[r] == REG_SAVED || s.kind[r] == REG_WRITTEN ||
+                (s.kind[r] == REG_RESTORED && !back))
               out.writes |= static_cast<uint8_t>(1u << r);
           continue;
         }
@@ -651,17 +655,17 @@ class analyser {
     const m68k_operand& src = q.args[0].operand;
     if (q.op() == xlat_op::lea && operand_mode(src) == M68K_MODE_ABS) {
       unsigned an = q.args[1].value & 7;  // absolute or PC-relative: resolved at decoding
-      out.kind[an] = k_known;
+      out.kind[an] = AREG_KNOWN;
       out.value[an] = src.ext;
     } else if (q.op() == xlat_op::movea && operand_mode(src) == M68K_MODE_IMM) {
       unsigned an = q.args[1].value & 7;
-      out.kind[an] = k_known;
+      out.kind[an] = AREG_KNOWN;
       out.value[an] = q.args[2].value == 2 ? static_cast<uint32_t>(sext16(src.ext)) : src.ext;
     } else if (q.shape() == xlat_shape::call) {
       forget(&out, effect_of(q.target).writes);
     } else if (q.shape() == xlat_shape::jsr_ea) {  // a callee known only through a constant An
       unsigned an = operand_reg(q.target_ea) & 7;
-      bool known = operand_mode(q.target_ea) == M68K_MODE_IND && in.kind[an] == k_known;
+      bool known = operand_mode(q.target_ea) == M68K_MODE_IND && in.kind[an] == AREG_KNOWN;
       forget(&out, known ? effect_of(in.value[an]).writes : ALL_AREGS);
     }
     return out;
@@ -712,13 +716,13 @@ class analyser {
           (q.shape() != xlat_shape::jsr_ea && q.shape() != xlat_shape::jmp_ea))
         continue;
       unsigned an = operand_reg(q.target_ea) & 7;
-      if (state[i].kind[an] != k_known) continue;
+      if (state[i].kind[an] != AREG_KNOWN) continue;
       // The flow's jumps are resolved by the flow's pass, the sweep's by the pass over both.
-      bool flow = (reached_[q.pc / 2] & k_flow) != 0;
-      if (flow != (origins == k_flow)) continue;
+      bool flow = (reached_[q.pc / 2] & VISIT_FLOW) != 0;
+      if (flow != (origins == VISIT_FLOW)) continue;
       resolved_[i] = 1;
       stats->tracked_targets++;
-      enter(state[i].value[an], q.pc, flow ? k_flow : k_swept);
+      enter(state[i].value[an], q.pc, flow ? VISIT_FLOW : VISIT_SWEPT);
     }
   }
 
@@ -801,9 +805,9 @@ class analyser {
       if (idx < 0) continue;
       stats->swept_starts++;
       if (a == run_into)
-        push(a, a, k_swept);
+        push(a, a, VISIT_SWEPT);
       else
-        enter(a, a, k_swept);
+        enter(a, a, VISIT_SWEPT);
       const xlat_plan& p = plans[static_cast<size_t>(idx)];
       run_into = xlat_falls_through(p) ? a + p.length : 0;
       a += p.length - 2;

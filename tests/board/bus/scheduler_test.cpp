@@ -25,7 +25,7 @@ class Scheduler : public ::testing::Test {
 
 TEST_F(Scheduler, FirstFrameAfterResetIs240Lines) {
   m->video.sprigg_regs[5] = 0x10;  // level 5 enabled, but line 248 is not in this frame
-  EXPECT_EQ(run(), machine_frame_ok);
+  EXPECT_EQ(run(), MACHINE_FRAME_OK);
   EXPECT_EQ(frames, 760);
   EXPECT_EQ(m->line, 240);
   EXPECT_EQ(m->line_count, 240u);
@@ -43,7 +43,7 @@ TEST_F(Scheduler, FirstFrameAfterResetIs240Lines) {
 
 TEST_F(Scheduler, LaterFramesAre256Lines) {
   run();
-  EXPECT_EQ(run(), machine_frame_ok);
+  EXPECT_EQ(run(), MACHINE_FRAME_OK);
   EXPECT_EQ(frames, 811);
   EXPECT_EQ(m->line, 240);
   EXPECT_EQ(m->line_count, 496u);
@@ -84,7 +84,7 @@ TEST_F(Scheduler, CycleTargetsAreAbsolute) {
 }
 
 TEST_F(Scheduler, CyclesPerLineArgument) {
-  EXPECT_EQ(machine_run_frame(m, 500 * 256 + 255, nullptr, nullptr), machine_frame_ok);
+  EXPECT_EQ(machine_run_frame(m, 500 * 256 + 255, nullptr, nullptr), MACHINE_FRAME_OK);
   EXPECT_EQ(m->m68k.cycles, 240u * 500);
 }
 
@@ -217,7 +217,7 @@ TEST_F(Scheduler, Z80SlicesEndAt528KOverNWithTheTimerNmiBetween) {
 
 TEST_F(Scheduler, M68kMissEndsTheFrameAfterItsLine) {
   m->m68k.pc = 0x000700;
-  EXPECT_EQ(run(), machine_frame_m68k_miss);
+  EXPECT_EQ(run(), MACHINE_FRAME_M68K_MISS);
   EXPECT_EQ(m68k_missing_pc(), 0x000900u);
   EXPECT_EQ(m->m68k.pc, 0x000900u);
   EXPECT_EQ(m->line, 1);
@@ -225,13 +225,13 @@ TEST_F(Scheduler, M68kMissEndsTheFrameAfterItsLine) {
   EXPECT_EQ(m->z80.cycles, 0u);  // but the Z80 does not run
   EXPECT_EQ(m->frame_count, 1u);
   // The next call goes on from the following line and misses again.
-  EXPECT_EQ(run(), machine_frame_m68k_miss);
+  EXPECT_EQ(run(), MACHINE_FRAME_M68K_MISS);
   EXPECT_EQ(m->line, 2);
 }
 
 TEST_F(Scheduler, Z80MissEndsTheFrameAfterItsLine) {
   m->z80.pc = 0x0100;
-  EXPECT_EQ(run(), machine_frame_z80_miss);
+  EXPECT_EQ(run(), MACHINE_FRAME_Z80_MISS);
   EXPECT_EQ(m->line, 1);
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(m->m68k.cycles, 1056u);  // the 68000's share ran first
@@ -257,14 +257,14 @@ TEST_F(Scheduler, DamagedCountersStayBounded) {
     m->line = r.line;
     m->end_line = r.end_line;
     m->sample_phase = r.sample_phase;
-    EXPECT_EQ(run(), machine_frame_ok) << r.what;
+    EXPECT_EQ(run(), MACHINE_FRAME_OK) << r.what;
     EXPECT_EQ(frames, r.frames) << r.what;
     EXPECT_LT(m->sample_phase, 1000u) << r.what;
   }
 }
 
 TEST_F(Scheduler, NullAudioStillCounts) {
-  EXPECT_EQ(machine_run_frame(m, 0, nullptr, &frames), machine_frame_ok);
+  EXPECT_EQ(machine_run_frame(m, 0, nullptr, &frames), MACHINE_FRAME_OK);
   EXPECT_EQ(frames, 760);
 }
 

@@ -85,7 +85,7 @@ class Determinism : public LoadedSet {
       machine_set_inputs(m, input(i));
       poke(i);
       std::int32_t frames = 0;
-      EXPECT_EQ(machine_run_frame(m, 0, audio, &frames), machine_frame_ok) << "frame " << i;
+      EXPECT_EQ(machine_run_frame(m, 0, audio, &frames), MACHINE_FRAME_OK) << "frame " << i;
       video_render(m, picture.data());
       frame_hashes h{};
       h.ram = fnv(fnv(0xCBF29CE484222325ull, m->main_ram, sizeof m->main_ram), m->work_ram,

@@ -36,7 +36,7 @@ class Refusals : public LoadedSet {
   // A state of the running test set program (past its reset code), parsed as it is.
   static state_bytes running_state() {
     for (int i = 0; i < 20; ++i)
-      EXPECT_EQ(machine_run_frame(m, 0, nullptr, nullptr), machine_frame_ok);
+      EXPECT_EQ(machine_run_frame(m, 0, nullptr, nullptr), MACHINE_FRAME_OK);
     return save();
   }
 
