@@ -170,7 +170,8 @@ void hotkey_action(int hotkey) {
       fe_audio_flush();
       break;
     case FE_HOTKEY_TOGGLE_FPS:
-      g_app.settings.gadgets[0].enabled = !g_app.settings.gadgets[0].enabled;
+      g_app.settings.gadgets[FE_GADGET_FPS].enabled =
+          !g_app.settings.gadgets[FE_GADGET_FPS].enabled;
       break;
     case FE_HOTKEY_RESET:
       fe_menu_open(FE_SCREEN_PAUSED);

@@ -60,8 +60,8 @@ std::int32_t ui_dialog_width(std::int32_t width) {
 }
 
 std::uint32_t ui_accent() {
-  int i = g_app.settings.accent % UI_ACCENT_COUNT;
-  return ui_accents[i < 0 ? i + UI_ACCENT_COUNT : i].colour;
+  int i = g_app.settings.accent % FE_ACCENT_COUNT;
+  return ui_accent_colours[i < 0 ? i + FE_ACCENT_COUNT : i];
 }
 
 std::uint32_t ui_accent_alpha(std::uint32_t alpha) {
