@@ -512,17 +512,15 @@ std::uint64_t fe_now();
 void fe_sleep(std::uint32_t ms);
 
 // ---------------------------------------------------------------------------------------------
-// Program phases
+// Program phases (startup.cpp)
 
-// The frontend's entry: start-up, the main loop pass by pass, shut-down. Returns the exit status.
+// The frontend's entry: start-up, the main loop pass by pass (fe_loop_pass, loop.h), shut-down.
+// Returns the exit status.
 int fe_main(const adapter* desc, int argc, char** argv);
 
 // Start-up. Returns true when the main loop should run; otherwise fe_main returns *status at once
 // (0 after --help, 1 when start-up failed).
 bool fe_startup(const adapter* desc, int argc, char** argv, int* status);
-
-// One pass of the main loop.
-void fe_loop_pass();
 
 // Shut-down after the loop ended; returns the exit status.
 int fe_shutdown();
@@ -530,22 +528,3 @@ int fe_shutdown();
 // Ends the program after this pass with status 1 and logs why: a run bounded by --frames whose
 // game cannot start or has stopped.
 void fe_exit_failure(const char* reason);
-
-// ---------------------------------------------------------------------------------------------
-// Entry points of the main loop, input, frame, audio, picture, movies, screenshots and the UI
-// that the core calls.
-
-void fe_picture_fetch();
-void fe_video_upload();
-void fe_run_frame();
-void fe_rewind_reset();
-void fe_rewind_free();
-void fe_scan_controllers();
-void fe_inputs_release();
-void fe_audio_open();
-void fe_audio_flush();
-// Plays the device again after a pause: the queue was set to its target when the pause began, and
-// the rate control starts from it.
-void fe_audio_resume();
-void fe_movie_stop();
-int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);

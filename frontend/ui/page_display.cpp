@@ -8,9 +8,9 @@
 
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/notify.h"
 #include "frontend/picture.h"
 #include "frontend/settings.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/settings.h"
 #include "frontend/ui/gadgets.h"
 #include "frontend/ui/settings_pages.h"
@@ -45,7 +46,7 @@ void fe_menu_gadgets() {
     std::int32_t delta = 0;
     if (ui_item(ui_gadget_label(g), value, 1, &delta, gadget_help(g))) {
       g_app.gadget_edit = g;
-      ui_push(FE_SCREEN_GADGET_EDIT);
+      fe_screen_push(FE_SCREEN_GADGET_EDIT);
     } else if (delta) {
       c.enabled = !c.enabled;
     }
@@ -57,7 +58,7 @@ void fe_menu_gadgets() {
 void fe_menu_gadget_edit() {
   int g = g_app.gadget_edit;
   if (g < 0 || g >= fe_gadget_count()) {  // no such gadget: back to the list
-    ui_pop();
+    fe_screen_pop();
     return;
   }
   fe_gadget_config& c = g_app.settings.gadgets[g];
