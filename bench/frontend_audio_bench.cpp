@@ -23,6 +23,7 @@
 #include "board/adapter.h"
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/frame.h"
 
 namespace {
 

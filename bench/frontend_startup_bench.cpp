@@ -13,6 +13,8 @@
 
 #include "bench/frontend_bench_home.h"
 #include "frontend/app.h"
+#include "frontend/frame.h"
+#include "frontend/picture.h"
 #include "tests/frontend/fake_adapter.h"
 #ifdef GORLUND_ROMSET_ARCHIVE
 #include "board/adapter.h"

@@ -18,8 +18,6 @@ enum : int {
   FE_SLOT_FIRST = 1,    // the user's slots: FE_SLOT_FIRST to FE_SLOT_LAST
   FE_SLOT_LAST = FE_SLOT_COUNT - 1,
   FE_MAX_PADS = 8,
-  FE_GADGET_COUNT = 11,  // fps, frame_time, input_display, then up to 8 adapter gadgets
-  FE_BUILTIN_GADGETS = 3,
   FE_STACK_MAX = 16,
   FE_MAX_DSW = 4,
   FE_PLAYER_SLOTS = 4,
@@ -92,11 +90,31 @@ struct fe_ini {
   std::int32_t unread_lines;  // lines of a loaded file that a rewrite drops (comments among them)
 };
 
+// The gadgets: the built-in ones first, then up to 8 of the adapter's readouts.
+enum fe_builtin_gadget : int {
+  FE_GADGET_FPS,
+  FE_GADGET_FRAME_TIME,
+  FE_GADGET_INPUT_DISPLAY,
+  FE_BUILTIN_GADGETS,
+};
+enum : int { FE_GADGET_COUNT = FE_BUILTIN_GADGETS + 8 };
+
+// The spots a gadget's position names, and its sizes.
+enum fe_gadget_spot : int {
+  FE_SPOT_TOP_LEFT,
+  FE_SPOT_TOP_RIGHT,
+  FE_SPOT_BOTTOM_LEFT,
+  FE_SPOT_BOTTOM_RIGHT,
+  FE_SPOT_TOP_CENTRE,
+  FE_SPOT_BOTTOM_CENTRE,
+  FE_GADGET_SPOTS,
+};
+enum fe_gadget_size : int { FE_GADGET_SMALL, FE_GADGET_MEDIUM, FE_GADGET_LARGE, FE_GADGET_SIZES };
+
 struct fe_gadget_config {
   std::int32_t enabled;
-  std::int32_t
-      position;  // 0 top left, 1 top right, 2 bottom left, 3 bottom right, 4 top centre, 5 bottom centre
-  std::int32_t size;  // 0 small, 1 medium, 2 large
+  std::int32_t position;  // fe_gadget_spot, as stored (unchecked)
+  std::int32_t size;      // fe_gadget_size, as stored (unchecked)
   std::int32_t offset_x;
   std::int32_t offset_y;
 };
@@ -494,17 +512,15 @@ std::uint64_t fe_now();
 void fe_sleep(std::uint32_t ms);
 
 // ---------------------------------------------------------------------------------------------
-// Program phases
+// Program phases (startup.cpp)
 
-// The frontend's entry: start-up, the main loop pass by pass, shut-down. Returns the exit status.
+// The frontend's entry: start-up, the main loop pass by pass (fe_loop_pass, loop.h), shut-down.
+// Returns the exit status.
 int fe_main(const adapter* desc, int argc, char** argv);
 
 // Start-up. Returns true when the main loop should run; otherwise fe_main returns *status at once
 // (0 after --help, 1 when start-up failed).
 bool fe_startup(const adapter* desc, int argc, char** argv, int* status);
-
-// One pass of the main loop.
-void fe_loop_pass();
 
 // Shut-down after the loop ended; returns the exit status.
 int fe_shutdown();
@@ -512,22 +528,3 @@ int fe_shutdown();
 // Ends the program after this pass with status 1 and logs why: a run bounded by --frames whose
 // game cannot start or has stopped.
 void fe_exit_failure(const char* reason);
-
-// ---------------------------------------------------------------------------------------------
-// Entry points of the main loop, input, frame, audio, picture, movies, screenshots and the UI
-// that the core calls.
-
-void fe_picture_fetch();
-void fe_video_upload();
-void fe_run_frame();
-void fe_rewind_reset();
-void fe_rewind_free();
-void fe_scan_controllers();
-void fe_inputs_release();
-void fe_audio_open();
-void fe_audio_flush();
-// Plays the device again after a pause: the queue was set to its target when the pause began, and
-// the rate control starts from it.
-void fe_audio_resume();
-void fe_movie_stop();
-int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);

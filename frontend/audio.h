@@ -66,6 +66,16 @@ struct fe_audio_chunk_plan {
 fe_audio_chunk_plan fe_audio_chunk_decide(std::int64_t queued, std::int64_t limit,
                                           std::uint64_t frame);
 
+// Opens the device the settings name (the default one when it is unavailable) at the latency
+// target, with a stream from the game's rate to the device's, primed and playing; none, logged,
+// when no device opens. A device already open is closed first.
+void fe_audio_open();
+// Empties the device queue and the stream, and primes the queue again from the target.
+void fe_audio_flush();
+// Plays the device again after a pause: the queue was set to its target when the pause began, and
+// the rate control starts from it.
+void fe_audio_resume();
+
 // Queues silence until the device holds the latency target: the device never starts from an empty
 // queue (open, flush, resume, underrun).
 void fe_audio_prime();

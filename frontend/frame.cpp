@@ -10,8 +10,8 @@
 #include "frontend/files.h"
 #include "frontend/input.h"
 #include "frontend/movie.h"
+#include "frontend/notify.h"
 #include "frontend/rom.h"
-#include "frontend/ui/notify.h"
 
 namespace {
 

@@ -14,6 +14,15 @@ enum : int {
   FE_NVRAM_WAIT_MAX = 30 * FE_NVRAM_EVERY,
 };
 
+// Runs one frame of the game: the input word (a playing movie's, else the bindings'), the
+// adapter's frame, its sound, the movie's recording, a rewind snapshot and the EEPROM autosave.
+void fe_run_frame();
+
+// Empties the history, and sizes it anew for the rewind setting (none while it is off).
+void fe_rewind_reset();
+// Frees the history.
+void fe_rewind_free();
+
 // Stores a snapshot of the running game in the history (when the history is on).
 void fe_rewind_capture();
 

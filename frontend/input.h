@@ -33,5 +33,12 @@ bool fe_hotkey_match(const SDL_Event& event, int hotkey);
 // Text name of a binding's controller field ("-", "A", "Button 21", "lefty+").
 void fe_controller_binding_name(int controller, char* out, std::size_t size);
 
+// Opens every game controller SDL knows (at most FE_MAX_PADS), closing those open before.
+void fe_scan_controllers();
+
+// Releases every input: the word and the pulses cleared, every input marked as held (so a press
+// counts only after a release), an empty word sent to the adapter.
+void fe_inputs_release();
+
 // Samples the bindings into the input word of one frame, updating pulses and suppression.
 std::uint32_t fe_input_word_build(const std::uint8_t* keys);

@@ -9,12 +9,13 @@
 #include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/notify.h"
 #include "frontend/picture.h"
 #include "frontend/rom.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
-#include "frontend/ui/notify.h"
+#include "frontend/ui/ui.h"
 
 namespace {
 
@@ -170,7 +171,8 @@ void hotkey_action(int hotkey) {
       fe_audio_flush();
       break;
     case FE_HOTKEY_TOGGLE_FPS:
-      g_app.settings.gadgets[0].enabled = !g_app.settings.gadgets[0].enabled;
+      g_app.settings.gadgets[FE_GADGET_FPS].enabled =
+          !g_app.settings.gadgets[FE_GADGET_FPS].enabled;
       break;
     case FE_HOTKEY_RESET:
       fe_menu_open(FE_SCREEN_PAUSED);
@@ -338,25 +340,6 @@ void fe_stick_navigation() {
 
 // ---------------------------------------------------------------------------------------------
 // The game step and the pass
-
-void fe_picture_fetch() {
-  const adapter* d = g_app.desc;
-  if (d->render) {
-    d->render(g_app.frame32);
-    return;
-  }
-  if (!d->render16 || !g_app.frame16) return;
-  d->render16(g_app.frame16);
-  std::size_t pixels = static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->height);
-  for (std::size_t i = 0; i < pixels; ++i) {
-    std::uint32_t p = g_app.frame16[i];
-    std::uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
-    r = (r << 3) | (r >> 2);
-    g = (g << 3) | (g >> 2);
-    b = (b << 3) | (b >> 2);
-    g_app.frame32[i] = r << 16 | g << 8 | b;
-  }
-}
 
 void fe_game_step(const std::uint8_t* keys, double elapsed_ms) {
   fe_rewind_ring& r = g_app.rewind_ring;

@@ -34,7 +34,6 @@ void fe_stick_navigation();
 // pacing calls for; then the picture. `keys` is the keyboard state.
 void fe_game_step(const std::uint8_t* keys, double elapsed_ms);
 
-// Window composition: background, picture, menus, banners and notices (menus' module).
-void fe_draw_window();
-// The key capture takes an event while its screen is on top (menus' module).
-void ui_key_capture_event(const SDL_Event& event);
+// One pass of the main loop: events, menu input, the game step, the window drawn and presented,
+// and the sleep.
+void fe_loop_pass();

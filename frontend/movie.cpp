@@ -10,9 +10,11 @@
 #include <ctime>
 
 #include "frontend/app.h"
+#include "frontend/audio.h"
 #include "frontend/files.h"
+#include "frontend/input.h"
+#include "frontend/notify.h"
 #include "frontend/state.h"
-#include "frontend/ui/notify.h"
 
 namespace {
 

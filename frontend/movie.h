@@ -12,6 +12,10 @@ enum : std::uint32_t { FE_MOVIE_HEADER_SIZE = 12 };  // magic "FEMOVIE1", contai
 constexpr std::uint64_t FE_MOVIE_FILE_MAX =
     FE_MOVIE_HEADER_SIZE + FE_STATE_FILE_MAX + std::uint64_t{4} * 60 * 60 * 60 * 24;
 
+// Ends a recording (its file closed, "Recording saved") or a playback ("Playback finished"), and
+// clears the status line.
+void fe_movie_stop();
+
 // Starts recording the running game from this moment. Returns 1 when a recording started.
 int fe_movie_record_start();
 

@@ -4,8 +4,6 @@
 #include <cstdlib>
 
 #include "frontend/app.h"
-#include "frontend/startup.h"
-#include "frontend/ui/ui.h"
 
 namespace {
 
@@ -129,6 +127,25 @@ std::uint32_t fe_mask_pixel(int type, int strength, int i, int j) {
          static_cast<std::uint32_t>(c[1]) << 8 | static_cast<std::uint32_t>(c[2]);
 }
 
+void fe_picture_fetch() {
+  const adapter* d = g_app.desc;
+  if (d->render) {
+    d->render(g_app.frame32);
+    return;
+  }
+  if (!d->render16 || !g_app.frame16) return;
+  d->render16(g_app.frame16);
+  std::size_t pixels = static_cast<std::size_t>(d->width) * static_cast<std::size_t>(d->height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint32_t p = g_app.frame16[i];
+    std::uint32_t r = (p >> 10) & 31, g = (p >> 5) & 31, b = p & 31;
+    r = (r << 3) | (r >> 2);
+    g = (g << 3) | (g >> 2);
+    b = (b << 3) | (b >> 2);
+    g_app.frame32[i] = r << 16 | g << 8 | b;
+  }
+}
+
 void fe_video_upload() {
   const adapter* d = g_app.desc;
   if (g_app.lut_dirty) {
@@ -188,9 +205,9 @@ void fe_draw_picture(int W, int H, bool dimmed) {
 void fe_display_apply(unsigned parts) {
   const fe_settings& s = g_app.settings;
   if (parts & FE_DISPLAY_FILTER)
-    ui_set_scale_mode(g_app.renderer, g_app.game_texture,
+    fe_set_scale_mode(g_app.renderer, g_app.game_texture,
                       s.filter ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
-  if (parts & FE_DISPLAY_VSYNC) ui_set_vsync(g_app.renderer, s.vsync);
+  if (parts & FE_DISPLAY_VSYNC) fe_set_vsync(g_app.renderer, s.vsync);
   if (!(parts & FE_DISPLAY_WINDOW) || !g_app.window) return;
   // A pass may be half drawn: what it queued is drawn at the size it was measured for.
   if (g_app.renderer) SDL_RenderFlush(g_app.renderer);
@@ -200,4 +217,45 @@ void fe_display_apply(unsigned parts) {
     fe_window_size(&scale, g_app.desc->height, g_app.desc->aspect, 0, 0, 0, 0, &w, &h);
     SDL_SetWindowSize(g_app.window, w, h);
   }
+}
+
+void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
+                    int req_w, int req_h, int* w, int* h) {
+  auto compute = [&] {
+    *h = *scale * native_h;
+    *w = static_cast<int>(*h * aspect + 0.5);
+  };
+  compute();
+  if (desktop_w > 0 && desktop_h > 0) {
+    while (*scale > 1 && (*w > desktop_w - 40 || *h > desktop_h - 80)) {
+      --*scale;
+      compute();
+    }
+  }
+  if (req_w >= FE_WINDOW_MIN_W && req_h >= FE_WINDOW_MIN_H) {
+    *w = req_w;
+    *h = req_h;
+  }
+}
+
+// SDL's OpenGL renderer (as Debian ships it) applies a scale mode at once, outside its queue of
+// batched draws, by binding the texture behind the back of its own record of the bound texture.
+// The draws already queued would then be drawn with the new mode, and every later draw of the
+// texture it believes bound (the font's, on a menu) would sample this one: text turned into
+// boxes until another texture is drawn. So the queue is drawn first, and afterwards the texture
+// is bound and released through SDL, which leaves its record and the real state agreeing.
+void fe_set_scale_mode(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode) {
+  if (!texture) return;
+  SDL_RendererInfo info;
+  bool opengl = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
+                SDL_strcmp(info.name, "opengl") == 0;
+  if (renderer) SDL_RenderFlush(renderer);
+  SDL_SetTextureScaleMode(texture, mode);
+  if (opengl && SDL_GL_BindTexture(texture, nullptr, nullptr) == 0) SDL_GL_UnbindTexture(texture);
+}
+
+void fe_set_vsync(SDL_Renderer* renderer, int on) {
+  if (!renderer) return;
+  SDL_RenderFlush(renderer);
+  SDL_RenderSetVSync(renderer, on ? 1 : 0);
 }

@@ -1,5 +1,5 @@
-// Picture output: brightness and gamma, upload, placement on screen with rotation and the
-// simulated scanlines and phosphor mask, and the window mode.
+// Picture output: the adapter's picture fetched, brightness and gamma, upload, placement on screen
+// with rotation and the simulated scanlines and phosphor mask, and the window mode.
 #pragma once
 
 #include <SDL.h>
@@ -8,6 +8,13 @@
 
 // The brightness and gamma lookup table (both in percent).
 void fe_colour_lut_build(std::uint8_t lut[256], int brightness, int gamma);
+
+// Fetches the adapter's picture into frame32 (through frame16 for an adapter with the 16-bit
+// render entry only).
+void fe_picture_fetch();
+
+// Applies brightness and gamma to frame32 and uploads the result to the game texture.
+void fe_video_upload();
 
 // Where the picture goes in an area of W x H: fit or integer scaling (scale_mode 1), the game's
 // aspect or square pixels (aspect_mode 1), quarter turns.
@@ -41,3 +48,16 @@ enum fe_display_part : unsigned {
 // Applies those parts of the display settings to SDL, in the middle of a pass as well: what the
 // pass queued so far is drawn first. Each part does nothing without its SDL object.
 void fe_display_apply(unsigned parts);
+
+// The smallest window, whether asked for (--window) or set.
+enum : int { FE_WINDOW_MIN_W = 320, FE_WINDOW_MIN_H = 240 };
+
+// The window size for a scale, shrinking the scale while the window would not fit the desktop
+// (desktop_w 0: unknown). A requested size of at least FE_WINDOW_MIN_W x FE_WINDOW_MIN_H wins.
+void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
+                    int req_w, int req_h, int* w, int* h);
+
+// Sets a texture's scale mode or the renderer's vertical sync in the middle of a pass, between
+// the draws already queued and the ones to come. Either does nothing without its object.
+void fe_set_scale_mode(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode);
+void fe_set_vsync(SDL_Renderer* renderer, int on);

@@ -12,8 +12,8 @@
 #include "frontend/files.h"
 #include "frontend/frame.h"
 #include "frontend/game.h"
+#include "frontend/notify.h"
 #include "frontend/settings.h"
-#include "frontend/ui/notify.h"
 
 namespace {
 
@@ -193,11 +193,7 @@ void fe_rom_switch_confirmed() {
   if (fe_rom_load(path)) {
     fe_settings_save();
     fe_toast("ROM ready: %s", fe_path_basename(path));
-    fe_screen_stack& s = g_app.screens;
-    s.screens[0] = FE_SCREEN_MAIN_MENU;
-    s.depth = 1;
-    s.opened = fe_now();
-    s.highlight = -1;
+    fe_menu_main_only();
   } else {
     fe_message_box("ROM not usable", "%s", g_app.rom_status);
   }

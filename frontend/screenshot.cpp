@@ -8,7 +8,7 @@
 #include "archive/archive.h"
 #include "frontend/app.h"
 #include "frontend/files.h"
-#include "frontend/ui/notify.h"
+#include "frontend/notify.h"
 
 namespace {
 

@@ -8,6 +8,9 @@
 // null. The caller frees it.
 std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std::size_t* length);
 
+// Writes an RGB image as a PNG file (replacing the file whole). 1 on success, 0 otherwise.
+int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);
+
 // The file name of a screenshot taken now at the given frame count.
 void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames);
 // Whether a file of the screenshots folder has the name of a screenshot.

@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/ini.h"
-#include "frontend/ui/style.h"
 
 const fe_hotkey_def fe_hotkeys[FE_HOTKEY_COUNT] = {
     {"menu", "Quick Menu", SDL_SCANCODE_ESCAPE, -1},
@@ -34,6 +34,8 @@ const char* const mask_names[] = {"Off", "Aperture grille", "Shadow mask", "Slot
 const char* const border_names[] = {"Black", "Gradient wallpaper", "Ambient glow"};
 const char* const rotation_names[] = {"0 (original)", "90", "180", "270"};
 const char* const combo_names[] = {"Back + Start", "Guide", "Right stick click", "L3 + R3"};
+const char* const accent_names[] = {"Azure", "Amber", "Crimson", "Jade", "Violet", "Silver"};
+static_assert(std::size(accent_names) == FE_ACCENT_COUNT);
 
 template <int N>
 constexpr int last(const char* const (&)[N]) {
@@ -64,14 +66,15 @@ const fe_setting_row fe_setting_rows[FE_SETTING_COUNT] = {
      rotation_names},
     {"audio", "volume", &fe_settings::volume, 0, 100, 80, 5, false, nullptr},
     {"audio", "mute", &fe_settings::mute, AS_READ, NO_HI, 0, 1, false, nullptr},
-    {"audio", "latency_ms", &fe_settings::latency_ms, 16, 250, 64, 8, false, nullptr},
-    {"ui", "accent", &fe_settings::accent, 0, UI_ACCENT_COUNT - 1, 0, 1, true, nullptr},
+    {"audio", "latency_ms", &fe_settings::latency_ms, 16, 250, 64, 8, false, nullptr,
+     FE_THEN_DEVICE},
+    {"ui", "accent", &fe_settings::accent, 0, last(accent_names), 0, 1, true, accent_names},
     {"ui", "autosave_exit", &fe_settings::autosave_exit, AS_READ, NO_HI, 1, 1, false, nullptr},
     {"ui", "autosave_menu", &fe_settings::autosave_menu, AS_READ, NO_HI, 1, 1, false, nullptr},
     {"ui", "pause_on_focus_loss", &fe_settings::pause_on_focus_loss, AS_READ, NO_HI, 1, 1, false,
      nullptr},
     {"ui", "rewind", &fe_settings::rewind, AS_READ, NO_HI, 0, 1, false, nullptr},
-    {"ui", "rewind_mb", &fe_settings::rewind_mb, 16, 512, 64, 16, false, nullptr},
+    {"ui", "rewind_mb", &fe_settings::rewind_mb, 16, 512, 64, 16, false, nullptr, FE_THEN_SLOT},
     {"input", "deadzone", &fe_settings::deadzone, 5, 90, 30, 5, false, nullptr},
     {"input", "menu_combo", &fe_settings::menu_combo, 0, last(combo_names), 0, 1, true,
      combo_names},
@@ -151,9 +154,10 @@ void fe_settings_defaults() {
     std::uint16_t& w = s.dsw[dip.bank];
     w = static_cast<std::uint16_t>((w & ~dip.mask) | (dip.default_value & dip.mask));
   }
-  for (int i = 0; i < FE_GADGET_COUNT; ++i) s.gadgets[i] = {0, 0, 1, 0, 0};
-  s.gadgets[0].position = 1;  // fps: top right
-  s.gadgets[2].position = 3;  // input display: bottom right
+  for (int i = 0; i < FE_GADGET_COUNT; ++i)
+    s.gadgets[i] = {0, FE_SPOT_TOP_LEFT, FE_GADGET_MEDIUM, 0, 0};
+  s.gadgets[FE_GADGET_FPS].position = FE_SPOT_TOP_RIGHT;
+  s.gadgets[FE_GADGET_INPUT_DISPLAY].position = FE_SPOT_BOTTOM_RIGHT;
   if (std::getenv("SteamDeck") || std::getenv("STEAM_DECK")) s.fullscreen = 1;
 }
 
@@ -221,12 +225,10 @@ int fe_settings_save() {
   const fe_settings& s = g_app.settings;
   fe_ini_set(ini, "paths", "rom", g_app.rom_path);
   fe_ini_set(ini, "paths", "browse_dir", g_app.browse_dir);
-  // The audio device follows the latency, the slot the last of the ui keys.
-  for (int id = 0; id < FE_SETTING_COUNT; ++id) {
-    const fe_setting_row& r = fe_setting_rows[id];
-    if (id == FE_SET_DEADZONE) fe_ini_set_int(ini, "ui", "slot", g_app.current_slot);
+  for (const fe_setting_row& r : fe_setting_rows) {
     fe_ini_set_int(ini, r.section, r.key, s.*r.field);
-    if (id == FE_SET_LATENCY) fe_ini_set(ini, "audio", "device", s.device);
+    if (r.then == FE_THEN_DEVICE) fe_ini_set(ini, "audio", "device", s.device);
+    if (r.then == FE_THEN_SLOT) fe_ini_set_int(ini, "ui", "slot", g_app.current_slot);
   }
   char key[32], text[64];
   for (int p = 0; p < FE_PLAYER_SLOTS; ++p) {

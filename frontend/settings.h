@@ -6,7 +6,7 @@
 #include "frontend/app.h"
 
 // Every integer setting: the rows of fe_setting_rows, in the order a new settings.ini lists them
-// (the audio device and the slot come between them).
+// (the audio device and the slot come between them, see fe_setting_row::then).
 enum fe_setting_id : int {
   FE_SET_FULLSCREEN,
   FE_SET_WINDOW_SCALE,
@@ -36,10 +36,14 @@ enum fe_setting_id : int {
   FE_SETTING_COUNT,
 };
 
+// The keys of settings.ini that are no integer setting: the audio device's name and the current
+// slot. Each is written right after the row of the table that names it.
+enum fe_setting_then : int { FE_THEN_NOTHING, FE_THEN_DEVICE, FE_THEN_SLOT };
+
 // One integer setting: where settings.ini keeps it, its field, the range forced at load (lo > hi:
 // taken as read), its default, what one step on its page adds, whether a step goes round from hi
-// to lo and back (a choice) rather than stopping at the ends (a number), and the names of a
-// choice's values from lo up (none where the page names them itself).
+// to lo and back (a choice) rather than stopping at the ends (a number), the names of a choice's
+// values from lo up (none where the page names them itself), and the key written after it.
 struct fe_setting_row {
   const char* section;
   const char* key;
@@ -49,8 +53,13 @@ struct fe_setting_row {
   std::int32_t step;
   bool wraps;
   const char* const* names;
+  fe_setting_then then = FE_THEN_NOTHING;
 };
 extern const fe_setting_row fe_setting_rows[FE_SETTING_COUNT];
+
+// The menu accents the accent setting offers: their names are the setting's, their colours the
+// menus' style.
+enum : int { FE_ACCENT_COUNT = 6 };
 
 // The setting's value in g_app.settings.
 std::int32_t& fe_setting(int id);

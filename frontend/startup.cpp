@@ -11,8 +11,14 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "frontend/audio.h"
 #include "frontend/files.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
+#include "frontend/input.h"
+#include "frontend/loop.h"
+#include "frontend/movie.h"
+#include "frontend/notify.h"
 #include "frontend/picture.h"
 #include "frontend/ini.h"
 #include "frontend/profile.h"
@@ -20,12 +26,9 @@
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/ui.h"
 
 namespace {
-
-constexpr int MIN_WINDOW_W = 320, MIN_WINDOW_H = 240;  // the smallest window size, given or set
 
 void warn(fe_options* o, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
@@ -245,9 +248,9 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
         if (std::sscanf(value, "%dx%d", &w, &h) != 2) {
           w = h = 0;
           warn(o, "ignoring --window '%s': not a size like 1280x800", shown(value));
-        } else if (w < MIN_WINDOW_W || h < MIN_WINDOW_H) {
-          warn(o, "ignoring --window '%s': smaller than %dx%d", shown(value), MIN_WINDOW_W,
-               MIN_WINDOW_H);
+        } else if (w < FE_WINDOW_MIN_W || h < FE_WINDOW_MIN_H) {
+          warn(o, "ignoring --window '%s': smaller than %dx%d", shown(value), FE_WINDOW_MIN_W,
+               FE_WINDOW_MIN_H);
         }
         o->window_w = w;
         o->window_h = h;
@@ -404,25 +407,6 @@ bool fe_video_missing(const char* driver, const char* requested) {
   if (!driver) return true;
   bool headless = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
   return headless && !(requested && requested[0]);
-}
-
-void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
-                    int req_w, int req_h, int* w, int* h) {
-  auto compute = [&] {
-    *h = *scale * native_h;
-    *w = static_cast<int>(*h * aspect + 0.5);
-  };
-  compute();
-  if (desktop_w > 0 && desktop_h > 0) {
-    while (*scale > 1 && (*w > desktop_w - 40 || *h > desktop_h - 80)) {
-      --*scale;
-      compute();
-    }
-  }
-  if (req_w >= MIN_WINDOW_W && req_h >= MIN_WINDOW_H) {
-    *w = req_w;
-    *h = req_h;
-  }
 }
 
 int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* base,
@@ -659,7 +643,7 @@ bool window_open(const fe_options& options) {
     fe_log("SDL_CreateWindow failed: %s", SDL_GetError());
     return false;
   }
-  SDL_SetWindowMinimumSize(g_app.window, MIN_WINDOW_W, MIN_WINDOW_H);
+  SDL_SetWindowMinimumSize(g_app.window, FE_WINDOW_MIN_W, FE_WINDOW_MIN_H);
   // The vsync setting is taken when the renderer is made; the software renderer a failed
   // accelerated one falls back to presents without it.
   Uint32 rflags = SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE;

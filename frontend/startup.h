@@ -90,11 +90,6 @@ bool fe_profile_find(char* out, std::size_t size, const char* requested, const c
 void fe_features_decide(const adapter* desc, const fe_profile* profile,
                         std::int32_t on[FE_FEATURE_COUNT], char* summary, std::size_t summary_size);
 
-// The window size for a scale, shrinking the scale while the window would not fit the desktop
-// (desktop_w 0: unknown). A requested size of at least 320 x 240 wins.
-void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
-                    int req_w, int req_h, int* w, int* h);
-
 // Bounds a window size by the largest display (0: unknown), but never below 3840 x 2160; true
 // when it was cut.
 bool fe_window_bound(int* w, int* h, int display_w, int display_h);

@@ -9,9 +9,12 @@
 
 #include "archive/archive.h"
 #include "frontend/app.h"
+#include "frontend/audio.h"
 #include "frontend/files.h"
+#include "frontend/input.h"
 #include "frontend/movie.h"
-#include "frontend/ui/notify.h"
+#include "frontend/notify.h"
+#include "frontend/picture.h"
 
 namespace {
 

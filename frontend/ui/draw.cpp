@@ -57,25 +57,3 @@ void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32
          colour);
   }
 }
-
-// SDL's OpenGL renderer (as Debian ships it) applies a scale mode at once, outside its queue of
-// batched draws, by binding the texture behind the back of its own record of the bound texture.
-// The draws already queued would then be drawn with the new mode, and every later draw of the
-// texture it believes bound (the font's, on a menu) would sample this one: text turned into
-// boxes until another texture is drawn. So the queue is drawn first, and afterwards the texture
-// is bound and released through SDL, which leaves its record and the real state agreeing.
-void ui_set_scale_mode(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode) {
-  if (!texture) return;
-  SDL_RendererInfo info;
-  bool opengl = renderer && SDL_GetRendererInfo(renderer, &info) == 0 && info.name &&
-                SDL_strcmp(info.name, "opengl") == 0;
-  if (renderer) SDL_RenderFlush(renderer);
-  SDL_SetTextureScaleMode(texture, mode);
-  if (opengl && SDL_GL_BindTexture(texture, nullptr, nullptr) == 0) SDL_GL_UnbindTexture(texture);
-}
-
-void ui_set_vsync(SDL_Renderer* renderer, int on) {
-  if (!renderer) return;
-  SDL_RenderFlush(renderer);
-  SDL_RenderSetVSync(renderer, on ? 1 : 0);
-}

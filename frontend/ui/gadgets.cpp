@@ -13,20 +13,21 @@
 namespace {
 
 const char* const builtin_labels[FE_BUILTIN_GADGETS] = {"FPS", "Frame Time", "Input Display"};
-// The spots a gadget can take: each one's name, its column and whether it is at the bottom edge.
+// The spots a gadget can take, in the order of fe_gadget_spot: each one's name, its column and
+// whether it is at the bottom edge.
 enum : int { COLUMN_LEFT = 0, COLUMN_RIGHT = 1, COLUMN_CENTRE = 2 };
 struct gadget_spot {
   const char* name;
   int column;
   bool bottom;
 };
-constexpr gadget_spot spots[UI_GADGET_SPOTS] = {
+constexpr gadget_spot spots[FE_GADGET_SPOTS] = {
     {"Top left", COLUMN_LEFT, false},     {"Top right", COLUMN_RIGHT, false},
     {"Bottom left", COLUMN_LEFT, true},   {"Bottom right", COLUMN_RIGHT, true},
     {"Top centre", COLUMN_CENTRE, false}, {"Bottom centre", COLUMN_CENTRE, true},
 };
-const char* const size_names[UI_GADGET_SIZES] = {"Small", "Medium", "Large"};
-constexpr std::int32_t size_factors[UI_GADGET_SIZES] = {18, 24, 34};
+const char* const size_names[FE_GADGET_SIZES] = {"Small", "Medium", "Large"};
+constexpr std::int32_t size_factors[FE_GADGET_SIZES] = {18, 24, 34};
 
 constexpr int READOUT_SIZE = 96;
 constexpr int BOXES_PER_PLAYER = 8;
@@ -73,11 +74,13 @@ const char* ui_gadget_label(int g) {
 }
 
 int ui_gadget_spot(std::int32_t position) {
-  int spot = position % UI_GADGET_SPOTS;  // the sign of the position
+  int spot = position % FE_GADGET_SPOTS;  // the sign of the position
   return spot < 0 ? -1 : spot;
 }
 
-int ui_gadget_size(std::int32_t size) { return size == 0 || size == 1 ? size : 2; }
+int ui_gadget_size(std::int32_t size) {
+  return size == FE_GADGET_SMALL || size == FE_GADGET_MEDIUM ? size : FE_GADGET_LARGE;
+}
 
 const char* ui_gadget_spot_name(std::int32_t position) {
   int spot = ui_gadget_spot(position);
@@ -98,7 +101,7 @@ void ui_draw_gadgets() {
   int count = fe_gadget_count();
   // Gadgets that share a spot stack away from its edge, in list order: how far each spot is
   // taken so far.
-  std::int32_t taken[UI_GADGET_SPOTS] = {};
+  std::int32_t taken[FE_GADGET_SPOTS] = {};
   for (int g = 0; g < count; ++g) {
     const fe_gadget_config& c = g_app.settings.gadgets[g];
     if (!c.enabled) continue;
@@ -108,14 +111,14 @@ void ui_draw_gadgets() {
     char text[READOUT_SIZE] = "";  // cleared whole: an adapter readout writes into it
     std::int32_t w, h;
     int rows = 0;
-    if (g == UI_GADGET_INPUT_DISPLAY) {
+    if (g == FE_GADGET_INPUT_DISPLAY) {
       rows = ui_player_count();
       w = 14 * T;
       h = rows * (T + S / 300) + S / 300;
     } else {
-      if (g == UI_GADGET_FPS) {
+      if (g == FE_GADGET_FPS) {
         std::snprintf(text, sizeof text, "%.1f fps", g_app.fps_value);
-      } else if (g == UI_GADGET_FRAME_TIME) {
+      } else if (g == FE_GADGET_FRAME_TIME) {
         std::snprintf(text, sizeof text, "%.2f ms", g_app.frame_ms);
       } else {
         const adapter_gadget& row = d->gadgets[g - FE_BUILTIN_GADGETS];
@@ -138,7 +141,7 @@ void ui_draw_gadgets() {
     y += offset_pixels(c.offset_y, u);
 
     ui_round_rect(r, x, y, w, h, S / 300, ui_style.gadget_panel);
-    if (g == UI_GADGET_INPUT_DISPLAY)
+    if (g == FE_GADGET_INPUT_DISPLAY)
       draw_inputs(r, x, y, S, T, rows);
     else
       ui_draw_text(r, text, x + S / 200, y + S / 400, T, ui_style.gadget_text, UI_ALIGN_LEFT);

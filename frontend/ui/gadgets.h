@@ -1,17 +1,10 @@
-// What the Gadgets screens and the on-screen gadgets share: which gadgets exist, their labels, and
-// where and how large a stored configuration is drawn. Stored positions and sizes come from
-// settings.ini unchecked; the screens name what is drawn.
+// What the Gadgets screens and the on-screen gadgets share: the gadgets' labels, and where and
+// how large a stored configuration is drawn (the gadgets, their spots and sizes are named beside
+// their configuration in frontend/app.h). Stored positions and sizes come from settings.ini
+// unchecked; the screens name what is drawn.
 #pragma once
 
 #include <cstdint>
-
-enum : int {
-  UI_GADGET_FPS = 0,
-  UI_GADGET_FRAME_TIME = 1,
-  UI_GADGET_INPUT_DISPLAY = 2,
-  UI_GADGET_SPOTS = 6,  // top left, top right, bottom left, bottom right, top centre, bottom centre
-  UI_GADGET_SIZES = 3,  // small, medium, large
-};
 
 // The label of gadget g (0 <= g < fe_gadget_count()): a built-in name or the adapter row's label.
 const char* ui_gadget_label(int g);

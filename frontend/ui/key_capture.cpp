@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
@@ -32,7 +33,7 @@ const char* capture_name() {
 }
 
 // Ends the capture, with or without a change.
-void close_capture() { ui_pop(); }
+void close_capture() { fe_screen_pop(); }
 
 }  // namespace
 

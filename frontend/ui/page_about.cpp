@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
@@ -71,5 +72,5 @@ void fe_menu_about() {
                UI_ALIGN_LEFT);
 
   const fe_menu_input& in = g_app.menu_input;
-  if (in.accept || in.back) ui_pop();
+  if (in.accept || in.back) fe_screen_pop();
 }

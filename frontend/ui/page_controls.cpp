@@ -6,9 +6,10 @@
 #include <cstdio>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/notify.h"
 #include "frontend/settings.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 
@@ -40,7 +41,7 @@ void binding_text(const fe_binding& b, char* out, int size) {
 
 void start_capture(int target, int field, int is_hotkey) {
   g_app.key_capture = {target, field, is_hotkey, fe_now()};
-  ui_push(FE_SCREEN_KEY_CAPTURE);
+  fe_screen_push(FE_SCREEN_KEY_CAPTURE);
 }
 
 // One binding row: Enter captures the key, Right the alternate key, special 1 (Tab, Y) the
@@ -74,10 +75,10 @@ void fe_menu_controls() {
                        "Controller shortcut that opens the in-game menu. Esc always works.");
 
   if (ui_item("Hotkeys", nullptr, 1, nullptr, "Quick save/load, slots, screenshot, rewind, pause."))
-    ui_push(FE_SCREEN_HOTKEYS);
+    fe_screen_push(FE_SCREEN_HOTKEYS);
   if (ui_item("Player Controllers", nullptr, 1, nullptr,
               "Which connected controller drives Player 1 and Player 2."))
-    ui_push(FE_SCREEN_PLAYER_CONTROLLERS);
+    fe_screen_push(FE_SCREEN_PLAYER_CONTROLLERS);
 
   char value[16];
   std::snprintf(value, sizeof value, "%d%%", s.deadzone);

@@ -8,11 +8,10 @@
 
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/notify.h"
 #include "frontend/picture.h"
 #include "frontend/settings.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
-#include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
 namespace {
@@ -111,8 +110,7 @@ void fe_menu_display() {
   std::snprintf(value, sizeof value, "%.2f", s.gamma / 100.0);
   if (ui_setting_row(FE_SET_GAMMA, "Gamma", value, 1, nullptr)) g_app.lut_dirty = 1;
   ui_named_setting_row(FE_SET_BORDER, "Background", "What fills the space around the picture.");
-  ui_setting_row(FE_SET_ACCENT, "Menu Accent",
-                 ui_accents[fe_setting_clamp(FE_SET_ACCENT, s.accent)].name, 1, nullptr);
+  ui_named_setting_row(FE_SET_ACCENT, "Menu Accent", nullptr);
   if (ui_item("Restore Defaults", nullptr, 1, nullptr, "Reset display settings only."))
     restore_display_defaults();
   ui_footer();

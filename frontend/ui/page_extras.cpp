@@ -6,9 +6,9 @@
 #include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/movie.h"
+#include "frontend/notify.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 
@@ -79,7 +79,7 @@ void fe_menu_extras() {
   if (ui_item("Play Latest Movie", nullptr, g_app.rom_loaded && !recording, nullptr,
               "Loads the movie's starting point and replays its inputs.")) {
     if (g_app.running)
-      fe_confirm(FE_CONFIRM_PLAY_MOVIE, UI_MOVIE_LATEST,
+      fe_confirm(FE_CONFIRM_PLAY_MOVIE, FE_MOVIE_LATEST,
                  "Play the latest movie? Unsaved progress will be lost.");
     else if (fe_movie_play_latest())
       fe_menu_close();

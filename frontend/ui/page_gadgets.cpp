@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/settings.h"
 #include "frontend/ui/gadgets.h"
 #include "frontend/ui/settings_pages.h"
@@ -13,7 +14,7 @@ namespace {
 constexpr int OFFSET_STEP = 8, OFFSET_X_MAX = 400, OFFSET_Y_MAX = 300;
 
 const char* gadget_help(int g) {
-  if (g == UI_GADGET_INPUT_DISPLAY) return "Shows the inputs sent to the board each frame.";
+  if (g == FE_GADGET_INPUT_DISPLAY) return "Shows the inputs sent to the board each frame.";
   if (g >= FE_BUILTIN_GADGETS) return "Read from the game's verified RAM layout.";
   return nullptr;
 }
@@ -45,7 +46,7 @@ void fe_menu_gadgets() {
     std::int32_t delta = 0;
     if (ui_item(ui_gadget_label(g), value, 1, &delta, gadget_help(g))) {
       g_app.gadget_edit = g;
-      ui_push(FE_SCREEN_GADGET_EDIT);
+      fe_screen_push(FE_SCREEN_GADGET_EDIT);
     } else if (delta) {
       c.enabled = !c.enabled;
     }
@@ -57,7 +58,7 @@ void fe_menu_gadgets() {
 void fe_menu_gadget_edit() {
   int g = g_app.gadget_edit;
   if (g < 0 || g >= fe_gadget_count()) {  // no such gadget: back to the list
-    ui_pop();
+    fe_screen_pop();
     return;
   }
   fe_gadget_config& c = g_app.settings.gadgets[g];
@@ -68,11 +69,11 @@ void fe_menu_gadget_edit() {
   // from the size it is drawn at.
   int d = ui_step_item("Position", ui_gadget_spot_name(c.position), 1, nullptr);
   if (d) {
-    long long spot = (static_cast<long long>(c.position) + d) % UI_GADGET_SPOTS;
-    c.position = static_cast<std::int32_t>(spot < 0 ? spot + UI_GADGET_SPOTS : spot);
+    long long spot = (static_cast<long long>(c.position) + d) % FE_GADGET_SPOTS;
+    c.position = static_cast<std::int32_t>(spot < 0 ? spot + FE_GADGET_SPOTS : spot);
   }
   d = ui_step_item("Size", ui_gadget_size_name(c.size), 1, nullptr);
-  if (d) c.size = ui_wrap(ui_gadget_size(c.size), d, UI_GADGET_SIZES);
+  if (d) c.size = ui_wrap(ui_gadget_size(c.size), d, FE_GADGET_SIZES);
   offset_row("Offset X", &c.offset_x, OFFSET_X_MAX, "Fine horizontal adjustment in UI pixels.");
   offset_row("Offset Y", &c.offset_y, OFFSET_Y_MAX, nullptr);
   ui_footer();

@@ -1,7 +1,7 @@
 // The Gameplay page: the cabinet's DIP switches, one row per row of the adapter's DIP table. It
 // changes only the stored DIP words; the game receives them at its next start or restart.
 #include "frontend/app.h"
-#include "frontend/ui/notify.h"
+#include "frontend/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 

@@ -4,10 +4,11 @@
 #include <cstdio>
 
 #include "frontend/app.h"
+#include "frontend/commands.h"
 #include "frontend/files.h"
 #include "frontend/game.h"
+#include "frontend/notify.h"
 #include "frontend/state.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
@@ -26,7 +27,7 @@ struct screen_link {
 template <std::size_t N>
 void link_rows(const screen_link (&links)[N]) {
   for (const screen_link& l : links) {
-    if (ui_item(l.label, nullptr, 1, nullptr, l.help)) ui_push(l.screen);
+    if (ui_item(l.label, nullptr, 1, nullptr, l.help)) fe_screen_push(l.screen);
   }
 }
 
@@ -105,16 +106,16 @@ void fe_menu_main() {
         fe_confirm(FE_CONFIRM_LOAD_SLOT, 0,
                    "Continue from the autosave? Unsaved progress will be lost.");
       else
-        ui_slot_load(0);
+        fe_command_slot_load(0);
     }
     if (ui_item("Load State", nullptr, rom, nullptr, "Pick one of the save-state slots."))
-      ui_push(FE_SCREEN_LOAD_STATE);
+      fe_screen_push(FE_SCREEN_LOAD_STATE);
     if (running && ui_item("Save State", nullptr, 1, nullptr, "Save the current game to a slot."))
-      ui_push(FE_SCREEN_SAVE_STATE);
+      fe_screen_push(FE_SCREEN_SAVE_STATE);
   }
   if (ui_item("ROM Selection", rom ? fe_path_basename(g_app.rom_path) : "not set", 1, nullptr,
               rom ? g_app.rom_path : "Choose the ROM archive to play."))
-    ui_push(FE_SCREEN_ROM_SELECTION);
+    fe_screen_push(FE_SCREEN_ROM_SELECTION);
   static const screen_link links[] = {
       {"Display Settings", "Scaling, filtering, CRT effects, colour and borders.",
        FE_SCREEN_DISPLAY},
@@ -158,9 +159,9 @@ void fe_menu_paused() {
     fe_confirm(FE_CONFIRM_RESTART, 0, "Restart the game? Unsaved progress will be lost.");
   if (save_states_on()) {
     if (ui_item("Save State", slot, 1, nullptr, "Choose a slot to save to."))
-      ui_push(FE_SCREEN_SAVE_STATE);
+      fe_screen_push(FE_SCREEN_SAVE_STATE);
     if (ui_item("Load State", slot, 1, nullptr, "Choose a slot to load."))
-      ui_push(FE_SCREEN_LOAD_STATE);
+      fe_screen_push(FE_SCREEN_LOAD_STATE);
   }
   static const screen_link links[] = {
       {"Display Settings", nullptr, FE_SCREEN_DISPLAY},

@@ -10,8 +10,9 @@
 
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/game.h"
+#include "frontend/notify.h"
 #include "frontend/rom.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 
@@ -155,7 +156,7 @@ void fe_menu_rom_browser() {
     break;  // the listing may have changed under the rows: none more this pass
   }
   ui_footer();
-  if (g_app.menu_input.back && ui_current_screen() == FE_SCREEN_ROM_SELECTION) {
+  if (g_app.menu_input.back && fe_screen_current() == FE_SCREEN_ROM_SELECTION) {
     free_entries();
     ui_page_back(FE_SCREEN_ROM_SELECTION);
   }

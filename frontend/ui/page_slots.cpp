@@ -4,9 +4,10 @@
 #include <ctime>
 
 #include "frontend/app.h"
+#include "frontend/commands.h"
 #include "frontend/game.h"
+#include "frontend/notify.h"
 #include "frontend/state.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
@@ -47,11 +48,11 @@ void activate(int mode, int slot, const char* value) {
   if (mode == MODE_SAVE && info.exists) {
     fe_confirm(FE_CONFIRM_OVERWRITE_SLOT, slot, "Overwrite slot %d (saved %s)?", slot, value);
   } else if (mode == MODE_SAVE) {
-    ui_slot_save(slot);
+    fe_command_slot_save(slot);
   } else if (g_app.running) {
     fe_confirm(FE_CONFIRM_LOAD_SLOT, slot, "Load %s? Unsaved progress will be lost.", name);
   } else {
-    ui_slot_load(slot);
+    fe_command_slot_load(slot);
   }
 }
 
@@ -92,23 +93,6 @@ void preview(const fe_slot_info& info) {
 
 }  // namespace
 
-void ui_slot_save(int slot) {
-  fe_state_save_slot(slot);
-  g_app.current_slot = slot;
-  fe_slots_scan();
-  ui_pop();
-  // From the in-game menu a save goes straight back to the game.
-  if (g_app.menu_open && g_app.screens.depth > 0 && ui_current_screen() == FE_SCREEN_PAUSED)
-    fe_menu_close();
-}
-
-void ui_slot_load(int slot) {
-  // On failure the loader has opened its message box.
-  if (!fe_state_load_slot(slot)) return;
-  if (slot != 0) g_app.current_slot = slot;
-  fe_menu_close();
-}
-
 void fe_menu_slots(int mode) {
   const fe_menu_input& in = g_app.menu_input;
   if (g_app.slots_dirty) fe_slots_scan();
@@ -136,5 +120,5 @@ void fe_menu_slots(int mode) {
   }
   ui_footer();
 
-  if (in.back) ui_pop();
+  if (in.back) fe_screen_pop();
 }

@@ -1,13 +1,14 @@
 #include "frontend/ui/settings_pages.h"
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/settings.h"
 #include "frontend/ui/ui.h"
 
 bool ui_page_back(int screen) {
-  if (!g_app.menu_input.back || ui_current_screen() != screen) return false;
+  if (!g_app.menu_input.back || fe_screen_current() != screen) return false;
   fe_settings_save();
-  ui_pop();
+  fe_screen_pop();
   return true;
 }
 

@@ -2,18 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 
-// One accent the Display page offers: its name and its colour.
-struct ui_accent_def {
-  const char* name;
-  std::uint32_t colour;
-};
+#include "frontend/settings.h"
 
-inline constexpr ui_accent_def ui_accents[] = {
-    {"Azure", 0xffff9c40}, {"Amber", 0xff2eb0ff},  {"Crimson", 0xff5848ec},
-    {"Jade", 0xff84ce40},  {"Violet", 0xffff70a8}, {"Silver", 0xffece6e6},
+// The colour of each accent, in the order of the accent setting's names (Azure, Amber, Crimson,
+// Jade, Violet, Silver).
+inline constexpr std::uint32_t ui_accent_colours[] = {
+    0xffff9c40, 0xff2eb0ff, 0xff5848ec, 0xff84ce40, 0xffff70a8, 0xffece6e6,
 };
-inline constexpr int UI_ACCENT_COUNT = sizeof ui_accents / sizeof ui_accents[0];
+static_assert(std::size(ui_accent_colours) == FE_ACCENT_COUNT);
 
 struct ui_style_colours {
   // Header (the alpha of the fade is added to these)

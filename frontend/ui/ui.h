@@ -1,6 +1,7 @@
 // The menus and on-screen UI: the built-in font and text drawing, the filled shapes, the
-// immediate-mode widgets and the screen stack, and one function per screen. Everything here
-// runs on the main thread and works on g_app.
+// immediate-mode widgets, one function per screen and the window composition. Everything here
+// runs on the main thread and works on g_app; the screen stack the pages push and pop is the
+// frontend's (frontend/game.h).
 #pragma once
 
 #include <SDL.h>
@@ -72,11 +73,6 @@ void ui_round_rect(SDL_Renderer* renderer, int x, int y, int w, int h, int radiu
 void ui_gradient(SDL_Renderer* renderer, int x, int y, int w, int h, std::uint32_t top,
                  std::uint32_t bottom);
 
-// Sets a texture's scale mode or the renderer's vertical sync in the middle of a pass, between
-// the draws already queued and the ones to come. Either does nothing without its object.
-void ui_set_scale_mode(SDL_Renderer* renderer, SDL_Texture* texture, SDL_ScaleMode mode);
-void ui_set_vsync(SDL_Renderer* renderer, int on);
-
 // ---------------------------------------------------------------------------------------------
 // Window composition, sizes and colours
 
@@ -95,7 +91,7 @@ std::uint32_t ui_accent();
 std::uint32_t ui_accent_alpha(std::uint32_t alpha);
 
 // ---------------------------------------------------------------------------------------------
-// Widgets and the screen stack
+// Widgets
 
 // The header of the current screen; starts a new row list. subtitle may be null or empty. The
 // rows and the footer that follow belong to this screen, whatever they push or pop.
@@ -112,16 +108,6 @@ void ui_footer();
 // Where the current list ends on the right, its scroll bar included: a panel drawn beside the
 // list (a preview) is left out when it would start further left, over the rows' values.
 std::int32_t ui_list_right();
-
-// Screen push and pop as every page performs them. A change of the stack ends this pass's menu
-// input (see ui_input_consume): a page that pushed, popped or closed does not also react to back.
-void ui_push(int screen);
-void ui_pop();
-// The screen on top of the stack (Main Menu when the stack is empty).
-int ui_current_screen();
-// Clears this pass's menu input, the mouse included (nothing is hovered): the screen that acted
-// has used it.
-void ui_input_consume();
 
 // ---------------------------------------------------------------------------------------------
 // Screens: each runs once per pass while it is on top (or beneath an overlay, with no input).
@@ -144,13 +130,6 @@ void fe_menu_message();
 void fe_menu_key_capture();
 void fe_menu_gadget_edit();
 
-// Saves the game into a slot, makes it the current slot and leaves the Save State screen (from
-// the in-game menu, straight back to the game).
-void ui_slot_save(int slot);
-// Loads a slot (a numbered one becomes the current slot) and closes the menu; on failure the
-// loader has opened its message box.
-void ui_slot_load(int slot);
-
 // Runs the function of a screen id.
 void ui_run_screen(int screen);
 
@@ -159,6 +138,9 @@ void ui_key_capture_event(const SDL_Event& event);
 
 // The on-screen gadgets over the running game.
 void ui_draw_gadgets();
+
+// Window composition, one pass of it: background, picture, menus, banners and notices.
+void fe_draw_window();
 
 // ---------------------------------------------------------------------------------------------
 // Test seam: a trace of drawn texts and rows, off unless a test switches it on.

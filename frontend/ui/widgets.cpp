@@ -1,8 +1,9 @@
-// The immediate-mode menu widgets (header, rows, footer), the screen stack and the dispatch of a
-// screen id to its page.
+// The immediate-mode menu widgets (header, rows, footer) and the dispatch of a screen id to its
+// page.
 #include <cstdio>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/ui/trace.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
@@ -60,8 +61,8 @@ std::int32_t ui_dialog_width(std::int32_t width) {
 }
 
 std::uint32_t ui_accent() {
-  int i = g_app.settings.accent % UI_ACCENT_COUNT;
-  return ui_accents[i < 0 ? i + UI_ACCENT_COUNT : i].colour;
+  int i = g_app.settings.accent % FE_ACCENT_COUNT;
+  return ui_accent_colours[i < 0 ? i + FE_ACCENT_COUNT : i];
 }
 
 std::uint32_t ui_accent_alpha(std::uint32_t alpha) {
@@ -69,35 +70,7 @@ std::uint32_t ui_accent_alpha(std::uint32_t alpha) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Screen stack
-
-int ui_current_screen() {
-  const fe_screen_stack& s = g_app.screens;
-  return s.depth > 0 ? s.screens[s.depth - 1] : FE_SCREEN_MAIN_MENU;
-}
-
-void ui_input_consume() {
-  fe_menu_input& in = g_app.menu_input;
-  in = fe_menu_input{};
-  in.mouse_x = in.mouse_y = -1;
-}
-
-void ui_push(int screen) {
-  fe_screen_stack& s = g_app.screens;
-  if (s.depth < FE_STACK_MAX) s.screens[s.depth++] = screen;
-  s.opened = fe_now();
-  s.highlight = -1;
-  if (screen == FE_SCREEN_SAVE_STATE || screen == FE_SCREEN_LOAD_STATE) g_app.slots_dirty = 1;
-  ui_input_consume();
-}
-
-void ui_pop() {
-  fe_screen_stack& s = g_app.screens;
-  if (s.depth > 0) --s.depth;
-  s.opened = fe_now();
-  s.highlight = -1;
-  ui_input_consume();
-}
+// Screens
 
 void ui_run_screen(int screen) {
   switch (screen) {
@@ -144,7 +117,7 @@ void ui_header(const char* title, const char* subtitle) {
   }
 
   ui_layout& l = g_app.layout;
-  l.screen = ui_current_screen();
+  l.screen = fe_screen_current();
   l.x = x0;
   std::int32_t right = W * 46 / 100;
   if (right < ui_pct(520)) right = ui_pct(520);

@@ -7,9 +7,7 @@
 
 #include "frontend/app.h"
 #include "frontend/game.h"
-#include "frontend/loop.h"
 #include "frontend/picture.h"
-#include "frontend/ui/notify.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
@@ -82,7 +80,7 @@ void draw_border(int W, int H) {
       SDL_Texture* game = g_app.game_texture;
       // The picture at full brightness: the dimming behind a menu is left on it by the last pass.
       SDL_SetTextureColorMod(game, 255, 255, 255);
-      ui_set_scale_mode(r, game, SDL_ScaleModeLinear);
+      fe_set_scale_mode(r, game, SDL_ScaleModeLinear);
       SDL_RenderCopy(r, game, nullptr, nullptr);
       fe_display_apply(FE_DISPLAY_FILTER);  // back to the filter the settings name
       SDL_SetRenderTarget(r, target);
@@ -161,12 +159,12 @@ bool draw_backdrop(int W, int H) {
 // on the stack has the Main Menu beneath it (the screen of an empty stack).
 void run_top_screen() {
   fe_screen_stack& s = g_app.screens;
-  int top = ui_current_screen();
+  int top = fe_screen_current();
   if (is_overlay(top) && s.depth >= 1) {
     fe_menu_input saved = g_app.menu_input;
-    ui_input_consume();
+    fe_menu_input_consume();
     --s.depth;
-    int beneath = ui_current_screen();
+    int beneath = fe_screen_current();
     if (is_page(beneath)) ui_run_screen(beneath);
     ++s.depth;
     g_app.menu_input = saved;
@@ -226,7 +224,7 @@ void fe_draw_window() {
   SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
   SDL_RenderClear(r);
 
-  bool game_shown = g_app.running && (!g_app.menu_open || shows_game(ui_current_screen()));
+  bool game_shown = g_app.running && (!g_app.menu_open || shows_game(fe_screen_current()));
   g_app.layout.panel_right = 0;
   if (game_shown && g_app.menu_open) {
     // The game is held while a menu is open: its background changes only with a setting.

@@ -127,3 +127,33 @@ TEST_F(GameTest, MenuOpenAndClose) {
   EXPECT_EQ(g_app.pacing_acc_ms, 0);
   EXPECT_GT(g_app.last_tick, 0u);
 }
+
+// The screen stack: a push onto a full stack is dropped but restarts the header's fade and the
+// highlight; pushing a slot screen marks the slots for a rescan; pops stop at the bottom.
+TEST_F(GameTest, StackPushPopAndAFullStack) {
+  g_app.perf_freq = 1000;
+  std::uint64_t now = 5000;
+  g_app.clock = [] { return std::uint64_t{5000}; };
+  g_app.menu_open = 1;
+  fe_screen_stack& s = g_app.screens;
+  s.depth = 0;
+  for (int i = 0; i < FE_STACK_MAX; ++i) fe_screen_push(FE_SCREEN_DISPLAY);
+  g_app.screens.opened = 0;
+  g_app.screens.highlight = 100;
+  fe_screen_push(FE_SCREEN_AUDIO);
+  EXPECT_EQ(g_app.screens.depth, FE_STACK_MAX);
+  EXPECT_EQ(fe_screen_current(), FE_SCREEN_DISPLAY);
+  EXPECT_EQ(g_app.screens.opened, now);
+  EXPECT_LT(g_app.screens.highlight, 0);
+
+  s.depth = 0;
+  s.screens[s.depth++] = FE_SCREEN_PAUSED;
+  g_app.slots_dirty = 0;
+  fe_screen_push(FE_SCREEN_SAVE_STATE);
+  EXPECT_EQ(g_app.slots_dirty, 1);
+  fe_screen_pop();
+  fe_screen_pop();
+  fe_screen_pop();
+  EXPECT_EQ(g_app.screens.depth, 0);
+  EXPECT_EQ(fe_screen_current(), FE_SCREEN_MAIN_MENU);
+}

@@ -11,6 +11,7 @@
 #include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/loop.h"
+#include "frontend/picture.h"
 #include "frontend/state.h"
 #include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"
@@ -318,7 +319,7 @@ TEST_F(LoopTest, MenuInputFromKeysButtonsAndMouse) {
     EXPECT_EQ(g_app.menu_input.wheel > 0, y > 0);
     EXPECT_GE(g_app.menu_input.wheel, -(1 << 20));
     EXPECT_LE(g_app.menu_input.wheel, 1 << 20);
-    EXPECT_EQ(g_app.screens.selected[ui_current_screen()], y > 0 ? 0 : g_app.layout.item_count - 1);
+    EXPECT_EQ(g_app.screens.selected[fe_screen_current()], y > 0 ? 0 : g_app.layout.item_count - 1);
   }
 }
 

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "frontend/app.h"
+#include "frontend/loop.h"
+#include "frontend/picture.h"
 #include "frontend/screenshot.h"
 
 std::uint64_t PlayTest::ticks = 0;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "frontend/files.h"
+#include "frontend/notify.h"
 #include "frontend/rom.h"
-#include "frontend/ui/notify.h"
 #include "tests/frontend/frontend_test.h"
 
 namespace {

@@ -7,6 +7,8 @@
 
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/frame.h"
+#include "frontend/picture.h"
 #include "frontend/screenshot.h"
 #include "tests/frontend/play_fixture.h"
 

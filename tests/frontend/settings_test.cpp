@@ -245,6 +245,85 @@ TEST_F(SettingsTest, NewFileHasEverySectionInOrder) {
   EXPECT_LT(text.find("p4_controller"), text.find("p1_up"));
 }
 
+// A new settings.ini byte for byte: the keys in the table's order, the audio device and the slot
+// where their rows name them.
+TEST_F(SettingsTest, NewFileIsWrittenExactly) {
+  g_app.current_slot = 4;
+  ASSERT_EQ(fe_settings_save(), 1);
+  const char* expected =
+      "# Settings written by the frontend. Safe to edit while the game is closed.\n"
+      "\n"
+      "[paths]\n"
+      "rom = \n"
+      "browse_dir = \n"
+      "\n"
+      "[display]\n"
+      "fullscreen = 0\n"
+      "window_scale = 3\n"
+      "scale_mode = 0\n"
+      "aspect_mode = 0\n"
+      "filter = 0\n"
+      "vsync = 1\n"
+      "pacing = 0\n"
+      "scanlines = 0\n"
+      "mask = 0\n"
+      "mask_strength = 30\n"
+      "brightness = 100\n"
+      "gamma = 100\n"
+      "border = 1\n"
+      "rotation = 0\n"
+      "\n"
+      "[audio]\n"
+      "volume = 80\n"
+      "mute = 0\n"
+      "latency_ms = 64\n"
+      "device = \n"
+      "\n"
+      "[ui]\n"
+      "accent = 0\n"
+      "autosave_exit = 1\n"
+      "autosave_menu = 1\n"
+      "pause_on_focus_loss = 1\n"
+      "rewind = 0\n"
+      "rewind_mb = 64\n"
+      "slot = 4\n"
+      "\n"
+      "[input]\n"
+      "deadzone = 30\n"
+      "menu_combo = 0\n"
+      "p1_controller = 0\n"
+      "p2_controller = 1\n"
+      "p3_controller = 2\n"
+      "p4_controller = 3\n"
+      "p1_up = 82,26,11\n"
+      "p1_b1 = 29,-1,0\n"
+      "coin1 = 34,-1,4\n"
+      "test = 59,-1,-1\n"
+      "\n"
+      "[hotkeys]\n"
+      "menu = 41,-1,-1\n"
+      "quick_save = 62,-1,-1\n"
+      "quick_load = 66,-1,-1\n"
+      "slot_prev = 63,-1,-1\n"
+      "slot_next = 64,-1,-1\n"
+      "screenshot = 69,-1,-1\n"
+      "fullscreen = 68,-1,-1\n"
+      "rewind = 42,-1,-1\n"
+      "pause = 72,19,-1\n"
+      "toggle_fps = 67,-1,-1\n"
+      "reset = 60,-1,-1\n"
+      "\n"
+      "[gameplay]\n"
+      "dsw1 = 0xFFEF\n"
+      "\n"
+      "[gadgets]\n"
+      "fps = 0,1,1,0,0\n"
+      "frame_time = 0,0,1,0,0\n"
+      "input_display = 0,3,1,0,0\n"
+      "score = 0,0,1,0,0\n";
+  EXPECT_EQ(read_text(g_app.settings_path), expected);
+}
+
 TEST_F(SettingsTest, ExistingFileKeepsItsOrderAndUnknownKeys) {
   load("[ui]\naccent = 2\nmine = keep me\n[display]\nwindow_scale = 2\n");
   ASSERT_EQ(fe_settings_save(), 1);

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "frontend/files.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/ini.h"
+#include "frontend/loop.h"
+#include "frontend/picture.h"
 #include "frontend/rom.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"

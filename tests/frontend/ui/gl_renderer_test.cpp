@@ -12,6 +12,7 @@
 #include "frontend/app.h"
 #include "frontend/game.h"
 #include "frontend/loop.h"
+#include "frontend/ui/ui.h"
 #include "tests/frontend/ui/page_fixture.h"
 
 namespace {
@@ -57,7 +58,7 @@ class OpenGlMenus : public PageTest {
     std::vector<ui_trace_entry> drawn(2048);
     ui_trace traced{drawn.data(), static_cast<int>(drawn.size()), 0};
     g_ui_trace = &traced;
-    ui_input_consume();
+    fe_menu_input_consume();
     fe_draw_window();
     g_ui_trace = nullptr;
     int w = g_app.output_w, h = g_app.output_h;

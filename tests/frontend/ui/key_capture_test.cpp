@@ -18,7 +18,7 @@ using KeyCaptureTest = MenuPlayTest;
 void begin_capture(int target, int field, int is_hotkey) {
   fe_menu_open(is_hotkey ? FE_SCREEN_HOTKEYS : FE_SCREEN_CONTROLS);
   g_app.key_capture = {target, field, is_hotkey, fe_now()};
-  ui_push(FE_SCREEN_KEY_CAPTURE);
+  fe_screen_push(FE_SCREEN_KEY_CAPTURE);
 }
 
 fe_binding& binding_of(int target, int is_hotkey) {

@@ -11,10 +11,11 @@
 
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
+#include "frontend/notify.h"
 #include "frontend/rom.h"
 #include "frontend/state.h"
-#include "frontend/ui/notify.h"
 #include "tests/frontend/ui/menu_play_fixture.h"
 
 namespace {
@@ -289,7 +290,7 @@ TEST_F(DialogTest, ConfirmedRomSwitchLoadsThePendingArchive) {
 TEST_F(DialogTest, FullStackTakesNoDialogButKeepsTheTexts) {
   ASSERT_TRUE(start());
   fe_menu_open(FE_SCREEN_PAUSED);
-  for (int i = 1; i < FE_STACK_MAX; ++i) ui_push(FE_SCREEN_DISPLAY);
+  for (int i = 1; i < FE_STACK_MAX; ++i) fe_screen_push(FE_SCREEN_DISPLAY);
   ASSERT_EQ(g_app.screens.depth, FE_STACK_MAX);
   fe_confirm(FE_CONFIRM_EXIT, 3, "Question %d", 1);
   fe_message_box("Title", "Text %d", 2);

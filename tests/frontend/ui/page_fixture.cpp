@@ -38,7 +38,7 @@ void PageTest::begin_on(const adapter* desc, const std::string& rom, bool game) 
 
 void PageTest::open(int screen) {
   fe_menu_open(g_app.running ? FE_SCREEN_PAUSED : FE_SCREEN_MAIN_MENU);
-  ui_push(screen);
+  fe_screen_push(screen);
   pass();
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/game.h"
 #include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"
 
@@ -49,7 +50,7 @@ class PageTest : public PlayTest {
   bool drew_text(const std::string& text) const;
   // Everything the last pass traced, in order.
   const std::vector<ui_trace_entry>& entries() const { return drawn_entries; }
-  int top() const { return ui_current_screen(); }
+  int top() const { return fe_screen_current(); }
 
  private:
   std::vector<ui_trace_entry> buffer;

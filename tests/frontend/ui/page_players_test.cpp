@@ -4,6 +4,7 @@
 #include <string>
 
 #include "frontend/app.h"
+#include "frontend/input.h"
 #include "tests/frontend/fake_adapter.h"
 #include "tests/frontend/ui/page_fixture.h"
 

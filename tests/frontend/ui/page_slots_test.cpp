@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/state.h"
 #include "tests/frontend/ui/menu_play_fixture.h"
@@ -95,7 +96,7 @@ class SlotsTest : public MenuPlayTest {
   // Opens the in-game menu and the slot screen on it.
   void open_slots(int screen) {
     fe_menu_open(FE_SCREEN_PAUSED);
-    ui_push(screen);
+    fe_screen_push(screen);
     pass();
   }
 

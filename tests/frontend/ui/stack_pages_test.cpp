@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "frontend/game.h"
-#include "frontend/ui/notify.h"
+#include "frontend/notify.h"
 #include "tests/frontend/ui/page_fixture.h"
 
 namespace {
@@ -54,7 +54,7 @@ TEST_F(StackPagesTest, OnlyPagesAreDrawnBeneathAnOverlay) {
   std::snprintf(g_app.message.title, sizeof g_app.message.title, "Disk full");
   for (const row& r : rows) {
     fe_menu_open(r.stack[0]);
-    for (std::size_t i = 1; i < r.stack.size(); ++i) ui_push(r.stack[i]);
+    for (std::size_t i = 1; i < r.stack.size(); ++i) fe_screen_push(r.stack[i]);
     pass();
     for (const std::string& t : r.drawn) EXPECT_TRUE(drew_text(t)) << r.what << ": " << t;
     for (const std::string& t : r.not_drawn) EXPECT_FALSE(drew_text(t)) << r.what << ": " << t;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "frontend/screenshot.h"
+
 void UiTest::SetUp() {
   FrontendTest::SetUp();
   ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -1,5 +1,5 @@
-// The menu widgets and the screen stack: layout, selection movement, activation, the trace, and
-// a page whose row pushes or pops a screen.
+// The menu widgets: layout, selection movement, activation, the trace, and a page whose row pushes
+// or pops a screen.
 #include <algorithm>
 #include <cstring>
 
@@ -13,7 +13,7 @@ class WidgetTest : public UiTest {
   void SetUp() override {
     UiTest::SetUp();
     g_app.menu_open = 1;
-    ui_input_consume();
+    fe_menu_input_consume();
   }
 
   // One pass of a plain page of n rows on the current screen, with the list shortened to
@@ -96,7 +96,7 @@ TEST_F(WidgetTest, SelectionMovesWrapsAndScrolls) {
   for (const row& r : rows) {
     g_app.screens.selected[0] = r.selected;
     g_app.screens.first[0] = r.first;
-    ui_input_consume();
+    fe_menu_input_consume();
     if (r.key) g_app.menu_input.*r.key = 1;
     if (r.held) g_app.menu_input.*r.held = 1;
     g_app.menu_input.wheel = r.wheel;
@@ -144,7 +144,7 @@ TEST_F(WidgetTest, WhichRowsReactToAcceptClickAndChange) {
   for (const row& r : rows) {
     g_app.screens.selected[0] = r.selected;
     g_app.screens.first[0] = r.first;
-    ui_input_consume();
+    fe_menu_input_consume();
     fe_menu_input& in = g_app.menu_input;
     in.accept = r.accept;
     in.click = r.click;
@@ -165,7 +165,7 @@ TEST_F(WidgetTest, LeftAndRightReportTheChange) {
   } rows[] = {{1, 0, 1, 1, -1}, {0, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 0, 0, 1, 0}, {1, 0, 1, 0, 0}};
   for (const row& r : rows) {
     g_app.screens.selected[0] = r.selected ? 0 : 1;
-    ui_input_consume();
+    fe_menu_input_consume();
     g_app.menu_input.left = r.left;
     g_app.menu_input.right = r.right;
     ui_header("Page", nullptr);
@@ -230,30 +230,6 @@ TEST_F(WidgetTest, ValueColoursAndHeaderFade) {
   EXPECT_EQ(t[10].colour, 0xff706460u);
 }
 
-TEST_F(WidgetTest, StackPushPopAndAFullStack) {
-  g_app.perf_freq = 1000;
-  std::uint64_t now = 5000;
-  g_app.clock = [] { return std::uint64_t{5000}; };
-  open({});
-  for (int i = 0; i < FE_STACK_MAX; ++i) ui_push(FE_SCREEN_DISPLAY);
-  g_app.screens.opened = 0;
-  g_app.screens.highlight = 100;
-  ui_push(FE_SCREEN_AUDIO);
-  EXPECT_EQ(g_app.screens.depth, FE_STACK_MAX);
-  EXPECT_EQ(ui_current_screen(), FE_SCREEN_DISPLAY);
-  EXPECT_EQ(g_app.screens.opened, now);
-  EXPECT_LT(g_app.screens.highlight, 0);
-
-  open({FE_SCREEN_PAUSED});
-  ui_push(FE_SCREEN_SAVE_STATE);
-  EXPECT_EQ(g_app.slots_dirty, 1);
-  ui_pop();
-  ui_pop();
-  ui_pop();
-  EXPECT_EQ(g_app.screens.depth, 0);
-  EXPECT_EQ(ui_current_screen(), FE_SCREEN_MAIN_MENU);
-}
-
 TEST_F(WidgetTest, HighlightJumpsAfterAPushThenGlides) {
   g_app.screens.highlight = -1;
   g_app.screens.selected[0] = 2;
@@ -261,7 +237,7 @@ TEST_F(WidgetTest, HighlightJumpsAfterAPushThenGlides) {
   EXPECT_FLOAT_EQ(g_app.screens.highlight, static_cast<float>(row_top(2)));
   g_app.menu_input.down = 1;
   page(5);  // the move shows on the next pass
-  ui_input_consume();
+  fe_menu_input_consume();
   page(5);
   float from = static_cast<float>(row_top(2)), to = static_cast<float>(row_top(3));
   EXPECT_FLOAT_EQ(g_app.screens.highlight, from + (to - from) * 0.35f);
@@ -287,14 +263,14 @@ TEST_F(WidgetTest, RowsAfterAPushBelongToThePageThatDrewThem) {
   ui_header("Main Menu", nullptr);
   for (int i = 0; i < 12; ++i)
     if (ui_item("Row", nullptr, 1, nullptr, nullptr)) {
-      if (i == 4) ui_push(FE_SCREEN_DISPLAY);
+      if (i == 4) fe_screen_push(FE_SCREEN_DISPLAY);
       if (i == 11) g_app.quit = 1;
     }
   ui_footer();
-  if (g_app.menu_input.back) ui_pop();
+  if (g_app.menu_input.back) fe_screen_pop();
   EXPECT_EQ(g_app.quit, 0);
   ASSERT_EQ(g_app.screens.depth, 2);
-  EXPECT_EQ(ui_current_screen(), FE_SCREEN_DISPLAY);
+  EXPECT_EQ(fe_screen_current(), FE_SCREEN_DISPLAY);
   EXPECT_EQ(g_app.screens.selected[FE_SCREEN_MAIN_MENU], 4);
   EXPECT_EQ(g_app.screens.selected[FE_SCREEN_DISPLAY], 11);
   EXPECT_EQ(g_app.screens.first[FE_SCREEN_DISPLAY], 1);
@@ -313,8 +289,8 @@ TEST_F(WidgetTest, ASaveThatPopsAndClosesWritesOneSlot) {
   for (int slot = 1; slot <= 10; ++slot)
     if (ui_item("Slot", "Empty", 1, nullptr, nullptr)) {
       ++saves;
-      ui_pop();
-      if (g_app.menu_open && ui_current_screen() == FE_SCREEN_PAUSED) fe_menu_close();
+      fe_screen_pop();
+      if (g_app.menu_open && fe_screen_current() == FE_SCREEN_PAUSED) fe_menu_close();
     }
   ui_footer();
   EXPECT_EQ(saves, 1);

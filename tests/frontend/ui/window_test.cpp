@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "frontend/loop.h"
+#include "frontend/ui/ui.h"
 #include "tests/frontend/ui/ui_fixture.h"
 
 namespace {

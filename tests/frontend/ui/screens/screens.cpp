@@ -11,8 +11,11 @@
 #include "board/adapter.h"
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
+#include "frontend/input.h"
 #include "frontend/loop.h"
+#include "frontend/picture.h"
 #include "frontend/rom.h"
 #include "frontend/state.h"
 #include "frontend/ui/ui.h"
@@ -42,7 +45,7 @@ class session {
     ticks += 10 * SECOND;
     const int* s = screens.begin();
     fe_menu_open(*s);
-    for (++s; s != screens.end(); ++s) ui_push(*s);
+    for (++s; s != screens.end(); ++s) fe_screen_push(*s);
   }
 
   // Enter on the top screen's row with this label, in a pass of its own.
@@ -56,9 +59,9 @@ class session {
     for (int i = 0; i < trace.count; ++i) {
       if (entries[i].kind != ui_trace_entry::ITEM) continue;
       if (std::strcmp(entries[i].text, label) == 0) {
-        g_app.screens.selected[ui_current_screen()] = index;
+        g_app.screens.selected[fe_screen_current()] = index;
         pass();  // the list scrolls to it
-        ui_input_consume();
+        fe_menu_input_consume();
         g_app.menu_input.accept = 1;
         fe_draw_window();
         SDL_RenderPresent(g_app.renderer);
@@ -73,7 +76,7 @@ class session {
   // The picture of one pass, a SECOND after the screen opened.
   bool shot(const char* name) {
     ticks += SECOND;
-    ui_input_consume();
+    fe_menu_input_consume();
     fe_draw_window();
     screens_picture p;
     p.name = name;
@@ -94,7 +97,7 @@ class session {
 
  private:
   static void pass() {
-    ui_input_consume();
+    fe_menu_input_consume();
     fe_draw_window();
     SDL_RenderPresent(g_app.renderer);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/screenshot.h"
 #include "tests/frontend/ui/screens/screens.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,9 @@
 #include "board/adapter.h"
 #include "frontend/app.h"
 #include "frontend/files.h"
+#include "frontend/frame.h"
 #include "frontend/game.h"
+#include "frontend/input.h"
 #include "frontend/screenshot.h"
 #include "tests/frontend/ui/page_fixture.h"
 

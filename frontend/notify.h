@@ -1,10 +1,14 @@
 // Telling the user something, from anywhere in the frontend: a notification at the bottom of the
 // window, a Yes/No confirmation that runs an action when confirmed, and a message box for errors
-// that need reading. Each is also written to the log (but the question of a confirmation).
+// that need reading. Each is also written to the log (but the question of a confirmation). The
+// menus draw the two dialogs and report how they were answered.
 #pragma once
 
 // The argument of FE_CONFIRM_PLAY_MOVIE: the latest recording is played.
-inline constexpr int UI_MOVIE_LATEST = 99;
+inline constexpr int FE_MOVIE_LATEST = 99;
+
+// The confirmation's two answers, its rows: the selected one is the screen's selected row.
+enum : int { FE_ANSWER_YES = 0, FE_ANSWER_NO = 1 };
 
 void fe_toast(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Asks the question; Yes runs the action (fe_confirm_action) with its argument.
@@ -13,3 +17,9 @@ void fe_confirm(int action, int argument, const char* format, ...)
 // Opens the menu with the message box when it is closed.
 void fe_message_box(const char* title, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// The confirmation was answered: it leaves the stack, then Yes runs its action.
+void fe_confirm_answer(bool yes);
+// The message box was closed: it leaves the stack, and a stack left empty goes back to the running
+// game or to the Main Menu.
+void fe_message_close();

@@ -1,0 +1,13 @@
+// What the menus' commands and the confirmed actions do: each works on the game, the files and the
+// settings, and leaves the screens as the menus expect them.
+#pragma once
+
+// Carries out a confirmed action (fe_confirm_action) with its argument.
+void fe_command_run(int action, int argument);
+
+// Saves the game into a slot, makes it the current slot and leaves the Save State screen (from
+// the in-game menu, straight back to the game).
+void fe_command_slot_save(int slot);
+// Loads a slot (a numbered one becomes the current slot) and closes the menu; on failure the
+// loader has opened its message box.
+void fe_command_slot_load(int slot);

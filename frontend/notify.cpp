@@ -1,0 +1,54 @@
+// Telling the user something: the notification, the confirmation with the action it guards, and
+// the message box.
+#include "frontend/notify.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "frontend/app.h"
+#include "frontend/commands.h"
+#include "frontend/files.h"
+#include "frontend/game.h"
+
+void fe_toast(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.toast.text, sizeof g_app.toast.text, format, args);
+  va_end(args);
+  g_app.toast.expires = fe_now() + 2 * g_app.perf_freq;
+  fe_log("%s", g_app.toast.text);
+}
+
+void fe_confirm(int action, int argument, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.confirm.question, sizeof g_app.confirm.question, format, args);
+  va_end(args);
+  g_app.confirm.action = action;
+  g_app.confirm.argument = argument;
+  g_app.screens.selected[FE_SCREEN_CONFIRM] = FE_ANSWER_NO;
+  fe_screen_push(FE_SCREEN_CONFIRM);
+}
+
+void fe_message_box(const char* title, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(g_app.message.text, sizeof g_app.message.text, format, args);
+  va_end(args);
+  std::snprintf(g_app.message.title, sizeof g_app.message.title, "%s", title);
+  fe_log("%s: %s", g_app.message.title, g_app.message.text);
+  if (!g_app.menu_open)
+    fe_menu_open(FE_SCREEN_MESSAGE);
+  else
+    fe_screen_push(FE_SCREEN_MESSAGE);
+}
+
+void fe_confirm_answer(bool yes) {
+  fe_screen_pop();
+  if (yes) fe_command_run(g_app.confirm.action, g_app.confirm.argument);
+}
+
+void fe_message_close() {
+  fe_screen_pop();
+  fe_menu_after_last_screen();
+}
