@@ -8,7 +8,7 @@
 namespace {
 
 // The game texture's colour behind an open menu.
-constexpr Uint8 dim_red = 90, dim_green = 90, dim_blue = 100;
+constexpr Uint8 DIM_RED = 90, DIM_GREEN = 90, DIM_BLUE = 100;
 
 fe_picture_place current_place() {
   const adapter* d = g_app.desc;
@@ -181,7 +181,7 @@ void fe_draw_picture(int W, int H, bool dimmed) {
   SDL_Rect rect = fe_picture_layout(current_place(), W, H);
   double angle = s.rotation * 90.0;
   if (dimmed)
-    SDL_SetTextureColorMod(g_app.game_texture, dim_red, dim_green, dim_blue);
+    SDL_SetTextureColorMod(g_app.game_texture, DIM_RED, DIM_GREEN, DIM_BLUE);
   else
     SDL_SetTextureColorMod(g_app.game_texture, 255, 255, 255);
   SDL_RenderCopyEx(g_app.renderer, g_app.game_texture, nullptr, &rect, angle, nullptr,

@@ -29,7 +29,7 @@ uint32_t shadow_channel(uint32_t c5, int32_t delta, bool wrap) {
   return static_cast<uint32_t>(std::clamp(c, 0, 255));
 }
 
-void rebuild_shadow_table(shadow_table* t) {
+void rebuild_shadow_table(render_shadow_table* t) {
   // Each channel depends on its own five bits only: three small tables, then every entry.
   const bool wrap = t->wrap != 0;
   uint32_t red[32], green[32], blue[32];
@@ -54,7 +54,7 @@ void update_shadow_tables(render_work* w, const render_kernels* k, const video_s
       d[c] = std::clamp(d[c], -255, 255);
     }
     w->shadow_active[g] = active;
-    shadow_table* t = &w->shadow[g];
+    render_shadow_table* t = &w->shadow[g];
     const bool same_key = t->red == d[0] && t->green == d[1] && t->blue == d[2] && t->wrap == wrap;
     if (same_key && (t->valid || !k->shadow_colours)) continue;
     t->red = d[0];
@@ -68,7 +68,7 @@ void update_shadow_tables(render_work* w, const render_kernels* k, const video_s
 
 void add_entry(render_work* w, uint32_t key, int32_t sprite, uint32_t code, uint32_t colour) {
   if (w->count >= RENDER_MAX_ENTRIES) return;
-  w->entries[w->count] = draw_entry{key, sprite, code, colour};
+  w->entries[w->count] = render_draw_entry{key, sprite, code, colour};
   w->count++;
 }
 
@@ -138,7 +138,7 @@ void paint_draw_list(render_work* w, const render_kernels* k, const video_state*
   const uint8_t enables = v->priorel_regs[45];
   const uint8_t r33 = v->priorel_regs[33];
   for (int i = 0; i < w->count; i++) {
-    const draw_entry* e = &w->entries[static_cast<uint32_t>(w->order[i])];
+    const render_draw_entry* e = &w->entries[static_cast<uint32_t>(w->order[i])];
     if (e->sprite < 0) {
       const int layer = static_cast<int>(e->code);
       if (!(enables & (1u << layer))) continue;

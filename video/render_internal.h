@@ -18,14 +18,14 @@ inline constexpr int RENDER_ROW_PAD =
 // One shadow group's colour table, indexed by a 15-bit colour (5 bits a channel), with the
 // key it was built for. Kernels that work the sum out per channel read the key alone, and for
 // them the colours are not built (valid stays 0 until kernels that read them run).
-struct shadow_table {
+struct render_shadow_table {
   int32_t red, green, blue;  // deltas clamped to -255..255
   int32_t wrap;              // Blendel register 15 AND 0x20
   int32_t valid;
   uint32_t colour[32768];
 };
 
-struct draw_entry {
+struct render_draw_entry {
   uint32_t key;
   int32_t sprite;   // word index of the sprite's word 0, -1 for a layer
   uint32_t code;    // the sprite's word 1, or the layer number
@@ -35,11 +35,11 @@ struct draw_entry {
 struct render_work {
   uint32_t frame[RENDER_WORK_H][RENDER_WORK_W];
   uint32_t palette[2048];
-  shadow_table shadow[3];
+  render_shadow_table shadow[3];
   bool shadow_active[3];
   uint8_t sprite_pri[VIDEO_WIDTH * VIDEO_HEIGHT + RENDER_ROW_PAD];
   uint16_t shadow_pri[VIDEO_WIDTH * VIDEO_HEIGHT + RENDER_ROW_PAD];
-  draw_entry entries[RENDER_MAX_ENTRIES];
+  render_draw_entry entries[RENDER_MAX_ENTRIES];
   uint64_t order[RENDER_MAX_ENTRIES];  // key << 32 | entry number, sorted descending
   int count;
 };
@@ -123,8 +123,8 @@ struct render_layer_ctx {
 struct render_pass_ctx {
   const uint8_t* sprites;
   uint32_t sprite_count;
-  const uint32_t* palette;     // palette base of the sprite
-  const shadow_table* shadow;  // shadow table of the pass's group
+  const uint32_t* palette;            // palette base of the sprite
+  const render_shadow_table* shadow;  // shadow table of the pass's group
   uint32_t alpha;
   uint32_t pen_low, pen_span;  // pens drawn: pen_low .. pen_low + pen_span
   uint32_t order;              // order byte
@@ -153,7 +153,7 @@ struct render_kernels {
                      uint32_t u, int x0, int x1);
   // One cell of a sprite pass, by render_op.
   void (*sprite_cell[3])(render_work* w, const render_pass_ctx& c, const render_cell& cell);
-  // The shadow cells read shadow_table::colour; otherwise only the table's key.
+  // The shadow cells read render_shadow_table::colour; otherwise only the table's key.
   bool shadow_colours;
 };
 
@@ -171,4 +171,4 @@ bool render_use_path(render_path path);
 void render_layer(render_work* w, const render_kernels* k, const video_state* v,
                   const video_graphics* gfx, int layer, uint32_t alpha);
 void render_sprite_pass(render_work* w, const render_kernels* k, const video_state* v,
-                        const video_graphics* gfx, const draw_entry* e);
+                        const video_graphics* gfx, const render_draw_entry* e);

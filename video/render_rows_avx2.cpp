@@ -202,7 +202,7 @@ RENDER_AVX2 void shadow_cell(render_work* w, const render_pass_ctx& ctx, const r
   const __m256i priority = _mm256_set1_epi16(static_cast<short>(c.shadow_mark >> 8));
   const __m256i mark = _mm256_set1_epi16(static_cast<short>(c.shadow_mark));
   const __m256i low_byte = _mm256_set1_epi16(0xFF);
-  const shadow_table* t = c.shadow;
+  const render_shadow_table* t = c.shadow;
   const bool wrap = t->wrap != 0;
   const __m256i add =
       wrap ? channels(t->red, t->green, t->blue)

@@ -115,7 +115,7 @@ void draw_sprite(render_work* w, const video_state* v, const render_pass_ctx& c,
 }  // namespace
 
 void render_sprite_pass(render_work* w, const render_kernels* k, const video_state* v,
-                        const video_graphics* gfx, const draw_entry* e) {
+                        const video_graphics* gfx, const render_draw_entry* e) {
   uint32_t mode = (e->key >> 4) & 15;
   const uint32_t order = (e->key >> 16) & 0xFF;
   const uint32_t pri = e->key >> 24;
