@@ -360,14 +360,18 @@ bool fe_write_new(const char* path, const void* bytes, std::uint64_t length) {
 namespace {
 
 // The largest process number the system hands out; the kernel's own limit when it cannot be read.
+// Read once: a sweep asks for every name that looks like a temporary.
 long pid_max() {
-  constexpr long PID_MAX_LIMIT = 4194304;
-  long max = 0;
-  if (std::FILE* f = std::fopen("/proc/sys/kernel/pid_max", "re")) {
-    if (std::fscanf(f, "%ld", &max) != 1) max = 0;
-    std::fclose(f);
-  }
-  return max > 0 && max <= PID_MAX_LIMIT ? max : PID_MAX_LIMIT;
+  static const long max = [] {
+    constexpr long PID_MAX_LIMIT = 4194304;
+    long value = 0;
+    if (std::FILE* f = std::fopen("/proc/sys/kernel/pid_max", "re")) {
+      if (std::fscanf(f, "%ld", &value) != 1) value = 0;
+      std::fclose(f);
+    }
+    return value > 0 && value <= PID_MAX_LIMIT ? value : PID_MAX_LIMIT;
+  }();
+  return max;
 }
 
 // Reads the decimal number of [p, end) as written by "%ld" or "%u": digits without a leading
