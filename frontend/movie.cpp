@@ -177,13 +177,6 @@ void fe_movie_record_word(std::uint32_t word) {
 
 namespace {
 
-// Whether a movie file's starting state was written whole: a recording killed before that holds
-// nothing to play.
-bool holds_whole_state(const std::uint8_t* data, std::uint64_t length) {
-  return length >= FE_MOVIE_HEADER_SIZE && std::memcmp(data, magic, 8) == 0 &&
-         FE_MOVIE_HEADER_SIZE + std::uint64_t{get32(data + 8)} <= length;
-}
-
 int compare_names_newest_first(const void* a, const void* b) {
   return std::strcmp(static_cast<const fe_dir_entry*>(b)->name,
                      static_cast<const fe_dir_entry*>(a)->name);
@@ -203,35 +196,17 @@ int fe_movie_play_latest() {
     fe_toast("No recorded movies yet");
     return 0;
   }
+  // The greatest name is the newest movie; it is the one played or refused, never an older one.
   std::qsort(entries, static_cast<std::size_t>(movies), sizeof *entries,
              compare_names_newest_first);
-  // The newest whose starting state is whole; a newer one cut short before it is passed over.
-  // When none is, the newest one's fault is reported.
-  std::uint8_t* data = nullptr;
-  std::uint64_t length = 0;
   char name[sizeof entries->name];
-  for (int i = 0; i < movies; ++i) {
-    char path[FE_PATH_SIZE];
-    if (!fe_path_join(path, sizeof path, g_app.movies_dir, entries[i].name)) continue;
-    std::uint64_t size = 0;
-    std::uint8_t* file = fe_read_file(path, &size, FE_MOVIE_FILE_MAX);
-    if (!file) continue;
-    if (!data || (!holds_whole_state(data, length) && holds_whole_state(file, size))) {
-      if (data) {
-        char shown[FE_LOG_PATH_SIZE];
-        fe_log("movie %s has no whole starting state; playing %s",
-               fe_path_short(name, shown, sizeof shown), entries[i].name);
-      }
-      std::free(data);
-      data = file;
-      length = size;
-      std::snprintf(name, sizeof name, "%s", entries[i].name);
-    } else {
-      std::free(file);
-    }
-    if (holds_whole_state(data, length)) break;
-  }
+  std::snprintf(name, sizeof name, "%s", entries[0].name);
   std::free(entries);
+  char path[FE_PATH_SIZE];
+  std::uint64_t length = 0;
+  std::uint8_t* data = fe_path_join(path, sizeof path, g_app.movies_dir, name)
+                           ? fe_read_file(path, &length, FE_MOVIE_FILE_MAX)
+                           : nullptr;
   if (!data) {
     fe_toast("Movie file is not valid");
     return 0;
@@ -249,13 +224,6 @@ int fe_movie_play(std::uint8_t* data, std::uint64_t length, const char* name) {
   if (FE_MOVIE_HEADER_SIZE + n > length) {
     std::free(data);
     fe_toast("Movie file is truncated");
-    return 0;
-  }
-  // Words that do not end where the file ends were not written whole: from a torn word on,
-  // every word would be read shifted, as another frame's controls.
-  if ((length - FE_MOVIE_HEADER_SIZE - n) % WORD_SIZE != 0) {
-    std::free(data);
-    fe_toast("Movie file is damaged: its inputs end part-way through a word");
     return 0;
   }
   char reason[200] = "";

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "frontend/app.h"
+#include "frontend/files.h"
 
 namespace {
 
@@ -221,6 +222,17 @@ void fe_display_apply(unsigned parts) {
 
 void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
                     int req_w, int req_h, int* w, int* h) {
+  // A multiple whose window would be wider or taller than FE_WINDOW_SIDE_MAX is brought down to
+  // the largest that is not: SDL creates no larger window, further on the sizes would overflow
+  // an int, and the desktop fit below would step down from a multiple in the millions one by
+  // one. No screen comes near it.
+  double widest = native_h * (aspect > 1.0 ? aspect : 1.0);
+  if (widest > 0 && *scale * widest > FE_WINDOW_SIDE_MAX) {
+    int largest = static_cast<int>(FE_WINDOW_SIDE_MAX / widest);
+    if (largest < 1) largest = 1;
+    fe_log("window scale %d is too large for any window; using %d", *scale, largest);
+    *scale = largest;
+  }
   auto compute = [&] {
     *h = *scale * native_h;
     *w = static_cast<int>(*h * aspect + 0.5);

@@ -51,9 +51,12 @@ void fe_display_apply(unsigned parts);
 
 // The smallest window, whether asked for (--window) or set.
 enum : int { FE_WINDOW_MIN_W = 320, FE_WINDOW_MIN_H = 240 };
+// The widest or tallest window a scale may ask for: far beyond any screen, and the largest
+// window SDL creates.
+constexpr int FE_WINDOW_SIDE_MAX = 16384;
 
 // The window size for a scale, shrinking the scale while the window would not fit the desktop
-// (desktop_w 0: unknown). A requested size of at least FE_WINDOW_MIN_W x FE_WINDOW_MIN_H wins.
+// (desktop_w 0: unknown) or a side would pass FE_WINDOW_SIDE_MAX. A requested size of at least FE_WINDOW_MIN_W x FE_WINDOW_MIN_H wins.
 void fe_window_size(int* scale, int native_h, double aspect, int desktop_w, int desktop_h,
                     int req_w, int req_h, int* w, int* h);
 

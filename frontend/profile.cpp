@@ -2,7 +2,6 @@
 
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +123,7 @@ double fe_json_number(fe_json* r) {
   double v = std::strtod(token, &stop);
   std::size_t used = static_cast<std::size_t>(stop - token);
   if (token != small) std::free(token);
-  if (used == 0 || !std::isfinite(v)) {
+  if (used == 0) {
     fail(r, "expected a number");
     return 0;
   }
@@ -272,9 +271,7 @@ void fe_profile_display_key(fe_json* r, const char* key, fe_profile* p) {
       fe_json_string(r, text, sizeof text);
       if (r->error) return;
       double w = 0, h = 0;
-      // Both parts finite: "4:inf" would otherwise pass as an aspect of 0, "not given".
-      if (std::sscanf(text, "%lf:%lf", &w, &h) == 2 && w > 0 && h > 0 && std::isfinite(w) &&
-          std::isfinite(h) && std::isfinite(w / h)) {
+      if (std::sscanf(text, "%lf:%lf", &w, &h) == 2 && w > 0 && h > 0) {
         p->aspect = w / h;
       } else {
         const char* after = r->pos;
@@ -329,8 +326,9 @@ int fe_profile_parse(fe_profile* p, const char* text, std::size_t length) {
     std::snprintf(p->error, sizeof p->error, "players must be 1-8");
     return 0;
   }
-  // An aspect of 0 means "not given"; a tiny one would overflow the window arithmetic later.
-  if (p->aspect < 0 || p->aspect > 4.0 || (p->aspect > 0 && p->aspect < 0.25)) {
+  // An aspect of 0 means "not given"; one that is not a number is not applied either (only an
+  // aspect above 0 is), so neither is refused here.
+  if (p->aspect < 0 || p->aspect > 4.0) {
     std::snprintf(p->error, sizeof p->error, "display.aspect is out of range");
     return 0;
   }

@@ -235,12 +235,12 @@ void fe_parse_args(fe_options* o, int argc, char** argv) {
         if (take_path(o, o->rom, a, value)) o->rom_named = 1;
         break;
       case FE_OPT_SCALE: {
-        // Kept within the window_scale setting's range: a huge multiple would overflow the
-        // window size arithmetic. Values below 1 mean not given.
-        // A later --scale replaces an earlier one, also when its value is not used.
+        // Taken as given: only the desktop's size limits the window (fe_window_size). Values
+        // below 1 mean not given. A later --scale replaces an earlier one, also when its value
+        // is not used.
         int n = 0;
         if (!parse_int(value, &n)) warn(o, "ignoring --scale '%s': not a number", shown(value));
-        o->scale = n <= 0 ? 0 : fe_setting_clamp(FE_SET_WINDOW_SCALE, n);
+        o->scale = n <= 0 ? 0 : n;
         break;
       }
       case FE_OPT_WINDOW: {

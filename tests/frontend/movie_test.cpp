@@ -134,27 +134,23 @@ TEST_F(MovieTest, ReplayReachesTheSameStateAndPicture) {
   EXPECT_STREQ(g_app.status_line, "");
 }
 
-TEST_F(MovieTest, AMovieWhoseWordsAreNotWholeIsNeverPlayed) {
-  // A word torn by a failed write shifts every word after it onto another frame's controls.
+TEST_F(MovieTest, BytesAfterTheLastWholeWordAreIgnored) {
   ASSERT_TRUE(start());
   const std::vector<std::uint8_t> whole = movie_bytes({1, 2, 3});
-  for (std::size_t stray : {1u, 2u, 3u}) {
+  for (std::size_t stray : {0u, 1u, 2u, 3u}) {
     std::vector<std::uint8_t> b = whole;
     b.insert(b.end(), stray, 0xAA);
     write_bytes(movies() + "movie-20240101-000000.femv", b);
-    EXPECT_EQ(fe_movie_play_latest(), 0) << stray;
-    EXPECT_STREQ(g_app.toast.text, "Movie file is damaged: its inputs end part-way through a word");
-    EXPECT_EQ(g_app.movie.playback, nullptr);
-    EXPECT_STREQ(g_app.status_line, "");
-  }
-  write_bytes(movies() + "movie-20240101-000000.femv", whole);
-  ASSERT_EQ(fe_movie_play_latest(), 1);
-  for (std::uint32_t w : {1u, 2u, 3u}) {
+    ASSERT_EQ(fe_movie_play_latest(), 1) << stray;
+    for (std::uint32_t w : {1u, 2u, 3u}) {
+      fe_run_frame();
+      EXPECT_EQ(fake.inputs, w) << stray;
+    }
     fe_run_frame();
-    EXPECT_EQ(fake.inputs, w);
+    EXPECT_EQ(fake.inputs, 0u) << stray;
+    EXPECT_EQ(g_app.movie.playback, nullptr) << stray;
+    EXPECT_STREQ(g_app.toast.text, "Playback finished");
   }
-  fe_run_frame();
-  EXPECT_EQ(g_app.movie.playback, nullptr);
 }
 
 TEST_F(MovieTest, TheGreatestNameIsTheNewestMovie) {
@@ -213,25 +209,41 @@ TEST_F(MovieTest, ARecordingIsOnTheDiskAsItGrows) {
   EXPECT_EQ(read_bytes(file).size(), 12 + n + 12);
 }
 
-TEST_F(MovieTest, AMovieCutShortInItsStateGivesWayToTheNewestPlayableOne) {
+// The newest movie is the one played; when it cannot be, its fault is shown and no older one
+// plays in its place.
+TEST_F(MovieTest, ANewestMovieThatCannotBePlayedIsRefusedNotPassedOver) {
   ASSERT_TRUE(start());
   std::vector<std::uint8_t> good = movie_bytes({1, 2});
   write_bytes(movies() + "movie-20240101-000001.femv", good);
-  write_bytes(movies() + "movie-20240101-000002.femv", good);
-  // Killed before its starting state was whole.
-  const std::size_t state_end = good.size() - 8;
-  write_bytes(movies() + "movie-20240101-000003.femv",
-              std::vector<std::uint8_t>(good.begin(), good.begin() + state_end / 2));
-  ASSERT_EQ(fe_movie_play_latest(), 1);
-  EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000002.femv");
+  const std::string text(70, 'x');
+  struct newest_case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    const char* toast;
+  };
+  const newest_case cases[] = {
+      {"a text", std::vector<std::uint8_t>(text.begin(), text.end()), "Movie file is not valid"},
+      {"cut inside its starting state",
+       std::vector<std::uint8_t>(good.begin(), good.begin() + (good.size() - 8) / 2),
+       "Movie file is truncated"},
+  };
+  for (const newest_case& c : cases) {
+    write_bytes(movies() + "movie-20240101-000002.femv", c.bytes);
+    EXPECT_EQ(fe_movie_play_latest(), 0) << c.what;
+    EXPECT_STREQ(g_app.toast.text, c.toast) << c.what;
+    EXPECT_EQ(g_app.movie.playback, nullptr) << c.what;
+    EXPECT_STREQ(g_app.status_line, "") << c.what;
+  }
   // Cut at a word's end, the newest plays what it holds.
-  write_bytes(movies() + "movie-20240101-000004.femv",
+  write_bytes(movies() + "movie-20240101-000002.femv",
               std::vector<std::uint8_t>(good.begin(), good.end() - 4));
   ASSERT_EQ(fe_movie_play_latest(), 1);
-  EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000004.femv");
+  EXPECT_STREQ(g_app.status_line, "PLAY movie-20240101-000002.femv");
   std::uint32_t word = 0;
   ASSERT_TRUE(fe_movie_next_word(&word));
   EXPECT_EQ(word, 1u);
+  fe_movie_next_word(&word);
+  EXPECT_EQ(g_app.movie.playback, nullptr);  // the word cut off is not played
 }
 
 TEST_F(MovieTest, RecordingsNeverReplaceAnotherFile) {

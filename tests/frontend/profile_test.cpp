@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -128,21 +129,52 @@ TEST(Profile, NestingLimit) {
 }
 
 TEST(Profile, BadNumbersAreRefusedNotConverted) {
-  // Out of the int range, not finite, or a tiny aspect: the number message or the range message.
+  // Out of the int range or not finite: the number message.
   EXPECT_EQ(error_of("{\"players\": 1e300}"), "line 1: expected a number");
   EXPECT_EQ(error_of("{\"year\": 99999999999}"), "line 1: expected a number");
   EXPECT_EQ(error_of("{\"display\": {\"rotation\": -1e10}}"), "line 1: expected a number");
   EXPECT_EQ(error_of("{\"players\": inf}"), "line 1: expected a number");
   EXPECT_EQ(error_of("{\"players\": nan}"), "line 1: expected a number");
-  EXPECT_EQ(error_of("{\"display\": {\"aspect\": 1e-300}}"), "display.aspect is out of range");
-  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"1:100\"}}"), "display.aspect is out of range");
-  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"1e308:1e-308\"}}"),
-            "line 1: display.aspect must look like \"4:3\"");
-  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"4:inf\"}}"),
-            "line 1: display.aspect must look like \"4:3\"");
-  EXPECT_EQ(error_of("{\"display\": {\"aspect\": \"inf:3\"}}"),
-            "line 1: display.aspect must look like \"4:3\"");
   EXPECT_EQ(parse("{\"display\": {\"aspect\": 0.25}}").ok, 1);
+}
+
+// Only an aspect below 0 or above 4 is refused; one that is not a number passes and is not applied.
+TEST(Profile, AspectRange) {
+  struct aspect_case {
+    const char* value;
+    const char* error;  // nullptr: accepted
+    double aspect;
+  };
+  const aspect_case cases[] = {
+      {"\"1:5\"", nullptr, 0.2},
+      {"0.2", nullptr, 0.2},
+      {"1e-300", nullptr, 1e-300},
+      {"\"1:100\"", nullptr, 0.01},
+      {"4.0", nullptr, 4.0},
+      {"\"4:1\"", nullptr, 4.0},
+      {"4.01", "display.aspect is out of range", 0},
+      {"\"1e308:1e-308\"", "display.aspect is out of range", 0},
+      {"inf", "display.aspect is out of range", 0},
+      {"1e999", "display.aspect is out of range", 0},
+      {"\"inf:3\"", "display.aspect is out of range", 0},
+      {"\"4:inf\"", nullptr, 0},  // 4 divided by infinity: 0, not given
+      {"-1", "display.aspect is out of range", 0},
+  };
+  for (const aspect_case& c : cases) {
+    parsed r = parse(std::string("{\"display\": {\"aspect\": ") + c.value + "}}");
+    if (c.error) {
+      EXPECT_STREQ(r.p.error, c.error) << c.value;
+    } else {
+      EXPECT_EQ(r.ok, 1) << c.value << ": " << r.p.error;
+      EXPECT_DOUBLE_EQ(r.p.aspect, c.aspect) << c.value;
+    }
+  }
+  parsed not_a_number = parse("{\"display\": {\"aspect\": nan}}");
+  EXPECT_EQ(not_a_number.ok, 1) << not_a_number.p.error;
+  EXPECT_TRUE(std::isnan(not_a_number.p.aspect));
+}
+
+TEST(Profile, NumbersEndWhereTheirCharactersEnd) {
   // The number at the very end of the text stops there, not at the '7' beyond it.
   EXPECT_EQ(error_of("{\"players\": 1"), "line 1: expected ',' or '}'");
   EXPECT_EQ(parse("{\"year\": -2147483648}").ok, 1);

@@ -56,8 +56,9 @@ TEST(CommandLine, Table) {
   EXPECT_EQ(parse({"--scale", "4"}).scale, 4);
   EXPECT_EQ(parse({"--scale", "0"}).scale, 0);
   EXPECT_EQ(parse({"--scale", "-3"}).scale, 0);
-  EXPECT_EQ(parse({"--scale", "99999999999999999999"}).scale, 8);  // clamped to the setting's range
-  EXPECT_EQ(parse({"--scale", "2000000000"}).scale, 8);
+  EXPECT_EQ(parse({"--scale", "10"}).scale, 10);  // taken as given: only the desktop limits it
+  EXPECT_EQ(parse({"--scale", "2000000000"}).scale, 2000000000);
+  EXPECT_EQ(parse({"--scale", "99999999999999999999"}).scale, INT_MAX);
   EXPECT_EQ(parse({"--scale", "5", "--scale"}).scale, 5);
   EXPECT_EQ(parse({"--scale", "5", "--scale", "0"}).scale, 0);  // later wins, and 0 is not used
   EXPECT_EQ(parse({"--scale", "5", "--scale", "x"}).scale, 0);
@@ -188,6 +189,10 @@ TEST(WindowSize, ScaleShrinksToTheDesktop) {
       {3, 1280, 800, 1280, 800, 3, 1280, 800},
       {3, 1280, 800, 300, 200, 3, 896, 672},  // too small: ignored
       {3, 1280, 800, 320, 240, 3, 320, 240},
+      {10, 4096, 3072, 0, 0, 10, 2987, 2240},           // above the settings' range: kept
+      {2000000000, 1920, 1080, 0, 0, 4, 1195, 896},     // no overflow on the way down
+      {2000000000, 0, 0, 0, 0, 54, 16128, 12096},       // the largest window a scale may ask for
+      {INT_MAX, 0, 0, 1280, 800, 54, 1280, 800},
   };
   for (const row& r : rows) {
     int scale = r.scale, w = 0, h = 0;
@@ -492,9 +497,15 @@ TEST_F(RunTest, SettingsCommandLineAndScaleReduction) {
   EXPECT_EQ(g_app.current_slot, 7);
   int w = 0, h = 0;
   SDL_GetWindowSize(g_app.window, &w, &h);
+  // The largest multiple whose window fits the desktop, whatever the settings' range.
+  SDL_DisplayMode desktop{};
+  ASSERT_EQ(SDL_GetDesktopDisplayMode(0, &desktop), 0);
   int scale = g_app.settings.window_scale;
-  EXPECT_GE(scale, 1);
-  EXPECT_LE(scale, 8);
+  auto fits = [&](int s) {
+    return s * 48 <= desktop.h - 80 && static_cast<int>(s * 48 * 4.0 / 3.0 + 0.5) <= desktop.w - 40;
+  };
+  EXPECT_TRUE(fits(scale));
+  EXPECT_FALSE(fits(scale + 1));
   EXPECT_EQ(h, scale * 48);
   g_app.quit = 1;
   fe_shutdown();
@@ -620,6 +631,23 @@ TEST_F(RunTest, ProfileSearchAndApplication) {
                                  " rejected: players must be 1-8 (using adapter defaults)"));
   g_app.quit = 1;
   fe_shutdown();
+}
+
+// A profile aspect is applied when it is above 0; one that is not a number leaves the game's own.
+TEST_F(RunTest, ProfileAspectIsAppliedOnlyAboveZero) {
+  const double own = 4.0 / 3.0;
+  struct aspect_case {
+    const char* value;
+    double applied;
+  };
+  for (const aspect_case& c : {aspect_case{"0.2", 0.2}, aspect_case{"nan", own}}) {
+    write_text(path("aspect.json"), std::string("{\"display\": {\"aspect\": ") + c.value + "}}");
+    int status = -1;
+    ASSERT_TRUE(start({"--windowed", "--profile", path("aspect.json")}, &status)) << c.value;
+    EXPECT_DOUBLE_EQ(g_app.desc->aspect, c.applied) << c.value;
+    g_app.quit = 1;
+    fe_shutdown();
+  }
 }
 
 TEST_F(RunTest, RewindSettingFollowsTheFeature) {
