@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/startup.h"
 
 struct temp_home {
   std::string dir;

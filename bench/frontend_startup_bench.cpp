@@ -15,6 +15,7 @@
 #include "frontend/app.h"
 #include "frontend/frame.h"
 #include "frontend/picture.h"
+#include "frontend/startup.h"
 #include "tests/frontend/fake_adapter.h"
 #ifdef GORLUND_ROMSET_ARCHIVE
 #include "board/adapter.h"

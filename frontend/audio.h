@@ -2,7 +2,42 @@
 // game's 16-bit stereo to whatever the device accepted.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
+
+// Keeping the device queue at the latency target: the game's sound is resampled by the pacing's
+// known ratio (the base), nudged slowly by the queue's level.
+struct fe_audio_rate {
+  double base;   // output frames per frame of the game's sound at the pacing's rate
+  double level;  // queued bytes over the target, averaged over about half a second (1: on target)
+  double nudge;  // from the level alone: within FE_AUDIO_MAX_NUDGE of 0, moving slowly
+};
+
+// Position of the resampler between calls: the next output frame lies `position` input frames
+// after the first frame of the next call (-1 < position <= 0: between the last frame of this call,
+// kept in `last`, and the first of the next).
+struct fe_audio_stretch_state {
+  double position;
+  std::int16_t last[2];
+};
+
+struct fe_audio_state {
+  SDL_AudioDeviceID device;  // 0 when no device is open
+  SDL_AudioStream* stream;
+  SDL_AudioSpec obtained;
+  std::int32_t drops;
+  std::int32_t underruns;
+  fe_audio_rate rate;
+  fe_audio_stretch_state stretch;
+  std::uint32_t queued_after;        // bytes queued when the last frame's sound had gone in
+  std::uint64_t queued_at;           // performance counter then (set with it, also by priming)
+  std::int32_t events_logged;        // underruns and drops described in the log so far
+  double ratio;                      // output frames per frame of the game's sound, last frame
+  std::int16_t scratch[4096 * 2];    // volume-scaled copy of one frame's sound
+  std::int16_t stretched[4448 * 2];  // the same resampled: room for 4096 frames stretched by 8.5%
+  std::uint8_t chunk[16384];         // output taken from the stream, one queue call at a time
+};
 
 // Device buffer in sample frames for a latency target in milliseconds.
 int fe_audio_buffer_frames(int latency_ms);

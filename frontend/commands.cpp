@@ -5,12 +5,14 @@
 
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/files.h"
 #include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/movie.h"
 #include "frontend/notify.h"
 #include "frontend/picture.h"
 #include "frontend/rom.h"
+#include "frontend/screens.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"
 
@@ -88,4 +90,22 @@ void fe_command_slot_load(int slot) {
   if (!fe_state_load_slot(slot)) return;
   if (slot != 0) g_app.current_slot = slot;
   fe_menu_close();
+}
+
+void fe_confirm_answer(bool yes) {
+  fe_screen_pop();
+  if (yes) fe_command_run(g_app.confirm.action, g_app.confirm.argument);
+}
+
+void fe_rom_switch_confirmed() {
+  char path[FE_PATH_SIZE];
+  std::snprintf(path, sizeof path, "%s", g_app.pending_rom);
+  fe_game_stop(g_app.settings.autosave_menu);
+  if (fe_rom_load(path)) {
+    fe_settings_save();
+    fe_toast("ROM ready: %s", fe_path_basename(path));
+    fe_menu_main_only();
+  } else {
+    fe_message_box("ROM not usable", "%s", g_app.rom_status);
+  }
 }

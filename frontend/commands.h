@@ -4,6 +4,10 @@
 
 // Carries out a confirmed action (fe_confirm_action) with its argument.
 void fe_command_run(int action, int argument);
+// The confirmation was answered: it leaves the stack, then Yes runs its action.
+void fe_confirm_answer(bool yes);
+// The confirmed switch (the switch_rom action): ends the game and loads the pending archive.
+void fe_rom_switch_confirmed();
 
 // Saves the game into a slot, makes it the current slot and leaves the Save State screen (from
 // the in-game menu, straight back to the game).

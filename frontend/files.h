@@ -5,7 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-struct fe_dir_entry;
+enum : int { FE_PATH_SIZE = 2048 };  // every path buffer: 2047 characters and the terminator
+
+struct fe_dir_entry {
+  char name[512];
+  std::int32_t is_dir;
+};
+
 
 void fe_log_open(const char* path);
 void fe_log_close();

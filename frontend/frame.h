@@ -4,7 +4,23 @@
 
 #include <cstdint>
 
-#include "frontend/app.h"
+// One compressed snapshot in one heap block: this header, then packed_length bytes of zlib data.
+struct fe_rewind_entry {
+  std::uint32_t raw_length;
+  std::uint32_t packed_length;
+};
+
+struct fe_rewind_ring {
+  fe_rewind_entry** entries;  // none while the history is off
+  std::uint64_t* sizes;       // block size of each entry
+  std::int32_t capacity;
+  std::int32_t head;  // oldest entry
+  std::int32_t count;
+  std::uint64_t bytes;
+  std::uint64_t budget;
+  std::int32_t rewinding;
+  std::int32_t game_seen;  // a game ran at the previous check: every new run restarts the history
+};
 
 enum : int {
   FE_REWIND_CAPACITY = 4096,  // entries; one every 4 frames

@@ -4,7 +4,27 @@
 #include <cstddef>
 #include <cstdint>
 
-struct fe_ini;
+// One (section, key, value) of the settings store: offsets of NUL-terminated texts in the
+// store's text buffer (fe_ini_section, fe_ini_key and fe_ini_value give the texts).
+struct fe_ini_entry {
+  std::uint32_t section;  // at most 47 bytes; entries of one section may share the text
+  std::uint32_t key;      // at most 63 bytes
+  std::uint32_t value;    // at most 2047 bytes
+  std::uint32_t known;    // set by the program since the file was read, not only read from it
+};
+
+struct fe_ini {
+  fe_ini_entry* entries;
+  std::int32_t count;
+  std::int32_t capacity;
+  std::int32_t* index;        // the entry numbers sorted by section and key; capacity of them
+  char* text;                 // the texts of the entries; offset 0 holds the empty text
+  std::uint64_t text_used;    // bytes of `text` in use
+  std::uint64_t text_size;    // bytes of `text` allocated
+  std::uint64_t text_stale;   // bytes in use that no entry refers to any more (replaced values)
+  std::int32_t ended_early;   // a file loaded into the store held a NUL byte: its text ended there
+  std::int32_t unread_lines;  // lines of a loaded file that a rewrite drops (comments among them)
+};
 
 // Reads the file's settings into the store: lines end at LF, CR or CRLF; any number of leading
 // byte-order marks are skipped. Any count of keys costs n log n, whatever the keys are.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "frontend/app.h"
 #include "frontend/files.h"
 
 namespace {

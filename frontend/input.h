@@ -6,11 +6,42 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/app.h"
-
 enum : int {
+  FE_MAX_INPUTS = 40,  // adapter input rows the frontend can bind
+  FE_MAX_PADS = 8,
   FE_CONTROLLER_AXIS_BASE = 100,  // controller field 100 + 2 x axis + direction: an axis direction
   FE_BINDING_NAME_SIZE = 48,
+};
+
+// Key and alternate key: SDL scancodes 0-511, -1 none. Controller: -1 none, 0-99 a button,
+// 100 + 2 x axis + direction (1 positive) an axis direction.
+struct fe_binding {
+  std::int32_t key;
+  std::int32_t alt_key;
+  std::int32_t controller;
+};
+
+enum fe_hotkey : int {
+  FE_HOTKEY_MENU,
+  FE_HOTKEY_QUICK_SAVE,
+  FE_HOTKEY_QUICK_LOAD,
+  FE_HOTKEY_SLOT_PREV,
+  FE_HOTKEY_SLOT_NEXT,
+  FE_HOTKEY_SCREENSHOT,
+  FE_HOTKEY_FULLSCREEN,
+  FE_HOTKEY_REWIND,
+  FE_HOTKEY_PAUSE,
+  FE_HOTKEY_TOGGLE_FPS,
+  FE_HOTKEY_RESET,
+  FE_HOTKEY_COUNT,
+};
+
+struct fe_input_state {
+  std::uint32_t word;                  // input word of the last frame
+  std::int32_t pulse[FE_MAX_INPUTS];   // frames left of a running pulse
+  std::int32_t prev[FE_MAX_INPUTS];    // held in the previous frame (pulse edges)
+  std::int32_t combo_prev;             // menu shortcut held in the previous pass
+  std::int32_t ignore_until_released;  // active bindings do not count while set
 };
 
 // Axis deflection threshold for a dead zone in percent (30 gives 9830).

@@ -12,8 +12,10 @@
 #include "frontend/notify.h"
 #include "frontend/picture.h"
 #include "frontend/rom.h"
+#include "frontend/screens.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
+#include "frontend/startup.h"
 #include "frontend/state.h"
 #include "frontend/ui/ui.h"
 

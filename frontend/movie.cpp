@@ -14,7 +14,7 @@
 #include "frontend/files.h"
 #include "frontend/input.h"
 #include "frontend/notify.h"
-#include "frontend/state.h"
+#include "frontend/state_file.h"
 
 namespace {
 

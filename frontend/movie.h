@@ -4,13 +4,27 @@
 
 #include <cstdint>
 
-#include "frontend/state.h"
+#include <cstdio>
+
+#include "frontend/files.h"
+#include "frontend/state_file.h"
 
 enum : std::uint32_t { FE_MOVIE_HEADER_SIZE = 12 };  // magic "FEMOVIE1", container length
 
 // Largest movie read: its starting state and a whole day of input words at 60 frames a second.
 constexpr std::uint64_t FE_MOVIE_FILE_MAX =
     FE_MOVIE_HEADER_SIZE + FE_STATE_FILE_MAX + std::uint64_t{4} * 60 * 60 * 60 * 24;
+
+struct fe_movie_state {
+  std::FILE* recording;
+  std::uint8_t* playback;
+  std::uint64_t playback_size;
+  std::uint64_t playback_pos;
+  char recording_path[FE_PATH_SIZE];
+  // Bytes of the recording known to be in its file: the header, the starting state and every
+  // whole word written so far. A failed write cuts the file back to this.
+  std::uint64_t recorded_bytes;
+};
 
 // Ends a recording (its file closed, "Recording saved") or a playback ("Playback finished"), and
 // clears the status line.

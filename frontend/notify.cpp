@@ -1,14 +1,12 @@
-// Telling the user something: the notification, the confirmation with the action it guards, and
-// the message box.
+// Telling the user something: the notification, the confirmation and the message box.
 #include "frontend/notify.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 #include "frontend/app.h"
-#include "frontend/commands.h"
 #include "frontend/files.h"
-#include "frontend/game.h"
+#include "frontend/screens.h"
 
 void fe_toast(const char* format, ...) {
   va_list args;
@@ -41,11 +39,6 @@ void fe_message_box(const char* title, const char* format, ...) {
     fe_menu_open(FE_SCREEN_MESSAGE);
   else
     fe_screen_push(FE_SCREEN_MESSAGE);
-}
-
-void fe_confirm_answer(bool yes) {
-  fe_screen_pop();
-  if (yes) fe_command_run(g_app.confirm.action, g_app.confirm.argument);
 }
 
 void fe_message_close() {

@@ -4,6 +4,38 @@
 // menus draw the two dialogs and report how they were answered.
 #pragma once
 
+#include <cstdint>
+
+struct fe_toast_state {
+  char text[160];
+  std::uint64_t expires;
+};
+
+enum fe_confirm_action : std::int32_t {
+  FE_CONFIRM_PLAY_MOVIE,
+  FE_CONFIRM_EXIT,
+  FE_CONFIRM_MAIN_MENU,
+  FE_CONFIRM_RESTART,
+  FE_CONFIRM_LOAD_SLOT,
+  FE_CONFIRM_OVERWRITE_SLOT,
+  FE_CONFIRM_NEW_GAME,
+  FE_CONFIRM_RESET_SETTINGS,
+  FE_CONFIRM_RESET_CONTROLS,
+  FE_CONFIRM_DELETE_SLOT,
+  FE_CONFIRM_SWITCH_ROM,
+};
+
+struct fe_confirm_state {
+  std::int32_t action;  // fe_confirm_action
+  std::int32_t argument;
+  char question[256];
+};
+
+struct fe_message_state {
+  char title[64];
+  char text[700];
+};
+
 // The argument of FE_CONFIRM_PLAY_MOVIE: the latest recording is played.
 inline constexpr int FE_MOVIE_LATEST = 99;
 
@@ -11,15 +43,14 @@ inline constexpr int FE_MOVIE_LATEST = 99;
 enum : int { FE_ANSWER_YES = 0, FE_ANSWER_NO = 1 };
 
 void fe_toast(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Asks the question; Yes runs the action (fe_confirm_action) with its argument.
+// Asks the question; Yes runs the action (fe_confirm_action) with its argument (fe_confirm_answer,
+// commands.h).
 void fe_confirm(int action, int argument, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 // Opens the menu with the message box when it is closed.
 void fe_message_box(const char* title, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
-// The confirmation was answered: it leaves the stack, then Yes runs its action.
-void fe_confirm_answer(bool yes);
 // The message box was closed: it leaves the stack, and a stack left empty goes back to the running
 // game or to the Main Menu.
 void fe_message_close();

@@ -3,8 +3,36 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
-struct fe_profile;
+enum fe_feature : int {
+  FE_FEATURE_SAVE_STATES,
+  FE_FEATURE_REWIND,
+  FE_FEATURE_NVRAM,
+  FE_FEATURE_INPUT_MOVIES,
+  FE_FEATURE_GADGETS,
+  FE_FEATURE_INPUT_DISPLAY,
+  FE_FEATURE_SCREENSHOTS,
+  FE_FEATURE_WIDESCREEN,
+  FE_FEATURE_COUNT,
+};
+
+struct fe_profile {
+  std::int32_t ok;
+  char path[512];
+  char id[32];
+  char title[96];
+  char subtitle[128];
+  char manufacturer[96];
+  char year[16];
+  char rom_hint[64];
+  double aspect;               // width / height, 0 when not given
+  std::int32_t rotation;       // -1 when not given
+  std::int32_t players;        // 0 when not given
+  std::int32_t integer_scale;  // -1 not given, 0 false, 1 true
+  std::int32_t features[FE_FEATURE_COUNT];
+  char error[256];
+};
 
 struct fe_json {
   const char* start;  // for line numbers

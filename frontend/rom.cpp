@@ -11,7 +11,6 @@
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/frame.h"
-#include "frontend/game.h"
 #include "frontend/notify.h"
 #include "frontend/settings.h"
 
@@ -181,19 +180,6 @@ void fe_rom_switch(const char* path) {
     fe_settings_save();
     fe_toast("ROM ready: %s", name);
     leave_screen();
-  } else {
-    fe_message_box("ROM not usable", "%s", g_app.rom_status);
-  }
-}
-
-void fe_rom_switch_confirmed() {
-  char path[FE_PATH_SIZE];
-  std::snprintf(path, sizeof path, "%s", g_app.pending_rom);
-  fe_game_stop(g_app.settings.autosave_menu);
-  if (fe_rom_load(path)) {
-    fe_settings_save();
-    fe_toast("ROM ready: %s", fe_path_basename(path));
-    fe_menu_main_only();
   } else {
     fe_message_box("ROM not usable", "%s", g_app.rom_status);
   }

@@ -8,8 +8,6 @@ enum : int { FE_NVRAM_MAX = 65536 };
 
 int fe_rom_load(const char* path);
 void fe_rom_switch(const char* path);
-// The confirmed switch (the switch_rom action): ends the game and loads the pending archive.
-void fe_rom_switch_confirmed();
 // The EEPROM image's file; false, and an empty path, when it does not fit.
 bool fe_nvram_path(char* out, std::size_t size);
 // Whether a file of the EEPROM folder has the name of an EEPROM file of this game.

@@ -3,7 +3,81 @@
 
 #include <cstdint>
 
-#include "frontend/app.h"
+#include "frontend/input.h"
+
+enum : int {
+  FE_MAX_DSW = 4,
+  FE_PLAYER_SLOTS = 4,
+};
+
+// The gadgets: the built-in ones first, then up to 8 of the adapter's readouts.
+enum fe_builtin_gadget : int {
+  FE_GADGET_FPS,
+  FE_GADGET_FRAME_TIME,
+  FE_GADGET_INPUT_DISPLAY,
+  FE_BUILTIN_GADGETS,
+};
+enum : int { FE_GADGET_COUNT = FE_BUILTIN_GADGETS + 8 };
+
+// The spots a gadget's position names, and its sizes.
+enum fe_gadget_spot : int {
+  FE_SPOT_TOP_LEFT,
+  FE_SPOT_TOP_RIGHT,
+  FE_SPOT_BOTTOM_LEFT,
+  FE_SPOT_BOTTOM_RIGHT,
+  FE_SPOT_TOP_CENTRE,
+  FE_SPOT_BOTTOM_CENTRE,
+  FE_GADGET_SPOTS,
+};
+enum fe_gadget_size : int { FE_GADGET_SMALL, FE_GADGET_MEDIUM, FE_GADGET_LARGE, FE_GADGET_SIZES };
+
+struct fe_gadget_config {
+  std::int32_t enabled;
+  std::int32_t position;  // fe_gadget_spot, as stored (unchecked)
+  std::int32_t size;      // fe_gadget_size, as stored (unchecked)
+  std::int32_t offset_x;
+  std::int32_t offset_y;
+};
+
+struct fe_settings {
+  std::int32_t fullscreen;
+  std::int32_t window_scale;
+  std::int32_t scale_mode;
+  std::int32_t aspect_mode;
+  std::int32_t filter;
+  std::int32_t vsync;
+  std::int32_t pacing;  // 1 display sync, anything else exact game rate
+  std::int32_t scanlines;
+  std::int32_t mask;
+  std::int32_t mask_strength;
+  std::int32_t brightness;
+  std::int32_t gamma;
+  std::int32_t border;
+  std::int32_t rotation;
+  std::int32_t volume;
+  std::int32_t mute;
+  std::int32_t latency_ms;
+  char device[256];
+  std::int32_t accent;
+  std::int32_t autosave_exit;
+  std::int32_t autosave_menu;
+  std::int32_t pause_on_focus_loss;
+  std::int32_t rewind;
+  std::int32_t rewind_mb;
+  std::int32_t deadzone;
+  std::int32_t menu_combo;
+  std::int32_t controller[FE_PLAYER_SLOTS];  // -1 automatic, else an open controller's index
+  std::uint16_t dsw[FE_MAX_DSW];
+  fe_gadget_config gadgets[FE_GADGET_COUNT];
+};
+
+struct fe_hotkey_def {
+  const char* id;     // settings key in [hotkeys]
+  const char* label;  // shown by the Hotkeys screen
+  std::int32_t key;
+  std::int32_t alt_key;
+};
+extern const fe_hotkey_def fe_hotkeys[FE_HOTKEY_COUNT];
 
 // Every integer setting: the rows of fe_setting_rows, in the order a new settings.ini lists them
 // (the audio device and the slot come between them, see fe_setting_row::then).

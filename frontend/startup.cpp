@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "frontend/app.h"
 #include "frontend/audio.h"
 #include "frontend/files.h"
 #include "frontend/frame.h"
@@ -23,6 +24,7 @@
 #include "frontend/ini.h"
 #include "frontend/profile.h"
 #include "frontend/rom.h"
+#include "frontend/screens.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/state.h"

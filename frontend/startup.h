@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdio>
 
-#include "frontend/app.h"
+#include "frontend/adapter.h"
+#include "frontend/files.h"
+#include "frontend/profile.h"
 
 enum : int { FE_MAX_WARNINGS = 32, FE_WARNING_SIZE = 160 };
 
@@ -107,3 +109,20 @@ int fe_rom_places(char (*places)[FE_PATH_SIZE], const char* name, const char* ba
 // The first of the usual places holding the archive `name`; false when none does.
 bool fe_rom_search(char* out, std::size_t size, const char* name, const char* base,
                    const char* data_dir);
+
+// The program's phases.
+
+// The frontend's entry: start-up, the main loop pass by pass (fe_loop_pass, loop.h), shut-down.
+// Returns the exit status.
+int fe_main(const adapter* desc, int argc, char** argv);
+
+// Start-up. Returns true when the main loop should run; otherwise fe_main returns *status at once
+// (0 after --help, 1 when start-up failed).
+bool fe_startup(const adapter* desc, int argc, char** argv, int* status);
+
+// Shut-down after the loop ended; returns the exit status.
+int fe_shutdown();
+
+// Ends the program after this pass with status 1 and logs why: a run bounded by --frames whose
+// game cannot start or has stopped.
+void fe_exit_failure(const char* reason);

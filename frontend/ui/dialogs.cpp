@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "frontend/app.h"
+#include "frontend/commands.h"
 #include "frontend/notify.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"

@@ -20,3 +20,6 @@ const char* ui_gadget_size_name(std::int32_t size);
 // The players the menus and the input display show: the descriptor's count limited to 1-4
 // (2 when it gives none).
 int ui_player_count();
+
+// The on-screen gadgets over the running game.
+void ui_draw_gadgets();

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/screens.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 

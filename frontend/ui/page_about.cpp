@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
+#include "frontend/screens.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 

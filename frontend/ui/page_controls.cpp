@@ -6,9 +6,9 @@
 #include <cstdio>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/notify.h"
+#include "frontend/screens.h"
 #include "frontend/settings.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"

@@ -46,9 +46,6 @@ void live_preview() {
   SDL_RenderSetViewport(g_app.renderer, nullptr);
 }
 
-int sdl_device_count() { return SDL_GetNumAudioDevices(0); }
-const char* sdl_device_name(int index) { return SDL_GetAudioDeviceName(index, 0); }
-
 // The index of the device the setting names (the last one of that name), -1 for none.
 int current_device(int n) {
   const char* wanted = g_app.settings.device;
@@ -68,8 +65,6 @@ void reopen_audio() {
 }
 
 }  // namespace
-
-ui_audio_devices g_ui_audio_devices = {sdl_device_count, sdl_device_name};
 
 void fe_menu_display() {
   fe_settings& s = g_app.settings;

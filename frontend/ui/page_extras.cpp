@@ -4,9 +4,9 @@
 
 #include "frontend/app.h"
 #include "frontend/frame.h"
-#include "frontend/game.h"
 #include "frontend/movie.h"
 #include "frontend/notify.h"
+#include "frontend/screens.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/ui/settings_pages.h"

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
+#include "frontend/screens.h"
 #include "frontend/settings.h"
 #include "frontend/ui/gadgets.h"
 #include "frontend/ui/settings_pages.h"

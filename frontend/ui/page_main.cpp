@@ -8,6 +8,7 @@
 #include "frontend/files.h"
 #include "frontend/game.h"
 #include "frontend/notify.h"
+#include "frontend/screens.h"
 #include "frontend/state.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"

@@ -10,9 +10,9 @@
 
 #include "frontend/app.h"
 #include "frontend/files.h"
-#include "frontend/game.h"
 #include "frontend/notify.h"
 #include "frontend/rom.h"
+#include "frontend/screens.h"
 #include "frontend/ui/settings_pages.h"
 #include "frontend/ui/ui.h"
 

@@ -5,8 +5,8 @@
 
 #include "frontend/app.h"
 #include "frontend/commands.h"
-#include "frontend/game.h"
 #include "frontend/notify.h"
+#include "frontend/screens.h"
 #include "frontend/state.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"

@@ -1,7 +1,7 @@
 #include "frontend/ui/settings_pages.h"
 
 #include "frontend/app.h"
-#include "frontend/game.h"
+#include "frontend/screens.h"
 #include "frontend/settings.h"
 #include "frontend/ui/ui.h"
 
@@ -27,3 +27,12 @@ bool ui_setting_row(int id, const char* label, const char* value, int enabled, c
 bool ui_named_setting_row(int id, const char* label, const char* help) {
   return ui_setting_row(id, label, fe_setting_name(id), 1, help);
 }
+
+namespace {
+
+int sdl_device_count() { return SDL_GetNumAudioDevices(0); }
+const char* sdl_device_name(int index) { return SDL_GetAudioDeviceName(index, 0); }
+
+}  // namespace
+
+ui_audio_devices g_ui_audio_devices = {sdl_device_count, sdl_device_name};

@@ -1,7 +1,7 @@
 // The menus and on-screen UI: the built-in font and text drawing, the filled shapes, the
 // immediate-mode widgets, one function per screen and the window composition. Everything here
 // runs on the main thread and works on g_app; the screen stack the pages push and pop is the
-// frontend's (frontend/game.h).
+// frontend's (frontend/screens.h).
 #pragma once
 
 #include <SDL.h>
@@ -130,14 +130,8 @@ void fe_menu_message();
 void fe_menu_key_capture();
 void fe_menu_gadget_edit();
 
-// Runs the function of a screen id.
-void ui_run_screen(int screen);
-
 // The key capture takes an event while its screen is on top.
 void ui_key_capture_event(const SDL_Event& event);
-
-// The on-screen gadgets over the running game.
-void ui_draw_gadgets();
 
 // Window composition, one pass of it: background, picture, menus, banners and notices.
 void fe_draw_window();

@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
+#include "frontend/screens.h"
 #include "frontend/ui/trace.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
@@ -67,33 +67,6 @@ std::uint32_t ui_accent() {
 
 std::uint32_t ui_accent_alpha(std::uint32_t alpha) {
   return (ui_accent() & 0x00FFFFFFu) | alpha << 24;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Screens
-
-void ui_run_screen(int screen) {
-  switch (screen) {
-    case FE_SCREEN_MAIN_MENU: fe_menu_main(); break;
-    case FE_SCREEN_PAUSED: fe_menu_paused(); break;
-    case FE_SCREEN_DISPLAY: fe_menu_display(); break;
-    case FE_SCREEN_AUDIO: fe_menu_audio(); break;
-    case FE_SCREEN_CONTROLS: fe_menu_controls(); break;
-    case FE_SCREEN_PLAYER_CONTROLLERS: fe_menu_player_controllers(); break;
-    case FE_SCREEN_HOTKEYS: fe_menu_hotkeys(); break;
-    case FE_SCREEN_GAMEPLAY: fe_menu_gameplay(); break;
-    case FE_SCREEN_GADGETS: fe_menu_gadgets(); break;
-    case FE_SCREEN_EXTRAS: fe_menu_extras(); break;
-    case FE_SCREEN_ABOUT: fe_menu_about(); break;
-    case FE_SCREEN_SAVE_STATE: fe_menu_slots(1); break;
-    case FE_SCREEN_LOAD_STATE: fe_menu_slots(0); break;
-    case FE_SCREEN_ROM_SELECTION: fe_menu_rom_browser(); break;
-    case FE_SCREEN_CONFIRM: fe_menu_confirm(); break;
-    case FE_SCREEN_MESSAGE: fe_menu_message(); break;
-    case FE_SCREEN_KEY_CAPTURE: fe_menu_key_capture(); break;
-    case FE_SCREEN_GADGET_EDIT: fe_menu_gadget_edit(); break;
-    default: break;
-  }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,8 +6,9 @@
 #include <iterator>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
 #include "frontend/picture.h"
+#include "frontend/screens.h"
+#include "frontend/ui/gadgets.h"
 #include "frontend/ui/style.h"
 #include "frontend/ui/ui.h"
 
@@ -155,6 +156,31 @@ bool draw_backdrop(int W, int H) {
   return true;
 }
 
+// Runs the function of a screen id.
+void run_screen(int screen) {
+  switch (screen) {
+    case FE_SCREEN_MAIN_MENU: fe_menu_main(); break;
+    case FE_SCREEN_PAUSED: fe_menu_paused(); break;
+    case FE_SCREEN_DISPLAY: fe_menu_display(); break;
+    case FE_SCREEN_AUDIO: fe_menu_audio(); break;
+    case FE_SCREEN_CONTROLS: fe_menu_controls(); break;
+    case FE_SCREEN_PLAYER_CONTROLLERS: fe_menu_player_controllers(); break;
+    case FE_SCREEN_HOTKEYS: fe_menu_hotkeys(); break;
+    case FE_SCREEN_GAMEPLAY: fe_menu_gameplay(); break;
+    case FE_SCREEN_GADGETS: fe_menu_gadgets(); break;
+    case FE_SCREEN_EXTRAS: fe_menu_extras(); break;
+    case FE_SCREEN_ABOUT: fe_menu_about(); break;
+    case FE_SCREEN_SAVE_STATE: fe_menu_slots(1); break;
+    case FE_SCREEN_LOAD_STATE: fe_menu_slots(0); break;
+    case FE_SCREEN_ROM_SELECTION: fe_menu_rom_browser(); break;
+    case FE_SCREEN_CONFIRM: fe_menu_confirm(); break;
+    case FE_SCREEN_MESSAGE: fe_menu_message(); break;
+    case FE_SCREEN_KEY_CAPTURE: fe_menu_key_capture(); break;
+    case FE_SCREEN_GADGET_EDIT: fe_menu_gadget_edit(); break;
+    default: break;
+  }
+}
+
 // The top screen, with the page beneath an overlay drawn first without input. An overlay alone
 // on the stack has the Main Menu beneath it (the screen of an empty stack).
 void run_top_screen() {
@@ -165,11 +191,11 @@ void run_top_screen() {
     fe_menu_input_consume();
     --s.depth;
     int beneath = fe_screen_current();
-    if (is_page(beneath)) ui_run_screen(beneath);
+    if (is_page(beneath)) run_screen(beneath);
     ++s.depth;
     g_app.menu_input = saved;
   }
-  ui_run_screen(top);
+  run_screen(top);
   if (g_app.menu_open && s.depth == 0) {
     if (g_app.running)
       fe_menu_close();

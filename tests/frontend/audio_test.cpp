@@ -8,7 +8,7 @@
 #include "frontend/app.h"
 #include "frontend/audio.h"
 #include "frontend/frame.h"
-#include "frontend/game.h"
+#include "frontend/screens.h"
 #include "tests/frontend/play_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include "frontend/game.h"
 #include "frontend/files.h"
 #include "frontend/rom.h"
+#include "frontend/screens.h"
 #include "frontend/state.h"
 #include "tests/frontend/frontend_test.h"
 

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
 #include "frontend/input.h"
 #include "frontend/loop.h"
+#include "frontend/screens.h"
 #include "tests/frontend/play_fixture.h"
 
 namespace {

@@ -9,9 +9,10 @@
 
 #include "frontend/app.h"
 #include "frontend/frame.h"
-#include "frontend/game.h"
 #include "frontend/loop.h"
 #include "frontend/picture.h"
+#include "frontend/screens.h"
+#include "frontend/startup.h"
 #include "frontend/state.h"
 #include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"

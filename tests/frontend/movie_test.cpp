@@ -17,6 +17,7 @@
 #include "frontend/movie.h"
 #include "frontend/picture.h"
 #include "frontend/screenshot.h"
+#include "frontend/startup.h"
 #include "frontend/state.h"
 #include "tests/frontend/play_fixture.h"
 

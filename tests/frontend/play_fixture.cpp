@@ -1,3 +1,4 @@
+#include "frontend/startup.h"
 #include "tests/frontend/play_fixture.h"
 
 #include <gtest/gtest.h>

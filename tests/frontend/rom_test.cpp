@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/commands.h"
 #include "frontend/files.h"
 #include "frontend/notify.h"
 #include "frontend/rom.h"

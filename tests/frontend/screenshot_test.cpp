@@ -10,6 +10,7 @@
 #include "frontend/frame.h"
 #include "frontend/picture.h"
 #include "frontend/screenshot.h"
+#include "frontend/startup.h"
 #include "tests/frontend/play_fixture.h"
 
 namespace {

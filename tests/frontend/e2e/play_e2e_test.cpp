@@ -23,6 +23,7 @@
 #include "frontend/movie.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
+#include "frontend/startup.h"
 #include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"
 

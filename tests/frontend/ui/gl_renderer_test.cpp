@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
 #include "frontend/loop.h"
+#include "frontend/screens.h"
+#include "frontend/startup.h"
 #include "frontend/ui/ui.h"
 #include "tests/frontend/ui/page_fixture.h"
 

@@ -4,9 +4,10 @@
 #include <string>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
 #include "frontend/input.h"
+#include "frontend/screens.h"
 #include "frontend/settings.h"
+#include "frontend/startup.h"
 #include "tests/frontend/ui/menu_play_fixture.h"
 
 namespace {

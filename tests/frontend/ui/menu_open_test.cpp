@@ -1,6 +1,7 @@
 // Every way into the menu over a running game holds it the same way: inputs released, audio
 // paused; and a menu left with no screen falls back as the window composition decides.
 #include "frontend/game.h"
+#include "frontend/screens.h"
 #include "tests/frontend/play_fixture.h"
 
 namespace {

@@ -15,6 +15,8 @@
 #include "frontend/game.h"
 #include "frontend/notify.h"
 #include "frontend/rom.h"
+#include "frontend/screens.h"
+#include "frontend/startup.h"
 #include "frontend/state.h"
 #include "tests/frontend/ui/menu_play_fixture.h"
 

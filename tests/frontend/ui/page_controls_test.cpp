@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
 #include "tests/frontend/fake_adapter.h"
 #include "tests/frontend/ui/page_fixture.h"
 

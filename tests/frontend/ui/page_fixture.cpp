@@ -1,8 +1,9 @@
+#include "frontend/screens.h"
+#include "frontend/startup.h"
 #include "tests/frontend/ui/page_fixture.h"
 
 #include <algorithm>
 
-#include "frontend/game.h"
 #include "tests/frontend/fake_adapter.h"
 
 std::ostream& operator<<(std::ostream& out, const page_row& row) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/app.h"
-#include "frontend/game.h"
+#include "frontend/screens.h"
 #include "frontend/ui/ui.h"
 #include "tests/frontend/play_fixture.h"
 

@@ -7,6 +7,8 @@
 
 #include "frontend/app.h"
 #include "frontend/game.h"
+#include "frontend/screens.h"
+#include "frontend/startup.h"
 #include "frontend/state.h"
 #include "tests/frontend/ui/menu_play_fixture.h"
 

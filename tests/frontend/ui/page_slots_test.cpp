@@ -12,6 +12,7 @@
 #include "frontend/app.h"
 #include "frontend/frame.h"
 #include "frontend/game.h"
+#include "frontend/screens.h"
 #include "frontend/state.h"
 #include "tests/frontend/ui/menu_play_fixture.h"
 

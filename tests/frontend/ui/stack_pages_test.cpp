@@ -2,8 +2,8 @@
 // the page that drew it, and an overlay draws the page beneath it without input.
 #include <algorithm>
 
-#include "frontend/game.h"
 #include "frontend/notify.h"
+#include "frontend/screens.h"
 #include "tests/frontend/ui/page_fixture.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "frontend/game.h"
+#include "frontend/screens.h"
 #include "tests/frontend/ui/ui_fixture.h"
 
 namespace {

@@ -1,3 +1,5 @@
+#include "frontend/screens.h"
+#include "frontend/startup.h"
 #include "tests/frontend/ui/screens/screens.h"
 
 #include <SDL.h>
