@@ -2,6 +2,7 @@
 // word of every frame after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frontend/state.h"
@@ -11,6 +12,9 @@ enum : std::uint32_t { FE_MOVIE_HEADER_SIZE = 12 };  // magic "FEMOVIE1", contai
 // Largest movie read: its starting state and a whole day of input words at 60 frames a second.
 constexpr std::uint64_t FE_MOVIE_FILE_MAX =
     FE_MOVIE_HEADER_SIZE + FE_STATE_FILE_MAX + std::uint64_t{4} * 60 * 60 * 60 * 24;
+
+// The length of the longest name of a movie file.
+std::size_t fe_movie_name_max();
 
 // Ends a recording (its file closed, "Recording saved") or a playback ("Playback finished"), and
 // clears the status line.
