@@ -89,8 +89,8 @@ struct fe_app {
   char screenshots_dir[FE_PATH_SIZE];
   char movies_dir[FE_PATH_SIZE];
   char log_path[FE_PATH_SIZE];
-  // Another instance holds the data folder (its lock file): this one writes none of the files
-  // they share (settings.ini, the EEPROM files, the automatic save and the slots), and its log
+  // Another instance holds the data folder's lock, or no lock could be taken on it: this one
+  // writes none of the files they share (settings.ini, the EEPROM files, the automatic save and the slots), and its log
   // goes to the error stream only.
   std::int32_t data_folder_busy;
 

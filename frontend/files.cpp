@@ -359,11 +359,13 @@ bool fe_write_new(const char* path, const void* bytes, std::uint64_t length) {
 
 namespace {
 
+// The kernel's own limit on process numbers.
+constexpr long PID_MAX_LIMIT = 4194304;
+
 // The largest process number the system hands out; the kernel's own limit when it cannot be read.
 // Read once: a sweep asks for every name that looks like a temporary.
 long pid_max() {
   static const long max = [] {
-    constexpr long PID_MAX_LIMIT = 4194304;
     long value = 0;
     if (std::FILE* f = std::fopen("/proc/sys/kernel/pid_max", "re")) {
       if (std::fscanf(f, "%ld", &value) != 1) value = 0;
@@ -415,40 +417,53 @@ bool temporary_parts(const char* name, char* target, std::size_t size, long* pid
   return true;
 }
 
-// Removes the temporary file when no writer holds it; true when it was removed.
-bool remove_if_unheld(const char* path) {
-  int fd = open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Removes the temporary file `name` of the folder `dir` when no writer holds it; true when it
+// was removed. A link is never followed: only a regular file of that name is removed.
+bool remove_if_unheld(int dir, const char* name) {
+  int fd = openat(dir, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return false;
   struct stat held, named;
   // The lock is ours, and the name still leads to the file locked: its writer has ended.
   bool removed = fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
-                 flock(fd, LOCK_EX | LOCK_NB) == 0 && lstat(path, &named) == 0 &&
-                 same_file(held, named) && unlink(path) == 0;
+                 flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                 fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 && same_file(held, named) &&
+                 unlinkat(dir, name, 0) == 0;
   close(fd);
   return removed;
 }
 
 }  // namespace
 
+std::size_t fe_temporary_extra() {
+  static const std::size_t extra = static_cast<std::size_t>(std::snprintf(
+      nullptr, 0, TEMPORARY_FORMAT, "", PID_MAX_LIMIT, static_cast<unsigned>(UINT_MAX)));
+  return extra;
+}
+
 void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name)) {
-  DIR* dir = folder[0] ? opendir(folder) : nullptr;
-  if (!dir) return;
+  // The folder named, not one a link in its place leads to (a trailing '/' names the folder the
+  // path leads to); its files are taken from it, wherever a link may lead meanwhile.
+  int fd = folder[0] ? open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
+  if (!dir) {
+    if (fd >= 0) close(fd);
+    return;
+  }
   while (struct dirent* d = readdir(dir)) {
     char target[sizeof d->d_name];
     long owner = 0;
     if (!temporary_parts(d->d_name, target, sizeof target, &owner) || !is_target(target)) continue;
-    char full[FE_PATH_SIZE];
     struct stat st;
-    if (!fe_path_join(full, sizeof full, folder, d->d_name) || lstat(full, &st) != 0 ||
-        !S_ISREG(st.st_mode))
-      continue;
+    if (fstatat(fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     // A process of that number that runs here may be its writer: its file is not even tried.
     // Where the number says nothing (the writer runs in another PID namespace) the lock decides.
     if (kill(static_cast<pid_t>(owner), 0) == 0 || errno != ESRCH) continue;
-    char shown[FE_LOG_PATH_SIZE];
-    if (remove_if_unheld(full))
+    if (remove_if_unheld(fd, d->d_name)) {
+      char full[FE_PATH_SIZE + sizeof d->d_name], shown[FE_LOG_PATH_SIZE];
+      fe_path_join(full, sizeof full, folder, d->d_name);
       fe_log("removed %s, left behind by an interrupted save",
              fe_path_short(full, shown, sizeof shown));
+    }
   }
   closedir(dir);
 }
@@ -471,30 +486,53 @@ const char* fe_name_match(const char* name, const char* format, const char* text
       p += n;
       continue;
     }
-    int width = 0;
-    while (*f == '0') ++f;
-    while (*f >= '1' && *f <= '9') width = width * 10 + (*f++ - '0');
-    int least = width, most = width;
+    // A number of exactly `digits` digits, within [least, most] (decimal ones only).
+    int digits = 0;
+    long least = 0, most = LONG_MAX;
     bool hex = false;
-    if (width > 0) {  // printf's 32-bit numbers
+    while (*f == '0') ++f;
+    while (*f >= '1' && *f <= '9') digits = digits * 10 + (*f++ - '0');
+    if (digits > 0) {  // printf's, of numbers that never need more digits than the width
       hex = *f == 'X';
       if (!hex && *f != 'd' && *f != 'u') return nullptr;
-      most = hex ? 8 : 10;
-    } else if (*f == 'Y') {
-      least = most = 4;
-    } else if (*f && std::strchr("mdHMS", *f)) {
-      least = most = 2;
-    } else {
-      return nullptr;  // a conversion no name of ours uses
+    } else {  // strftime's, of the numbers of a date and a time
+      static const struct {
+        char conversion;
+        int digits;
+        long least, most;
+      } times[] = {{'Y', 4, 0, 9999}, {'m', 2, 1, 12}, {'d', 2, 1, 31},
+                   {'H', 2, 0, 23},   {'M', 2, 0, 59}, {'S', 2, 0, 60}};
+      for (const auto& t : times) {
+        if (*f != t.conversion) continue;
+        digits = t.digits;
+        least = t.least;
+        most = t.most;
+      }
+      if (digits == 0) return nullptr;  // a conversion no name of ours uses
     }
-    int digits = 0;
-    while (digits < most && ((p[digits] >= '0' && p[digits] <= '9') ||
-                             (hex && p[digits] >= 'A' && p[digits] <= 'F')))
-      ++digits;
-    if (digits < least) return nullptr;
-    p += digits;
+    long value = 0;
+    for (int i = 0; i < digits; ++i, ++p) {
+      if (*p >= '0' && *p <= '9')
+        value = value * 10 + (*p - '0');
+      else if (!hex || *p < 'A' || *p > 'F')
+        return nullptr;
+    }
+    if (!hex && (value < least || value > most)) return nullptr;
   }
   return p;
+}
+
+std::size_t fe_time_name_max(const char* format) {
+  // strftime's numbers have fixed widths: any time of a four-digit year gives the longest text.
+  std::tm last{};
+  last.tm_year = 9999 - 1900;
+  last.tm_mon = 11;
+  last.tm_mday = 31;
+  last.tm_hour = 23;
+  last.tm_min = 59;
+  last.tm_sec = 59;
+  char text[FE_PATH_SIZE];
+  return std::strftime(text, sizeof text, format, &last);
 }
 
 bool fe_name_fits(const char* name, const char* format, const char* text) {
@@ -502,15 +540,11 @@ bool fe_name_fits(const char* name, const char* format, const char* text) {
   return rest && !*rest;
 }
 
-int fe_lock_file(const char* path) {
-  int fd = open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+int fe_lock_folder(const char* path) {
+  // The folder's own descriptor: the lock goes with the folder, whatever becomes of the names in
+  // it. Opening a folder for reading needs no right to write it.
+  int fd = open(path, O_RDONLY | O_DIRECTORY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return -1;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    errno = EINVAL;
-    return -1;
-  }
   while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     int error = errno;

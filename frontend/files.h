@@ -50,20 +50,28 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 // file is replaced (anything else at the target is refused, logged); it keeps its permissions.
 // The temporary file holds an advisory lock (flock) for as long as it has its temporary name.
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length);
+// The most characters the name of a temporary file of fe_write_atomic adds to its target's path.
+std::size_t fe_temporary_extra();
 // Removes from the folder (not its subfolders) the temporary files fe_write_atomic left behind
 // for targets whose names `is_target` accepts (an interrupted save leaves one): only those whose
-// lock can be taken, so a writer still at work, in whatever process, keeps its file.
+// lock can be taken, so a writer still at work, in whatever process, keeps its file. No link is
+// followed: neither one in place of the folder (a path ending in '/' names the folder it leads
+// to) nor one in place of a file.
 void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name));
 // Whether `name` is one that `format` gives: its text as it stands, "%%" a '%', "%s" the text
-// `text`, a conversion with a width ("%02d", "%03u", "%08X") that many or more decimal (for X
-// upper-case hexadecimal) digits, and one without a width strftime's: %Y four digits, %m, %d,
-// %H, %M and %S two. fe_name_match matches the start of the name and gives the rest, or null.
+// `text`, a conversion with a width ("%02d", "%03u", "%08X") exactly that many decimal (for X
+// upper-case hexadecimal) digits (the program's numbers in names never need more), and one
+// without a width strftime's: %Y four digits, %m (01-12), %d (01-31), %H (00-23), %M (00-59)
+// and %S (00-60) two. fe_name_match matches the start of the name and gives the rest, or null.
 bool fe_name_fits(const char* name, const char* format, const char* text);
 const char* fe_name_match(const char* name, const char* format, const char* text);
-// Takes the advisory lock of the lock file at `path` (created when missing) without waiting: its
-// descriptor, held until it is closed; -1 when another open file holds it (errno EWOULDBLOCK)
-// or it cannot be taken.
-int fe_lock_file(const char* path);
+// The length of the text strftime gives for a name's `format` (of the conversions above).
+std::size_t fe_time_name_max(const char* format);
+// Takes the advisory lock (flock) of the folder at `path` without waiting: the descriptor of the
+// folder itself, held until it is closed, so that no file put in, taken out of or replaced in it
+// lets a second holder in. -1 when another open file holds it (errno EWOULDBLOCK) or it cannot
+// be taken (errno says why).
+int fe_lock_folder(const char* path);
 // Writes a new file; false when something exists at the path already.
 bool fe_write_new(const char* path, const void* bytes, std::uint64_t length);
 

@@ -20,6 +20,11 @@ namespace {
 
 const char magic[8] = {'F', 'E', 'M', 'O', 'V', 'I', 'E', '1'};
 constexpr int MAX_SUFFIX = 99;  // recordings started within one second: _02 to _99
+// A movie's name: the local time (strftime), then ".femv", or "_NN.femv" for the later
+// recordings of one second.
+constexpr char MOVIE_STEM_FORMAT[] = "movie-%Y%m%d-%H%M%S";
+constexpr char MOVIE_FORMAT[] = "%s.femv";
+constexpr char MOVIE_SUFFIX_FORMAT[] = "%s_%02u.femv";
 // Bytes of one frame's input word.
 constexpr std::uint32_t WORD_SIZE = 4;
 
@@ -44,12 +49,12 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
   std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  std::strftime(stem, sizeof stem, "movie-%Y%m%d-%H%M%S", &local);
+  std::strftime(stem, sizeof stem, MOVIE_STEM_FORMAT, &local);
   for (int n = 1; n <= MAX_SUFFIX; ++n) {
     if (n == 1)
-      std::snprintf(name, name_size, "%s.femv", stem);
+      std::snprintf(name, name_size, MOVIE_FORMAT, stem);
     else
-      std::snprintf(name, name_size, "%s_%02u.femv", stem, static_cast<unsigned>(n) % 100u);
+      std::snprintf(name, name_size, MOVIE_SUFFIX_FORMAT, stem, static_cast<unsigned>(n) % 100u);
     if (!fe_data_file(path, path_size, g_app.movies_dir, name)) {
       errno = ENAMETOOLONG;
       return nullptr;
@@ -101,6 +106,12 @@ void stop_recording_after_error(int error) {
 }
 
 }  // namespace
+
+std::size_t fe_movie_name_max() {
+  // The name with a suffix, the longer one.
+  return fe_time_name_max(MOVIE_STEM_FORMAT) +
+         static_cast<std::size_t>(std::snprintf(nullptr, 0, MOVIE_SUFFIX_FORMAT, "", MAX_SUFFIX));
+}
 
 void fe_movie_stop() {
   stop_recording();

@@ -2,8 +2,8 @@
 // word of every frame after it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-
 #include <cstdio>
 
 #include "frontend/files.h"
@@ -25,6 +25,9 @@ struct fe_movie_state {
   // whole word written so far. A failed write cuts the file back to this.
   std::uint64_t recorded_bytes;
 };
+
+// The length of the longest name of a movie file.
+std::size_t fe_movie_name_max();
 
 // Ends a recording (its file closed, "Recording saved") or a playback ("Playback finished"), and
 // clears the status line.

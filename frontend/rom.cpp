@@ -90,6 +90,11 @@ bool fe_nvram_path(char* out, std::size_t size) {
   return fe_data_file(out, size, g_app.nvram_dir, name);
 }
 
+std::size_t fe_nvram_name_max() {
+  const char* id = g_app.desc->id ? g_app.desc->id : "";
+  return static_cast<std::size_t>(std::snprintf(nullptr, 0, NVRAM_FORMAT, id, ~0u));
+}
+
 bool fe_nvram_is_name(const char* name) {
   return fe_name_fits(name, NVRAM_FORMAT, g_app.desc->id ? g_app.desc->id : "");
 }

@@ -12,4 +12,6 @@ void fe_rom_switch(const char* path);
 bool fe_nvram_path(char* out, std::size_t size);
 // Whether a file of the EEPROM folder has the name of an EEPROM file of this game.
 bool fe_nvram_is_name(const char* name);
+// The length of the name of the game's EEPROM file (of any ROM set) in the nvram folder.
+std::size_t fe_nvram_name_max();
 void fe_nvram_save();

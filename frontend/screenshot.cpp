@@ -18,6 +18,7 @@ constexpr int COMPRESSION_LEVEL = 6;
 // A screenshot's name: the local time (strftime), then the frame count within 1000.
 constexpr char TIME_FORMAT[] = "shot-%Y%m%d-%H%M%S";
 constexpr char FRAME_FORMAT[] = "-%03u.png";
+constexpr unsigned FRAME_NUMBERS = 1000;
 
 void put32be(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -95,8 +96,14 @@ void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames)
   std::tm local{};
   localtime_r(&now, &local);
   std::strftime(stem, sizeof stem, TIME_FORMAT, &local);
-  std::snprintf(frame, sizeof frame, FRAME_FORMAT, static_cast<unsigned>(total_frames % 1000));
+  std::snprintf(frame, sizeof frame, FRAME_FORMAT,
+                static_cast<unsigned>(total_frames % FRAME_NUMBERS));
   std::snprintf(out, size, "%s%s", stem, frame);
+}
+
+std::size_t fe_screenshot_name_max() {
+  return fe_time_name_max(TIME_FORMAT) +
+         static_cast<std::size_t>(std::snprintf(nullptr, 0, FRAME_FORMAT, FRAME_NUMBERS - 1));
 }
 
 bool fe_screenshot_is_name(const char* name) {

@@ -15,6 +15,8 @@ int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int heigh
 void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames);
 // Whether a file of the screenshots folder has the name of a screenshot.
 bool fe_screenshot_is_name(const char* name);
+// The length of the longest name of a screenshot.
+std::size_t fe_screenshot_name_max();
 
 // frame32 (0x00RRGGBB, before any correction) as packed RGB bytes in a new heap buffer, or null.
 std::uint8_t* fe_frame_rgb();

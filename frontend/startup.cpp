@@ -92,9 +92,8 @@ bool take_sdl_string(char* out, std::size_t size, char* sdl_text) {
 // The names of the data folder's own files and folders.
 constexpr char SETTINGS_NAME[] = "settings.ini";
 constexpr char LOG_NAME[] = "frontend.log";
-constexpr char LOCK_NAME[] = "instance.lock";  // held by the instance that writes the folder
 
-// The lock of the data folder while this process holds it, else -1.
+// The data folder's own descriptor, locked, while this process holds the folder, else -1.
 int data_lock = -1;
 
 bool is_settings_name(const char* name) { return std::strcmp(name, SETTINGS_NAME) == 0; }
@@ -321,7 +320,8 @@ bool fe_choose_data_dir(char* out, std::size_t size, const char* base, bool port
 bool fe_pref_path(char* out, std::size_t size, const char* org, const char* app) {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
-  const char* top = xdg && xdg[0] ? xdg : home && home[0] ? home : nullptr;
+  // A relative XDG_DATA_HOME is no folder: it is ignored, as if not set.
+  const char* top = xdg && xdg[0] == '/' ? xdg : home && home[0] ? home : nullptr;
   out[0] = '\0';
   if (!top) return true;
   std::size_t n = std::strlen(top);
@@ -445,20 +445,33 @@ bool fe_rom_search(char* out, std::size_t size, const char* name, const char* ba
 }
 
 bool fe_data_paths() {
-  char lock[FE_PATH_SIZE];
   const struct {
     char* out;
     const char* name;
-  } paths[] = {{g_app.settings_path, SETTINGS_NAME},
-               {g_app.states_dir, "states"},
-               {g_app.screenshots_dir, "screenshots"},
-               {g_app.nvram_dir, "nvram"},
-               {g_app.movies_dir, "movies"},
-               {g_app.log_path, LOG_NAME},
-               {lock, LOCK_NAME}};
+  } paths[] = {{g_app.settings_path, SETTINGS_NAME},   {g_app.states_dir, "states"},
+               {g_app.screenshots_dir, "screenshots"}, {g_app.nvram_dir, "nvram"},
+               {g_app.movies_dir, "movies"},           {g_app.log_path, LOG_NAME}};
   bool all_fit = true;
   for (const auto& p : paths)
     all_fit = fe_path_join(p.out, FE_PATH_SIZE, g_app.data_dir, p.name) && all_fit;
+  // The longest path each folder's writer forms in it: the file with the longest name, and the
+  // temporary name of a file saved through one.
+  const std::size_t temporary = fe_temporary_extra();
+  const struct {
+    const char* folder;  // empty: the data folder itself
+    std::size_t name;
+  } longest[] = {{"", std::strlen(SETTINGS_NAME) + temporary},
+                 {"", std::strlen(LOG_NAME)},
+                 {g_app.states_dir, fe_slot_path_max() + temporary},
+                 {g_app.nvram_dir, fe_nvram_name_max() + temporary},
+                 {g_app.screenshots_dir, fe_screenshot_name_max() + temporary},
+                 {g_app.movies_dir, fe_movie_name_max()}};
+  for (const auto& l : longest) {
+    const char* folder = l.folder[0] ? l.folder : g_app.data_dir;
+    std::size_t n = std::strlen(folder);
+    if (n == 0 || folder[n - 1] != '/') ++n;  // the separator fe_path_join adds
+    if (n + l.name >= FE_PATH_SIZE) all_fit = false;
+  }
   // A data folder whose paths do not all fit is not used at all: cut, they would name other
   // files, and without them nothing of the user's would be kept.
   if (!all_fit) {
@@ -476,18 +489,12 @@ bool fe_data_paths() {
 bool fe_data_folder_lock(char* why, std::size_t why_size) {
   fe_data_folder_release();
   g_app.data_folder_busy = 0;
-  char path[FE_PATH_SIZE];
-  if (!fe_data_file(path, sizeof path, g_app.data_dir, LOCK_NAME)) {
-    std::snprintf(why, why_size, "path too long");
-    return false;
-  }
-  data_lock = fe_lock_file(path);
+  data_lock = fe_lock_folder(g_app.data_dir);
   if (data_lock >= 0) return true;
-  if (errno == EWOULDBLOCK) {
-    g_app.data_folder_busy = 1;
-    return true;
-  }
-  std::snprintf(why, why_size, "%s", errno == EINVAL ? "not a regular file" : std::strerror(errno));
+  // Without the lock this instance cannot know that it is the only one: it writes as a second.
+  g_app.data_folder_busy = 1;
+  if (errno == EWOULDBLOCK) return true;
+  std::snprintf(why, why_size, "%s", std::strerror(errno));
   return false;
 }
 
@@ -545,9 +552,11 @@ void remove_stale_temporaries() {
   fe_slots_remove_stale_temporaries();
 }
 
-// The data folder and its paths, its lock, the log, and what the command line warned about.
-// False when the folder's path does not fit: nothing has been created then.
-bool data_folder(const adapter* desc, const fe_options& options) {
+// The data folder and its paths, its lock, the log, and what the command line warned about;
+// in `notice` what the screen is to say of the folder (empty: nothing). False when the folder's
+// path does not fit: nothing has been created then.
+bool data_folder(const adapter* desc, const fe_options& options, char* notice,
+                 std::size_t notice_size) {
   char base[FE_PATH_SIZE];
   bool base_fits = take_sdl_string(base, sizeof base, SDL_GetBasePath());
   bool appimage = std::getenv("APPIMAGE") != nullptr;
@@ -571,8 +580,17 @@ bool data_folder(const adapter* desc, const fe_options& options) {
   // stream only.
   if (!g_app.data_folder_busy) fe_log_open(g_app.log_path);
   fe_log("%s starting; data folder %s", desc->title, g_app.data_dir);
+  notice[0] = '\0';
   if (!locked)
-    fe_log("cannot lock the data folder (%s): another instance using it would go unnoticed", why);
+    std::snprintf(notice, notice_size,
+                  "Cannot lock the data folder (%s): settings and saves are not written", why);
+  else if (g_app.data_folder_busy)
+    std::snprintf(notice, notice_size,
+                  "Another instance is using the data folder: settings and saves are not written");
+  else if (access(g_app.data_dir, W_OK | X_OK) != 0)
+    std::snprintf(notice, notice_size,
+                  "Cannot write to the data folder (%s): settings and saves are not kept",
+                  std::strerror(errno));
   if (!base_fits) fe_log("executable folder path too long: nothing beside the executable is used");
   if (options.path_too_long) g_app.exit_status = 1;
   if (!g_app.data_folder_busy) remove_stale_temporaries();
@@ -758,7 +776,8 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
     return false;
   }
   if (!sdl_start(desc)) return false;
-  if (!data_folder(desc, options)) {
+  char notice[sizeof g_app.toast.text];
+  if (!data_folder(desc, options, notice, sizeof notice)) {
     SDL_Quit();
     return false;
   }
@@ -768,8 +787,8 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status) {
   if (!window_open(options) || !buffers_and_devices()) return fail_after_window();
   rom_set(options);
   if (!state_or_early_end(options)) first_screen(options);
-  if (g_app.data_folder_busy)
-    fe_toast("Another instance is using the data folder: settings and saves are not written");
+  // Said last, so that it is what the screen shows first.
+  if (notice[0]) fe_toast("%s", notice);
   g_app.last_tick = g_app.fps_window_start = fe_now();
   return true;
 }

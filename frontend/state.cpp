@@ -1,5 +1,6 @@
 #include "frontend/state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -28,8 +29,22 @@ constexpr char BUSY_REASON[] = "another instance is using the data folder";
 
 const char* game_id() { return g_app.desc->id ? g_app.desc->id : ""; }
 
+// The file name of a slot (0: the automatic save) in its folder.
+void slot_file_name(int slot, char* out, std::size_t size) {
+  if (slot == 0)
+    std::snprintf(out, size, "%s", AUTOSAVE_NAME);
+  else
+    std::snprintf(out, size, SLOT_FORMAT, slot);
+}
+
+// Exactly the names of the slots there are.
 bool is_slot_name(const char* name) {
-  return std::strcmp(name, AUTOSAVE_NAME) == 0 || fe_name_fits(name, SLOT_FORMAT, nullptr);
+  for (int slot = 0; slot < FE_SLOT_COUNT; ++slot) {
+    char file[32];
+    slot_file_name(slot, file, sizeof file);
+    if (std::strcmp(name, file) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -38,10 +53,7 @@ bool fe_slot_path(int slot, char* out, std::size_t size) {
   char name[64];
   char folder[FE_PATH_SIZE] = "";
   char file[32];
-  if (slot == 0)
-    std::snprintf(file, sizeof file, "%s", AUTOSAVE_NAME);
-  else
-    std::snprintf(file, sizeof file, SLOT_FORMAT, slot);
+  slot_file_name(slot, file, sizeof file);
   // A path that does not fit is never used cut (the slots would share one file): a folder that
   // does not fit is left empty, and the file fails with it.
   if (std::snprintf(name, sizeof name, SLOT_FOLDER_FORMAT, game_id(), fe_state_fingerprint()) <
@@ -50,6 +62,17 @@ bool fe_slot_path(int slot, char* out, std::size_t size) {
   if (!fe_data_file(out, size, folder, file)) return false;
   fe_mkdir_p(folder);
   return true;
+}
+
+std::size_t fe_slot_path_max() {
+  std::size_t file = 0;
+  for (int slot = 0; slot < FE_SLOT_COUNT; ++slot) {
+    char name[32];
+    slot_file_name(slot, name, sizeof name);
+    file = std::max(file, std::strlen(name));
+  }
+  int folder = std::snprintf(nullptr, 0, SLOT_FOLDER_FORMAT, game_id(), ~0u);
+  return static_cast<std::size_t>(folder) + 1 + file;
 }
 
 void fe_slots_remove_stale_temporaries() {

@@ -17,7 +17,10 @@ enum : int {
 // when the path does not fit: it is never used cut.
 bool fe_slot_path(int slot, char* out, std::size_t size);
 void fe_slots_scan();
-// Removes what interrupted saves left in the slot folders of this game (of every ROM set).
+// The longest path of a slot file (of any ROM set) within the states folder.
+std::size_t fe_slot_path_max();
+// Removes what interrupted saves left in the slot folders of this game (of every ROM set); a
+// link in place of a slot folder is not followed.
 void fe_slots_remove_stale_temporaries();
 // Saves the running game to a slot (0: the automatic save) and tells the user; 1 when it was
 // written, or skipped because another instance holds the data folder.

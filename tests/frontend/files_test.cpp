@@ -227,6 +227,19 @@ TEST_F(FilesTest, StaleTemporariesOfEndedProcessesAreRemoved) {
   EXPECT_TRUE(exists(path(link)));
 }
 
+// A link in place of the folder is not followed (a path ending in '/' names the folder the link
+// leads to), and the file of a temporary's name that a link leads to is never removed.
+TEST_F(FilesTest, StaleTemporariesAreNeverRemovedThroughALink) {
+  const std::string stale = "settings.ini." + std::to_string(ended_pid()) + "-0.tmp";
+  ASSERT_TRUE(fe_mkdir_p(path("real").c_str()));
+  write_text(path("real/" + stale), "partial");
+  ASSERT_EQ(symlink("real", path("link").c_str()), 0);
+  fe_remove_stale_temporaries(path("link").c_str(), settings_or_slot);
+  EXPECT_TRUE(exists(path("real/" + stale)));
+  fe_remove_stale_temporaries(path("link/").c_str(), settings_or_slot);
+  EXPECT_FALSE(exists(path("real/" + stale)));
+}
+
 // A temporary file whose lock is held belongs to a writer at work, whatever its process number
 // says (a writer in another PID namespace has a number that means nothing here).
 TEST_F(FilesTest, ALockedTemporaryIsNeverRemoved) {
@@ -276,10 +289,16 @@ TEST(NameFits, TheNamesAFormatGives) {
       {"slot%02d.fest", nullptr, "slot10.fest", true},
       {"slot%02d.fest", nullptr, "slot7.fest", false},
       {"slot%02d.fest", nullptr, "slotAB.fest", false},
+      {"slot%02d.fest", nullptr, "slot100.fest", false},  // more digits than the width
       {"shot-%Y%m%d-%H%M%S", nullptr, "shot-20240601-235959", true},
       {"shot-%Y%m%d-%H%M%S", nullptr, "shot-2024061-235959", false},
+      {"shot-%Y%m%d-%H%M%S", nullptr, "shot-20241301-120000", false},  // no month 13
+      {"shot-%Y%m%d-%H%M%S", nullptr, "shot-20240600-120000", false},  // no day 0
+      {"shot-%Y%m%d-%H%M%S", nullptr, "shot-20240601-240000", false},
+      {"shot-%Y%m%d-%H%M%S", nullptr, "shot-20240601-236000", false},
       {"-%03u.png", nullptr, "-042.png", true},
       {"-%03u.png", nullptr, "-42.png", false},
+      {"-%03u.png", nullptr, "-0042.png", false},
       {"100%%", nullptr, "100%", true},
       {"%q", nullptr, "%q", false},  // a conversion no name uses matches nothing
   };

@@ -1,4 +1,7 @@
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +18,7 @@
 #include "frontend/game.h"
 #include "frontend/ini.h"
 #include "frontend/loop.h"
+#include "frontend/movie.h"
 #include "frontend/picture.h"
 #include "frontend/rom.h"
 #include "frontend/screenshot.h"
@@ -761,8 +765,26 @@ TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
                                "screenshots/holiday.png." + e + "-1.tmp",
                                "movies/notes." + e + "-1.tmp",
                                "movies/movie-20240601-120000.femv." + e + "-1.tmp"};
+  // Names close to the program's own that it never writes: slots 01 to 10 only, 32-bit
+  // fingerprints, dates and frame numbers of three digits.
+  const std::string unwritten[] = {"states/fakegame-0123ABCD/slot00.fest." + e + "-1.tmp",
+                                   "states/fakegame-0123ABCD/slot11.fest." + e + "-1.tmp",
+                                   "states/fakegame-0123ABCD/slot001.fest." + e + "-1.tmp",
+                                   "nvram/fakegame-0123ABCD0.nv." + e + "-1.tmp",
+                                   "screenshots/shot-20241301-120000-001.png." + e + "-1.tmp",
+                                   "screenshots/shot-20240601-120000-0001.png." + e + "-1.tmp"};
   for (const std::string& f : stale) write_text(pref() + f, "partial");
   for (const std::string& f : users) write_text(pref() + f, "keep");
+  for (const std::string& f : unwritten) write_text(pref() + f, "keep");
+  // No link is followed: neither a slot folder nor a temporary that leads out of the data folder.
+  ASSERT_TRUE(fe_mkdir_p(path("elsewhere").c_str()));
+  const std::string outside[] = {"elsewhere/slot01.fest." + e + "-5.tmp",
+                                 "elsewhere/fakegame-0123ABCD.nv." + e + "-6.tmp"};
+  for (const std::string& f : outside) write_text(path(f), "not ours");
+  ASSERT_EQ(symlink(path("elsewhere").c_str(), (pref() + "states/fakegame-00000001").c_str()), 0);
+  ASSERT_EQ(symlink(path(outside[1]).c_str(),
+                    (pref() + "nvram/fakegame-0123ABCD.nv." + e + "-6.tmp").c_str()),
+            0);
   // A settings temporary of a process that looks ended, whose lock a writer holds.
   const std::string held = pref() + "settings.ini." + e + "-7.tmp";
   write_text(held, "being written");
@@ -776,6 +798,9 @@ TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
     EXPECT_TRUE(log_has(log(), "removed " + pref() + f + ", left behind by an interrupted save"));
   }
   for (const std::string& f : users) EXPECT_EQ(read_text(pref() + f), "keep") << f;
+  for (const std::string& f : unwritten) EXPECT_EQ(read_text(pref() + f), "keep") << f;
+  for (const std::string& f : outside) EXPECT_EQ(read_text(path(f)), "not ours") << f;
+  EXPECT_TRUE(std::filesystem::is_symlink(pref() + "nvram/fakegame-0123ABCD.nv." + e + "-6.tmp"));
   EXPECT_EQ(read_text(held), "being written");
   close(fd);
   g_app.quit = 1;
@@ -801,7 +826,7 @@ TEST_F(StartupTest, DataPathsThatDoNotFitAreRefusedWhole) {
 TEST_F(RunTest, ADataFolderPathTooLongIsRefusedBeforeAnythingIsMade) {
   std::string components = dir + "/long";
   for (int i = 0; i < 11; ++i) components += "/" + std::string(200, 'x');
-  // A folder of 2040 characters: settings.ini (2052) and the lock file (2053) do not fit.
+  // A folder of 2040 characters: settings.ini (2052) does not fit.
   std::string just_over = dir + "/long";
   while (just_over.size() < 2020)
     just_over += "/" + std::string(std::min<std::size_t>(200, 2019 - just_over.size()), 'y');
@@ -829,6 +854,9 @@ TEST_F(StartupTest, PerUserFolderTable) {
       {"", "/home/u/", "/home/u/.local/share/Org/App/"},
       {nullptr, nullptr, ""},
       {"", "", ""},
+      // A relative XDG_DATA_HOME is ignored, as if not set.
+      {"data", "/home/u", "/home/u/.local/share/Org/App/"},
+      {"./x/", nullptr, ""},
   };
   for (const row& r : rows) {
     if (r.xdg)
@@ -925,6 +953,189 @@ TEST_F(RunTest, ASecondInstanceOnTheFolderWritesNoneOfItsSharedFiles) {
   EXPECT_EQ(g_app.data_folder_busy, 0);
   g_app.quit = 1;
   fe_shutdown();
+}
+
+// The lock is the folder's own: whatever becomes of the files in it while the first instance
+// runs (a lock file of an earlier version deleted, or made a folder or a link), a second one
+// sees the first.
+TEST_F(RunTest, TheFolderLockHoldsWhateverBecomesOfTheFilesInIt) {
+  helper_process first;
+  ASSERT_TRUE(helper_start(
+      &first,
+      [&] {
+        int status = 1;
+        return start({}, &status);
+      },
+      [] {
+        g_app.quit = 1;
+        return fe_shutdown();
+      }));
+  const std::string lock = pref() + "instance.lock";
+  const std::function<void()> changes[] = {
+      [&] { std::filesystem::remove_all(lock); },
+      [&] { ASSERT_TRUE(fe_mkdir_p(lock.c_str())); },
+      [&] { ASSERT_EQ(symlink(path("nowhere").c_str(), lock.c_str()), 0); },
+      [&] {
+        for (const auto& f : std::filesystem::directory_iterator(pref()))
+          std::filesystem::remove_all(f.path());
+      },
+  };
+  for (const auto& change : changes) {
+    std::filesystem::remove_all(lock);
+    change();
+    testing::internal::CaptureStderr();
+    int status = -1;
+    ASSERT_TRUE(start({}, &status));
+    EXPECT_EQ(g_app.data_folder_busy, 1);
+    EXPECT_STREQ(g_app.toast.text,
+                 "Another instance is using the data folder: settings and saves are not written");
+    g_app.settings.volume = 10;
+    g_app.quit = 1;
+    EXPECT_EQ(fe_shutdown(), 0);
+    testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(exists(pref() + "settings.ini"));
+  }
+  EXPECT_EQ(helper_stop(&first), 0);
+}
+
+// A data folder that cannot be locked at all (here a file in its place) is one this instance
+// cannot know to be its own: it plays, writes nothing there, and says why.
+TEST_F(RunTest, AFolderThatCannotBeLockedIsUsedAsBySecondInstance) {
+  fake_write_rom(path("fakegame.zip"));
+  ASSERT_TRUE(fe_mkdir_p(path("xdg/Quorvane").c_str()));
+  write_text(pref().substr(0, pref().size() - 1), "a file");
+  testing::internal::CaptureStderr();
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
+  EXPECT_EQ(g_app.data_folder_busy, 1);
+  EXPECT_EQ(g_app.running, 1);
+  const std::string notice =
+      "Cannot lock the data folder (Not a directory): settings and saves are not written";
+  EXPECT_EQ(g_app.toast.text, notice);
+  fe_game_stop(1);  // the automatic save skipped, as for a second instance: no failure
+  g_app.quit = 1;
+  EXPECT_EQ(fe_shutdown(), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("] " + notice + "\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find(notice), err.rfind(notice)) << "said once";
+  EXPECT_EQ(read_text(pref().substr(0, pref().size() - 1)), "a file");
+}
+
+namespace {
+
+// Makes the folder read-only for this process and those it starts: a read-only bind mount in a
+// mount namespace of its own where the process may make one, else the folder's permissions
+// (which only root passes by). False when neither makes it so.
+bool make_read_only(const std::string& folder) {
+  if (geteuid() != 0) return chmod(folder.c_str(), 0555) == 0;
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+         mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+}
+
+}  // namespace
+
+// A data folder that cannot be written is told on screen at start, once.
+TEST_F(RunTest, AReadOnlyDataFolderIsToldOnScreen) {
+  ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+  enum { TOLD = 0, NOT_TOLD = 1, NO_READ_ONLY_FOLDER = 2 };
+  pid_t child = fork();
+  if (child == 0) {
+    if (!make_read_only(pref())) _exit(NO_READ_ONLY_FOLDER);
+    int status = -1;
+    const std::string notice = std::string("Cannot write to the data folder (") +
+                               (geteuid() == 0 ? "Read-only file system" : "Permission denied") +
+                               "): settings and saves are not kept";
+    bool told = start({}, &status) && g_app.toast.text == notice;
+    g_app.quit = 1;
+    fe_shutdown();
+    _exit(told ? TOLD : NOT_TOLD);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == NO_READ_ONLY_FOLDER) GTEST_SKIP() << "no read-only folder can be made";
+  EXPECT_EQ(WEXITSTATUS(status), TOLD);
+  // A folder that can be written says nothing of itself.
+  int run_status = -1;
+  ASSERT_TRUE(start({}, &run_status));
+  EXPECT_STREQ(g_app.toast.text, "");
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+// The data folder is refused when the longest path the program forms in it does not fit (a
+// temporary name in one of its folders), and a folder that is accepted never fails later for
+// its length: every file is written, and the sweep reaches the longest temporary names.
+TEST_F(RunTest, EveryPathInAnAcceptedDataFolderFits) {
+  fake_write_rom(path("fakegame.zip"));
+  // XDG_DATA_HOME of `length` characters, made of folders of at most 200.
+  auto xdg = [&](std::size_t length) {
+    std::string folder = dir + "/long";
+    while (length - folder.size() > 250) folder += "/" + std::string(150, 'z');
+    return folder + "/" + std::string(length - folder.size() - 1, 'z');
+  };
+  auto accepted = [&](std::size_t length) {
+    setenv("XDG_DATA_HOME", xdg(length).c_str(), 1);
+    testing::internal::CaptureStderr();
+    int status = -1;
+    bool started = start({}, &status);
+    if (started) {
+      g_app.quit = 1;
+      fe_shutdown();
+    }
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(started, err.find("] data folder path too long\n") == std::string::npos) << err;
+    return started;
+  };
+  // The longest accepted: between a folder whose first names fit but not all files, and 2047.
+  std::size_t good = dir.size() + 100, bad = FE_PATH_SIZE;
+  ASSERT_TRUE(accepted(good));
+  while (bad - good > 1) {
+    std::size_t mid = (good + bad) / 2;
+    (accepted(mid) ? good : bad) = mid;
+  }
+  // The refused folder's own names fit: the files in its folders decide.
+  EXPECT_LT(xdg(bad).size() + std::strlen("/Quorvane/Fake Game/screenshots/"), 2000u);
+
+  setenv("XDG_DATA_HOME", xdg(good).c_str(), 1);
+  const std::string folder = xdg(good) + "/Quorvane/Fake Game/";
+  const std::string e = std::to_string(ended_pid());
+  // The longest temporary names a save can leave behind.
+  const std::string stale[] = {"screenshots/shot-20240601-120000-001.png." + e + "-4294967295.tmp",
+                               "nvram/fakegame-0123ABCD.nv." + e + "-4294967295.tmp",
+                               "states/fakegame-0123ABCD/autosave.fest." + e + "-4294967295.tmp"};
+  for (const std::string& f : stale) {
+    ASSERT_TRUE(fe_mkdir_p(std::filesystem::path(folder + f).parent_path().c_str()));
+    write_text(folder + f, "partial");
+    ASSERT_TRUE(exists(folder + f)) << (folder + f).size();
+  }
+  testing::internal::CaptureStderr();
+  int status = -1;
+  ASSERT_TRUE(start({path("fakegame.zip"), "--no-menu"}, &status));
+  for (const std::string& f : stale) EXPECT_FALSE(exists(folder + f)) << f;
+  g_app.settings.volume = 10;
+  fe_settings_save();
+  EXPECT_EQ(fe_state_save_slot(FE_SLOT_LAST), 1);
+  fe_screenshot_take();
+  EXPECT_EQ(fe_movie_record_start(), 1);
+  fe_movie_stop();
+  fake.nvram_dirty = 1;
+  fe_nvram_save();
+  fe_game_stop(1);
+  char slot[FE_PATH_SIZE], autosave[FE_PATH_SIZE], eeprom[FE_PATH_SIZE];
+  ASSERT_TRUE(fe_slot_path(FE_SLOT_LAST, slot, sizeof slot) &&
+              fe_slot_path(0, autosave, sizeof autosave) && fe_nvram_path(eeprom, sizeof eeprom));
+  g_app.quit = 1;
+  EXPECT_EQ(fe_shutdown(), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("too long"), std::string::npos) << err;
+  for (const char* f : {slot, autosave, eeprom}) EXPECT_TRUE(exists(f)) << f;
+  EXPECT_NE(read_text(folder + "settings.ini").find("volume = 10"), std::string::npos);
+  for (const char* sub : {"screenshots", "movies"})
+    EXPECT_FALSE(std::filesystem::is_empty(folder + sub)) << sub;
 }
 
 TEST_F(RunTest, NoRomFoundIsLoggedWithThePlacesSearchedWithoutAMenu) {

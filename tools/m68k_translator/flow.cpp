@@ -12,13 +12,17 @@
 
 namespace {
 
-constexpr uint32_t FIRST_CODE = 0x400;   // the vector table below has no members
-constexpr uint32_t TABLE_LIMIT = 256;    // most entries taken from one jump table
-constexpr uint32_t TABLE_LOOK_BACK = 8;  // instructions searched before an indexed jump
-constexpr unsigned AREG_COUNT = 8;       // A0-A7
-constexpr unsigned SP = 7;               // A7, the stack pointer
-constexpr uint8_t ALL_AREGS = 0xFF;      // a mask of every address register
-constexpr size_t CALL_DEPTH = 256;       // nested calls a routine's summary looks into
+constexpr uint32_t FIRST_CODE = 0x400;     // the vector table below has no members
+constexpr uint32_t TABLE_LIMIT = 256;      // most entries taken from one jump table
+constexpr uint32_t TABLE_LOOK_BACK = 8;    // instructions searched before an indexed jump
+constexpr unsigned AREG_COUNT = 8;         // A0-A7
+constexpr unsigned SP = 7;                 // A7, the stack pointer
+constexpr uint8_t ALL_AREGS = 0xFF;        // a mask of every address register
+constexpr size_t CALL_DEPTH = 256;         // nested calls a routine's summary looks into
+constexpr int32_t RETURN_ADDRESS = 4;      // the bytes a call pushes and RTS takes back
+constexpr int32_t EXCEPTION_FRAME = 6;     // the status and return address RTE takes back
+constexpr uint32_t AUTOVECTOR = 24;        // the vector of interrupt level n is AUTOVECTOR + n
+constexpr unsigned IRQ_LEVELS[] = {5, 6};  // the interrupt levels the board raises
 
 void format(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void format(char* msg, size_t msg_size, const char* fmt, ...) {
@@ -101,17 +105,23 @@ enum : uint8_t { REG_UNTOUCHED = 1, REG_SAVED = 2, REG_RESTORED = 3, REG_WRITTEN
 struct frame_state {
   bool reached = false;
   bool offset_known = true;
-  bool above = false;             // a write at or above A7's entry value (the return address
-                                  // or the caller's frame)
-  int32_t offset = 0;             // A7 less its entry value
-  uint8_t kind[AREG_COUNT] = {};  // A0-A6; A7 is the offset
-  int32_t slot[AREG_COUNT] = {};  // REG_SAVED: the offset of the slot holding the entry value
+  bool above = false;              // a write at or above A7's entry value (the return address
+                                   // or the caller's frame)
+  bool frame_written = false;      // a write into what the return takes: the return address (or
+                                   // an exception's frame)
+  int32_t frame = RETURN_ADDRESS;  // the bytes above the entry value that the return takes
+  int32_t offset = 0;              // A7 less its entry value
+  uint8_t kind[AREG_COUNT] = {};   // A0-A6; A7 is the offset
+  int32_t slot[AREG_COUNT] = {};   // REG_SAVED: the offset of the slot holding the entry value
+  areg_state regs;                 // the constants in the registers, for the indirect calls
 };
 
-frame_state entry_frame() {
+frame_state entry_frame(int32_t frame) {
   frame_state s;
   s.reached = true;
+  s.frame = frame;
   std::fill(s.kind, s.kind + SP, REG_UNTOUCHED);
+  forget(&s.regs, ALL_AREGS);
   return s;
 }
 
@@ -139,6 +149,11 @@ bool join_frame(frame_state* into, const frame_state& path) {
     into->above = true;
     changed = true;
   }
+  if (path.frame_written && !into->frame_written) {
+    into->frame_written = true;
+    changed = true;
+  }
+  if (join_state(&into->regs, path.regs)) changed = true;
   for (unsigned r = 0; r < SP; r++) {
     uint8_t k = into->kind[r], p = path.kind[r];
     if (k == p && (k != REG_SAVED || into->slot[r] == path.slot[r])) continue;
@@ -165,6 +180,7 @@ void step_frame(frame_state* s, const stack_use& u, uint8_t writes) {
     const int32_t base = s->offset;
     const bool writing = u.hi > u.lo;
     if (writing && base + u.hi > 0) s->above = true;
+    if (writing && base + u.hi > 0 && base + u.lo < s->frame) s->frame_written = true;
     for (unsigned r = 0; r < SP; r++) {
       const uint8_t bit = static_cast<uint8_t>(1u << r);
       uint8_t& k = s->kind[r];
@@ -260,6 +276,8 @@ class analyser {
   std::unordered_set<uint32_t> leaned_;  // busy routines whose recursion was presumed
   std::unordered_set<uint32_t> unkept_;  // routines presumed wrongly to give the stack back
   std::unordered_map<uint32_t, xlat_plan> aside_;  // decodings for summaries only
+  int interrupt_writes_ = -1;                      // interrupt_writes() once found
+  std::unordered_map<uint32_t, std::vector<uint32_t>> table_entries_;  // by indexed jump
   std::vector<item> queue_;
 
   uint32_t read16(uint32_t a) const {
@@ -382,6 +400,12 @@ class analyser {
     }
   }
 
+  // An entry of the table that the indexed jump or call at pc uses.
+  void table_entry(uint32_t pc, uint32_t entry, uint8_t origin) {
+    table_entries_[pc].push_back(entry);
+    enter(entry, pc, origin);
+  }
+
   // The address registers q may change (their own values, not the memory they point at); a
   // call's callee is not q's.
   static uint8_t areg_writes(const xlat_plan& q) {
@@ -396,7 +420,9 @@ class analyser {
           if (q.args[i].value >= 8) out |= static_cast<uint8_t>(1u << (q.args[i].value & 7));
         break;
       case xlat_op::movem_load: out |= static_cast<uint8_t>(q.args[0].value >> 8); break;
-      case xlat_op::set_sr:  // a change of supervisor state exchanges the stack pointers
+      case xlat_op::set_sr:  // leaving the supervisor state exchanges the stack pointers
+        if (q.args[0].kind != xlat_arg_kind::sr_or && !(q.args[0].value & M68K_SR_S)) out |= 0x80;
+        break;
       case xlat_op::set_usp: out |= 0x80; break;
       default: break;
     }
@@ -486,9 +512,11 @@ class analyser {
   }
 
   // What q does with the stack (calls and returns aside): MOVEM.L, MOVE.L and MOVEA.L of whole
-  // address registers to and from slots addressed through A7, writes through A7, and A7 moved
-  // by -(A7), (A7)+, ADDQ, SUBQ, ADDA and SUBA of an immediate and LEA (d16,A7),A7. Any other
-  // change of A7, and any use of its value but as the base of those forms, loses the stack.
+  // address registers to and from slots addressed through A7, reads and writes through A7, and
+  // A7 moved by -(A7), (A7)+, ADDQ, SUBQ, ADDA and SUBA of an immediate and LEA (d16,A7),A7.
+  // Any other change of A7, and any use of its value but as the base of those accesses, loses
+  // the stack: A7 read as a register (MOVEA, a store of it, EXG), as an index, or copied into
+  // another register by LEA, whose copy may write the slots unseen.
   static stack_use stack_use_of(const xlat_plan& q) {
     const xlat_op op = q.op();
     if (op == xlat_op::movem_store || op == xlat_op::movem_load) return movem_stack_use(q);
@@ -542,7 +570,13 @@ class analyser {
           }
           continue;
         case M68K_MODE_IND:
-        case M68K_MODE_DISP: at = static_cast<int32_t>(m68k_op_disp(o)); break;
+        case M68K_MODE_DISP:
+          if (op == xlat_op::lea) {  // the address itself, into another register
+            u.lost = true;
+            continue;
+          }
+          at = static_cast<int32_t>(m68k_op_disp(o));
+          break;
         case M68K_MODE_POSTINC:
           u.step = push;
           moved = true;
@@ -586,12 +620,12 @@ class analyser {
     if (busy_.size() >= CALL_DEPTH) return {};
     busy_.insert(a);
     const size_t mark = summarised_.size();
-    routine_effect e = summarise(a);
+    routine_effect e = summarise(a, false);
     if (leaned_.erase(a) && !e.keeps_stack) {
       for (size_t i = mark; i < summarised_.size(); i++) effects_.erase(summarised_[i]);
       summarised_.resize(mark);
       unkept_.insert(a);
-      e = summarise(a);
+      e = summarise(a, false);
       leaned_.erase(a);
     }
     busy_.erase(a);
@@ -600,36 +634,44 @@ class analyser {
     return e;
   }
 
-  // Follows the routine at a from its entry to its returns, each instruction with what the
-  // paths to it did to A7 and to A0-A6 (see step_frame). A register counts as left alone when
-  // on every path to every RTS it is untouched, or taken back from the slot it was saved in
-  // with A7 back at its entry value.
-  routine_effect summarise(uint32_t a) {
+  // Follows the routine at a (an interrupt handler: handler) from its entry to its returns,
+  // each instruction with what the paths to it did to A7 and to A0-A6 (see step_frame). A
+  // register counts as left alone when on every path to every return it is untouched, or taken
+  // back from the slot it was saved in. A return is one to the caller (the interrupted code)
+  // only when it is the routine's kind of return, A7 is back at its entry value and nothing was
+  // written over what it takes; anywhere else it may go to code that writes any register, and
+  // the routine is unknown.
+  routine_effect summarise(uint32_t a, bool handler) {
     std::unordered_map<uint32_t, frame_state> at;
-    at[a] = entry_frame();
+    at[a] = entry_frame(handler ? EXCEPTION_FRAME : RETURN_ADDRESS);
     std::vector<uint32_t> todo{a};
     routine_effect out{0x80, true};
     while (!todo.empty()) {
       uint32_t pc = todo.back();
       todo.pop_back();
       const xlat_plan* q = code_at(pc);
+      if (!q && is_miss(pc)) continue;  // the program stops there
       if (!q) return {};
       frame_state s = at[pc];
+      std::vector<uint32_t> next;
       switch (q->shape()) {
-        case xlat_shape::rts: {
+        case xlat_shape::rts:
+        case xlat_shape::rte: {
           const bool back = s.offset_known && s.offset == 0;
-          if (!back || s.above) out.keeps_stack = false;
+          if ((q->shape() == xlat_shape::rte) != handler || !back || s.frame_written) return {};
+          if (s.above) out.keeps_stack = false;
           for (unsigned r = 0; r < SP; r++)
-            if (s.kind[r] == REG_SAVED || s.kind[r] == REG_WRITTEN ||
-                (s.kind[r] == REG_RESTORED && !back))
+            if (s.kind[r] == REG_SAVED || s.kind[r] == REG_WRITTEN)
               out.writes |= static_cast<uint8_t>(1u << r);
           continue;
         }
-        case xlat_shape::jsr_ea:
         case xlat_shape::jmp_ea:
-        case xlat_shape::rte: return {};
-        case xlat_shape::call: {
-          routine_effect callee = effect_of(q->target);
+          next = indirect_targets(*q, s.regs);
+          if (next.empty()) return {};
+          break;
+        case xlat_shape::call:
+        case xlat_shape::jsr_ea: {
+          routine_effect callee = callee_effect(*q, s.regs);
           stack_use u;
           u.lost = !callee.keeps_stack;
           step_frame(&s, u, callee.writes);
@@ -637,14 +679,69 @@ class analyser {
         }
         default: step_frame(&s, stack_use_of(*q), areg_writes(*q)); break;
       }
-      uint32_t next[2];
-      int count = 0;
-      if (xlat_falls_through(*q)) next[count++] = q->pc + q->length;
-      if (xlat_has_target(*q) && q->shape() != xlat_shape::call) next[count++] = q->target;
-      for (int k = 0; k < count; k++)
-        if (join_frame(&at[next[k]], s)) todo.push_back(next[k]);
+      s.regs = transfer(*q, at[pc].regs);
+      if (xlat_falls_through(*q)) next.push_back(q->pc + q->length);
+      if (xlat_has_target(*q) && q->shape() != xlat_shape::call) next.push_back(q->target);
+      for (uint32_t t : next)
+        if (join_frame(&at[t], s)) todo.push_back(t);
     }
     return out;
+  }
+
+  // Where JSR or JMP through An or (d8,PC,Xn) goes: the constant in An, or the entries of its
+  // table (a recognised table is presumed to hold every entry the program uses); none when
+  // neither is known.
+  std::vector<uint32_t> indirect_targets(const xlat_plan& q, const areg_state& regs) const {
+    const unsigned an = operand_reg(q.target_ea) & 7;
+    if (operand_mode(q.target_ea) == M68K_MODE_IND && regs.kind[an] == AREG_KNOWN)
+      return {regs.value[an]};
+    auto table = table_entries_.find(q.pc);
+    return table == table_entries_.end() ? std::vector<uint32_t>{} : table->second;
+  }
+
+  // What the call q does, with the constants regs before it: its callee's effect, or the
+  // effects of every callee it may have together; unknown when they are not known.
+  routine_effect callee_effect(const xlat_plan& q, const areg_state& regs) {
+    if (q.shape() == xlat_shape::call) return effect_of(q.target);
+    std::vector<uint32_t> targets = indirect_targets(q, regs);
+    if (targets.empty()) return {};
+    routine_effect out{0, true};
+    for (uint32_t t : targets) {
+      routine_effect e = effect_of(t);
+      out.writes |= e.writes;
+      out.keeps_stack = out.keeps_stack && e.keeps_stack;
+    }
+    return out;
+  }
+
+  // The address registers that some interrupt handler may not give back to the code it
+  // interrupts (every one when a handler is unknown or writes into that code's stack). An
+  // interrupt may come after any instruction.
+  // The handlers are summarised with the registers found so far presumed, from none, until
+  // no handler adds one.
+  uint8_t interrupt_writes() {
+    if (interrupt_writes_ >= 0) return static_cast<uint8_t>(interrupt_writes_);
+    uint8_t presumed = 0;
+    for (;;) {
+      interrupt_writes_ = presumed;
+      forget_effects();
+      uint8_t found = presumed;
+      for (unsigned level : IRQ_LEVELS) {
+        uint32_t a = read32(4 * (AUTOVECTOR + level));
+        if (!in_region(a)) continue;  // no handler: the program stops there anyway
+        routine_effect e = summarise(a, true);
+        found |= e.keeps_stack ? e.writes & ~(1u << SP) : ALL_AREGS;  // RTE takes A7 back
+      }
+      if (found == presumed) return found;
+      presumed = found;
+    }
+  }
+
+  // Drops the summaries found so far (they depend on the tables and the interrupt handlers).
+  void forget_effects() {
+    effects_.clear();
+    summarised_.clear();
+    unkept_.clear();
   }
 
   // The registers after q along its fall-through or its constant target (intraprocedural),
@@ -661,13 +758,10 @@ class analyser {
       unsigned an = q.args[1].value & 7;
       out.kind[an] = AREG_KNOWN;
       out.value[an] = q.args[2].value == 2 ? static_cast<uint32_t>(sext16(src.ext)) : src.ext;
-    } else if (q.shape() == xlat_shape::call) {
-      forget(&out, effect_of(q.target).writes);
-    } else if (q.shape() == xlat_shape::jsr_ea) {  // a callee known only through a constant An
-      unsigned an = operand_reg(q.target_ea) & 7;
-      bool known = operand_mode(q.target_ea) == M68K_MODE_IND && in.kind[an] == AREG_KNOWN;
-      forget(&out, known ? effect_of(in.value[an]).writes : ALL_AREGS);
+    } else if (q.shape() == xlat_shape::call || q.shape() == xlat_shape::jsr_ea) {
+      forget(&out, callee_effect(q, in).writes);
     }
+    forget(&out, interrupt_writes());
     return out;
   }
 
@@ -677,6 +771,8 @@ class analyser {
   // JSR (An) and JMP (An) with a constant An lead to it. The flow's own instructions are
   // tracked along the flow's paths alone, so that data decoded by the sweep cannot spoil them.
   void track(uint8_t origins, xlat_stats* stats) {
+    interrupt_writes_ = -1;
+    interrupt_writes();
     size_t n = plans.size();
     std::vector<areg_state> state(n);
     std::vector<uint8_t> queued(n, 0);
@@ -726,18 +822,49 @@ class analyser {
     }
   }
 
-  // JMP or JSR (d8,PC,Xn): a table of word offsets read by an indexed MOVE.W with the same
-  // index register, or a list of BRA instructions at the base.
+  // The registers q may change, D0-D7 in bits 0-7 and A0-A7 in bits 8-15.
+  static uint16_t reg_writes(const xlat_plan& q) {
+    uint16_t d = 0;
+    const int dest = written_operand(q);
+    if (dest >= 0 && operand_mode(q.args[dest].operand) == M68K_MODE_DREG)
+      d |= static_cast<uint16_t>(1u << operand_reg(q.args[dest].operand));
+    switch (q.op()) {
+      case xlat_op::swap:
+      case xlat_op::ext: d |= static_cast<uint16_t>(1u << (q.args[0].value & 7)); break;
+      case xlat_op::moveq:
+      case xlat_op::mulu:
+      case xlat_op::muls:
+      case xlat_op::divu:
+      case xlat_op::divs:
+      case xlat_op::addx_reg:
+      case xlat_op::subx_reg: d |= static_cast<uint16_t>(1u << (q.args[1].value & 7)); break;
+      case xlat_op::movep:
+        if (!q.args[4].value) d |= static_cast<uint16_t>(1u << (q.args[2].value & 7));
+        break;
+      case xlat_op::exg:
+        for (int i = 0; i < 2; i++)
+          if (q.args[i].value < 8) d |= static_cast<uint16_t>(1u << q.args[i].value);
+        break;
+      case xlat_op::movem_load: d |= static_cast<uint16_t>(q.args[0].value & 0xFF); break;
+      default: break;
+    }
+    if (q.shape() == xlat_shape::dbcc) d |= static_cast<uint16_t>(1u << (q.dreg & 7));
+    return static_cast<uint16_t>(d | (areg_writes(q) << 8));
+  }
+
+  // JMP or JSR (d8,PC,Xn): a table of word offsets that an indexed MOVE.W reads into Xn, when
+  // that is what last wrote Xn, or else (or when that table has no entries) a list of BRA
+  // instructions at the base.
   uint32_t pc_indexed_table(const xlat_plan& p, uint8_t origin) {
     uint32_t base = p.target_ea.ext;
     unsigned xn = operand_index(p.target_ea);
     for (const xlat_plan* q : predecessors(p.pc)) {
-      if (q->op() != xlat_op::move || q->args[2].value != 2) continue;
+      if (!(reg_writes(*q) & (1u << xn))) continue;
       const m68k_operand& src = q->args[0].operand;
-      const m68k_operand& dst = q->args[1].operand;
-      if (operand_mode(src) != M68K_MODE_PCINDEX || operand_mode(dst) != M68K_MODE_DREG ||
-          operand_reg(dst) != xn)
-        continue;
+      if (q->op() != xlat_op::move || q->args[2].value != 2 ||
+          operand_mode(src) != M68K_MODE_PCINDEX ||
+          operand_mode(q->args[1].operand) != M68K_MODE_DREG)
+        break;  // Xn written otherwise
       uint32_t table = src.ext, limit = end_, n = 0;
       for (uint32_t k = 0; k < TABLE_LIMIT; k++) {
         uint32_t e = table + 2 * k;
@@ -745,14 +872,15 @@ class analyser {
         uint32_t t = base + static_cast<uint32_t>(sext16(read16(e)));
         if (!in_region(t)) break;
         if (t > table) limit = std::min(limit, t);
-        enter(t, p.pc, origin);
+        table_entry(p.pc, t, origin);
         n++;
       }
-      return n;
+      if (n) return n;
+      break;
     }
     uint32_t n = 0;
     for (uint32_t a = base; n < TABLE_LIMIT && (read16(a) >> 8) == 0x60; n++) {
-      enter(a, p.pc, origin);
+      table_entry(p.pc, a, origin);
       a += (read16(a) & 0xFF) == 0 ? 4 : 2;
     }
     return n;
@@ -787,7 +915,7 @@ class analyser {
         if (flow_code(e)) break;
         uint32_t t = read32(e);
         if (!in_region(t)) break;
-        enter(t, p.pc, origin);
+        table_entry(p.pc, t, origin);
         n++;
       }
       return n;

@@ -45,7 +45,12 @@ struct xlat_program {
 // Analyses the program image (big-endian bytes from address 0). strict: fail when the flow
 // from the vectors reaches an address without code that the hints do not name as a miss.
 // tracking: follow JSR (An) and JMP (An) whose An holds a constant that LEA or MOVEA of an
-// immediate put there earlier in the routine. Returns 1, or 0 with the reason in msg.
+// immediate put there earlier in the routine. A constant is kept across a call when the callee
+// gives the register back, and only in registers that the handlers of the board's interrupts
+// give back. That rests on two presumptions: nothing writes a stack slot a routine saved a
+// register in but through A7 (no store through a pointer that a caller derived from A7 before
+// the call, none to an absolute address of the stack), and a recognised jump table holds every
+// entry the program uses. Returns 1, or 0 with the reason in msg.
 int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, bool strict,
                  bool tracking, xlat_program* out, char* msg, size_t msg_size);
 

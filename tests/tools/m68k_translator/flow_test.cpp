@@ -143,6 +143,42 @@ TEST(Flow, FollowsTheThreeJumpTableIdioms) {
   EXPECT_EQ(o.program.stats.jump_tables, 3u);
 }
 
+// JMP (d8,PC,D0.W) over a list of BRA.W at 0x40E: the recogniser follows D0 back to the
+// instruction that last wrote it, and takes the offset table that a MOVE.W read into D0 only
+// when that is it and the table has entries; otherwise it takes the BRA list. The cases at
+// 0x500, 0x510 and 0x520 each sit behind a word the sweep reads as JSR abs.L.
+TEST(Flow, FollowsAJumpTableThroughTheRegisterTheJumpUses) {
+  constexpr uint16_t k_jsr_abs_l = 0x4EB9, MOVE_L_4_D0 = 0x203C;
+  struct table_case {
+    const char* what;
+    std::vector<uint16_t> code;  // at 0x400, six words
+  };
+  const table_case cases[] = {
+      {"an offset read into D0 before D0 is written otherwise",  // MOVE.W ($420,PC,D0.W),D0
+       {0x303B, 0x001E, MOVE_L_4_D0, 0x0000, 0x0004}},
+      {"an offset read into D1", {0x323B, 0x001E, MOVE_L_4_D0, 0x0000, 0x0004}},
+      {"an offset read whose table has no entries", {0x303B, 0x001E, OP_NOP, OP_NOP, OP_NOP}},
+  };
+  for (const table_case& c : cases) {
+    image img;
+    img.words(0x400, std::initializer_list<uint16_t>{});
+    for (size_t i = 0; i < c.code.size(); i++) img.put16(0x400 + 2 * i, c.code[i]);
+    img.words(0x40A, {0x4EFB, 0x0002,  // 40A JMP ($40E,PC,D0.W)
+                      0x6000, 0x00F0,  // 40E BRA.W 500
+                      0x6000, 0x00FC,  // 412 BRA.W 510
+                      0x6000, 0x0108,  // 416 BRA.W 520
+                      OP_ILLEGAL});
+    img.put16(0x420, 0x0001);  // an offset to an odd address
+    for (uint32_t a : {0x4FEu, 0x50Eu, 0x51Eu}) img.words(a, {k_jsr_abs_l, OP_NOP, OP_RTS, OP_RTS});
+    outcome o = analyse(img, true);
+    ASSERT_TRUE(o.ok) << c.what << ": " << o.msg;
+    for (uint32_t pc : {0x500u, 0x510u, 0x520u})
+      EXPECT_TRUE(o.has(pc)) << c.what << " " << std::hex << pc;
+    EXPECT_EQ(o.program.stats.jump_tables, 1u) << c.what;
+    EXPECT_EQ(o.program.stats.table_entries, 3u) << c.what;
+  }
+}
+
 // LEA of a constant address into An, then JSR (An) or JMP (An): the address is a start, unless
 // An changes in between. Each target sits behind a word the sweep reads as JSR abs.L, which
 // swallows the target's first two words, so that only the LEA leads there.
@@ -276,17 +312,25 @@ TEST(Flow, TracksConstantAddressesThroughARoutine) {
 }
 
 // A callee leaves its caller's constant in A4 only when every path to its returns takes A4 back
-// from the stack slot it saved it in, with A7 back where it was. The caller at 0x400 loads 0x480
-// into A4 (and 0x490 into A3), calls the callee at 0x440 and jumps through A4. In the rows where
-// the callee gives A4 back, 0x480 holds code behind a word the sweep reads as JSR abs.L, so only
-// the tracked constant leads there. In the others the callee may return with 0x490 in A4, and
-// 0x480 is erased ROM: following the stale constant there would fail the strict analysis.
+// from the stack slot it saved it in, with A7 back where it was and the return address as the
+// call left it. The caller at 0x400 loads 0x480 into A4 (and 0x490 into A3), calls the callee at
+// 0x440 and jumps through A4. In the rows where the callee gives A4 back, 0x480 holds code behind
+// a word the sweep reads as JSR abs.L, so only the tracked constant leads there. In the others
+// the callee may return with 0x490 in A4, and 0x480 is erased ROM: following the stale constant
+// there would fail the strict analysis.
 TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
   constexpr uint16_t k_jsr_abs_l = 0x4EB9, TST_W_D0 = 0x4A40, SUBQ_W_1_D0 = 0x5340;
   constexpr uint16_t SAVE_A4 = 0x48E7, A4_OUT = 0x0008;      // MOVEM.L A4,-(A7)
   constexpr uint16_t RESTORE_A4 = 0x4CDF, A4_BACK = 0x1000;  // MOVEM.L (A7)+,A4
   constexpr uint16_t LEA_A4 = 0x49F8, REAL = 0x0490;         // LEA $490.W,A4
   constexpr uint16_t PUSH_A4 = 0x2F0C, POP_A4 = 0x285F;      // MOVE.L A4,-(A7); MOVEA.L (A7)+,A4
+  constexpr uint16_t LEA_4_A7_A0 = 0x41EF, MOVE_L_IMM_TO_A0 = 0x20BC;  // LEA (4,A7),A0; (A0)
+  // A callee's words with, at 0x460, code that loads 0x490 into A4 and returns.
+  auto then_460 = [&](std::vector<uint16_t> words) {
+    words.resize(0x10, 0xFFFF);
+    words.insert(words.end(), {LEA_A4, REAL, OP_RTS});
+    return words;
+  };
   struct callee_case {
     const char* what;
     std::vector<uint16_t> callee;  // at 0x440
@@ -318,6 +362,28 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
        {SAVE_A4, A4_OUT, SUBQ_W_1_D0, 0x6702, 0x61F6, RESTORE_A4, A4_BACK,  //
         0x2F7C, 0x0000, REAL, 0x0004, OP_RTS},
        false},
+      {"the slot written through a copy of A7 made by LEA (A7),A0",  // MOVE.L A4,(A0)
+       {SAVE_A4, A4_OUT, LEA_A4, REAL, 0x41D7, 0x208C, RESTORE_A4, A4_BACK, OP_RTS},
+       false},
+      {"the slot written by a routine it calls through LEA (4,A7),A0",  // 444 BSR.S 44C
+       {SAVE_A4, A4_OUT, 0x6106, RESTORE_A4, A4_BACK, OP_RTS,           //
+        LEA_4_A7_A0, 0x0004, MOVE_L_IMM_TO_A0, 0x0000, REAL, OP_RTS},
+       false},
+      {"the slot written by a routine it calls through LEA (4,A7),A1 and MOVEM",  // D2,-(A1)
+       {SAVE_A4, A4_OUT, 0x6106, RESTORE_A4, A4_BACK, OP_RTS,                     //
+        0x43EF, 0x0004, 0x48E1, 0x2000, OP_RTS},
+       false},
+      {"a return into code that loads A4, pushed by MOVE.L #,-(A7)",
+       then_460({0x2F3C, 0x0000, 0x0460, OP_RTS}), false},
+      {"the return address replaced by MOVE.L #,(A7)", then_460({0x2EBC, 0x0000, 0x0460, OP_RTS}),
+       false},
+      {"the return address replaced by a routine it calls",  // BSR.S 444; RTS; MOVE.L #,(4,A7)
+       then_460({0x6102, OP_RTS, 0x2F7C, 0x0000, 0x0460, 0x0004, OP_RTS}), false},
+      {"a return into code that loads A4, pushed from A0",  // LEA $460.W,A0; MOVE.L A0,-(A7)
+       then_460({0x41F8, 0x0460, 0x2F08, OP_RTS}), false},
+      {"the supervisor state left between save and restore",  // ANDI #$DFFF,SR: another A7
+       {PUSH_A4, 0x027C, 0xDFFF, LEA_A4, REAL, POP_A4, OP_RTS},
+       false},
       {"saved at the entry and restored before every RTS",  // 44A BEQ.S 452
        {SAVE_A4, A4_OUT, LEA_A4, REAL, TST_W_D0, 0x6706, RESTORE_A4, A4_BACK, OP_RTS, RESTORE_A4,
         A4_BACK, OP_RTS},
@@ -332,6 +398,15 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
        true},
       {"recursive",  // 44C BSR.S 440 while A4 is saved
        {SAVE_A4, A4_OUT, LEA_A4, REAL, SUBQ_W_1_D0, 0x6702, 0x61F2, RESTORE_A4, A4_BACK, OP_RTS},
+       true},
+      {"restored before a tail call",  // 44C BRA.S 450; 450 MOVEQ #1,D0; RTS
+       {SAVE_A4, A4_OUT, LEA_A4, REAL, RESTORE_A4, A4_BACK, 0x6002, 0xFFFF, 0x7001, OP_RTS},
+       true},
+      {"a loop that pushes and pops",  // MOVEQ #1,D1; 442 ...; DBF D1,442
+       {0x7201, PUSH_A4, LEA_A4, REAL, POP_A4, 0x51C9, 0xFFF6, OP_RTS},
+       true},
+      {"stack arguments read through A7 and the status register's mask changed",
+       {PUSH_A4, 0x202F, 0x0008, 0x027C, 0xF0FF, LEA_A4, REAL, POP_A4, OP_RTS},  // ANDI #,SR
        true},
   };
   for (const callee_case& c : cases) {
@@ -349,6 +424,48 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
       EXPECT_EQ(o.has(0x480), followed) << c.what << ", tracking " << tracking;
       EXPECT_EQ(o.program.stats.tracked_targets, followed ? 1u : 0u) << c.what;
     }
+  }
+}
+
+// An interrupt may come between any two instructions: a register that some handler the board's
+// interrupts lead to (levels 5 and 6) does not give back keeps no constant. The code at 0x400
+// loads 0x480 into A4 and jumps through it; 0x480 holds code behind a word the sweep reads as
+// JSR abs.L when the rows keep A4, and is erased ROM when they do not.
+TEST(Flow, KeepsNoConstantInARegisterThatAnInterruptHandlerWrites) {
+  constexpr uint16_t k_jsr_abs_l = 0x4EB9, OP_RTE = 0x4E73, LEA_A4 = 0x49F8, REAL = 0x0490;
+  constexpr uint16_t SAVE_ALL = 0x48E7, ALL_OUT = 0xFFFE, RESTORE_ALL = 0x4CDF, ALL_BACK = 0x7FFF;
+  struct handler_case {
+    const char* what;
+    unsigned level;
+    std::vector<uint16_t> handler;  // at 0x4A0
+    bool kept;
+  };
+  const handler_case cases[] = {
+      {"a level 6 handler that loads A4", 6, {LEA_A4, REAL, OP_RTE}, false},
+      {"a level 5 handler that loads A4", 5, {LEA_A4, REAL, OP_RTE}, false},
+      {"a handler ending in RTS", 6, {OP_RTS}, false},
+      {"a handler calling through a register it did not load", 6, {0x4E90, OP_RTE}, false},
+      {"a handler that leaves A4 alone", 6, {0x7001, OP_RTE}, true},
+      {"a handler saving every register around a call",  // BSR.S 4AE; RTE; 4AE
+       6,
+       {SAVE_ALL, ALL_OUT, 0x6108, RESTORE_ALL, ALL_BACK, OP_RTE, 0xFFFF, LEA_A4, REAL, OP_RTS},
+       true},
+      {"a handler saving every register around a call through a constant",  // LEA $4B4.W,A6
+       5,
+       {SAVE_ALL, ALL_OUT, 0x4DF8, 0x04B4, 0x4E96, RESTORE_ALL, ALL_BACK, OP_RTE, 0xFFFF, 0xFFFF,
+        LEA_A4, REAL, OP_RTS},
+       true},
+  };
+  for (const handler_case& c : cases) {
+    image img;
+    img.words(0x400, {LEA_A4, 0x0480, 0x4ED4});  // LEA $480.W,A4; JMP (A4)
+    img.put32(4 * (24 + c.level), 0x4A0);
+    for (size_t i = 0; i < c.handler.size(); i++) img.put16(0x4A0 + 2 * i, c.handler[i]);
+    if (c.kept) img.words(0x47E, {k_jsr_abs_l, OP_NOP, OP_RTS, OP_RTS});
+    img.words(0x490, {0x60FE});  // 490 BRA.S 490
+    outcome o = analyse(img, true);
+    ASSERT_TRUE(o.ok) << c.what << ": " << o.msg;
+    EXPECT_EQ(o.has(0x480), c.kept) << c.what;
   }
 }
 
