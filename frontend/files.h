@@ -12,7 +12,6 @@ struct fe_dir_entry {
   std::int32_t is_dir;
 };
 
-
 void fe_log_open(const char* path);
 void fe_log_close();
 void fe_log(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -211,8 +211,8 @@ TEST_F(ProfileFileTest, LoadReadsTheFileOrNamesIt) {
   EXPECT_STREQ(p.error, "line 2: expected a string");
   EXPECT_STREQ(p.path, "");
   // A path longer than the one kept to be shown keeps its start and its file name.
-  const std::string folder = path(std::string(200, 'a')) + "/" + std::string(200, 'b') + "/" +
-                             std::string(200, 'c');
+  const std::string folder =
+      path(std::string(200, 'a')) + "/" + std::string(200, 'b') + "/" + std::string(200, 'c');
   ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
   write_text(folder + "/long.json", "{}");
   ASSERT_EQ(fe_profile_load(&p, (folder + "/long.json").c_str()), 1);

@@ -193,9 +193,9 @@ TEST(WindowSize, ScaleShrinksToTheDesktop) {
       {3, 1280, 800, 1280, 800, 3, 1280, 800},
       {3, 1280, 800, 300, 200, 3, 896, 672},  // too small: ignored
       {3, 1280, 800, 320, 240, 3, 320, 240},
-      {10, 4096, 3072, 0, 0, 10, 2987, 2240},           // above the settings' range: kept
-      {2000000000, 1920, 1080, 0, 0, 4, 1195, 896},     // no overflow on the way down
-      {2000000000, 0, 0, 0, 0, 54, 16128, 12096},       // the largest window a scale may ask for
+      {10, 4096, 3072, 0, 0, 10, 2987, 2240},        // above the settings' range: kept
+      {2000000000, 1920, 1080, 0, 0, 4, 1195, 896},  // no overflow on the way down
+      {2000000000, 0, 0, 0, 0, 54, 16128, 12096},    // the largest window a scale may ask for
       {INT_MAX, 0, 0, 1280, 800, 54, 1280, 800},
   };
   for (const row& r : rows) {
