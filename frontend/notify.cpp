@@ -50,5 +50,8 @@ void fe_confirm_answer(bool yes) {
 
 void fe_message_close() {
   fe_screen_pop();
-  fe_menu_after_last_screen();
+  if (g_app.quit_after_message)
+    g_app.quit = 1;
+  else
+    fe_menu_after_last_screen();
 }

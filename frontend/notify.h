@@ -21,5 +21,6 @@ void fe_message_box(const char* title, const char* format, ...)
 // The confirmation was answered: it leaves the stack, then Yes runs its action.
 void fe_confirm_answer(bool yes);
 // The message box was closed: it leaves the stack, and a stack left empty goes back to the running
-// game or to the Main Menu.
+// game or to the Main Menu. When the program was waiting for it to end (quit_after_message), it
+// ends now.
 void fe_message_close();
