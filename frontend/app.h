@@ -102,6 +102,8 @@ struct fe_app {
   // settings.ini exists but could not be read: it is never written during this run, so the
   // user's file is not replaced by defaults.
   std::int32_t settings_locked;
+  // A failed save of the settings has been told on screen; a save that succeeds clears it.
+  std::int32_t settings_unsaved_told;
 
   // Profile and features
   fe_profile profile;
@@ -123,6 +125,7 @@ struct fe_app {
   std::int32_t paused;
   std::int32_t menu_open;
   std::int32_t quit;
+  std::int32_t quit_after_message;  // the program ends when the message box is closed
 
   // Frame and audio buffers
   std::uint32_t* frame32;    // W x H, 0x00RRGGBB as the adapter rendered it

@@ -42,6 +42,12 @@ void reset_controls() {
   fe_toast("Default controls restored");
 }
 
+// The automatic save of a game left by Exit or Return to Main Menu failed: the player reads why
+// before the program goes on.
+void autosave_failed(const char* reason) {
+  fe_message_box("Autosave failed", "%s\n\nProgress since your last save is lost.", reason);
+}
+
 }  // namespace
 
 void fe_command_run(int action, int argument) {
@@ -49,14 +55,24 @@ void fe_command_run(int action, int argument) {
     case FE_CONFIRM_PLAY_MOVIE:
       if (argument == FE_MOVIE_LATEST && fe_movie_play_latest()) fe_menu_close();
       break;
-    case FE_CONFIRM_EXIT:
-      fe_game_stop(g_app.settings.autosave_exit);
-      g_app.quit = 1;
+    case FE_CONFIRM_EXIT: {
+      char reason[FE_PATH_SIZE + 96];
+      if (fe_game_stop(g_app.settings.autosave_exit, reason, sizeof reason)) {
+        g_app.quit = 1;
+      } else {
+        // The program ends once the player has closed the message.
+        g_app.quit_after_message = 1;
+        autosave_failed(reason);
+      }
       break;
-    case FE_CONFIRM_MAIN_MENU:
-      fe_game_stop(g_app.settings.autosave_menu);
+    }
+    case FE_CONFIRM_MAIN_MENU: {
+      char reason[FE_PATH_SIZE + 96];
+      bool saved = fe_game_stop(g_app.settings.autosave_menu, reason, sizeof reason);
       fe_menu_main_only();
+      if (!saved) autosave_failed(reason);
       break;
+    }
     case FE_CONFIRM_RESTART:
     case FE_CONFIRM_NEW_GAME:
       fe_game_start();

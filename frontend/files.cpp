@@ -277,8 +277,10 @@ int create_temporary(const char* target, char* name, std::size_t size) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS; ++attempt) {
     if (std::snprintf(name, size, TEMPORARY_FORMAT, target, static_cast<long>(getpid()),
-                      counter++) >= static_cast<int>(size))
+                      counter++) >= static_cast<int>(size)) {
+      errno = ENAMETOOLONG;
       return -1;
+    }
     int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
     if (fd < 0 || hold_temporary(fd, name)) return fd;
@@ -301,28 +303,42 @@ bool write_all(int fd, const std::uint8_t* bytes, std::uint64_t length) {
 
 }  // namespace
 
-bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length) {
+bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, char* reason,
+                     std::size_t reason_size) {
   char shown[FE_LOG_PATH_SIZE];
-  if (!path[0]) return false;  // a path that did not fit its buffer, refused where it was made
-  if (std::strlen(path) >= FE_PATH_SIZE) {
-    fe_log("cannot write %s: path too long", fe_path_short(path, shown, sizeof shown));
+  char unused[1];
+  if (!reason) {
+    reason = unused;
+    reason_size = sizeof unused;
+  }
+  // A path that did not fit its buffer is refused where it was made, and left empty.
+  if (!path[0] || std::strlen(path) >= FE_PATH_SIZE) {
+    std::snprintf(reason, reason_size, "path too long");
+    if (path[0]) fe_log("cannot write %s: path too long", fe_path_short(path, shown, sizeof shown));
     return false;
   }
   char target[PATH_MAX];
-  if (!final_target(path, target, sizeof target)) return false;
+  if (!final_target(path, target, sizeof target)) {
+    std::snprintf(reason, reason_size, "its chain of symbolic links does not end");
+    return false;
+  }
   // Only a regular file is ever replaced: the rename would put the new file in place of a
   // device, a FIFO or a socket just as well.
   struct stat old;
   bool replacing = lstat(target, &old) == 0;
   if (replacing && !S_ISREG(old.st_mode)) {
     fe_log("cannot write %s: not a regular file", fe_path_short(path, shown, sizeof shown));
+    std::snprintf(reason, reason_size, "not a regular file");
     errno = EEXIST;
     return false;
   }
   // The temporary name adds the process id and a counter to the target's name.
   char tmp[PATH_MAX + 32];
   int fd = create_temporary(target, tmp, sizeof tmp);
-  if (fd < 0) return false;
+  if (fd < 0) {
+    std::snprintf(reason, reason_size, "%s", std::strerror(errno));
+    return false;
+  }
   bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
   // The new file keeps the permissions of the one it replaces (a private file stays private).
   if (replacing) ok = fchmod(fd, old.st_mode & 07777) == 0 && ok;
@@ -332,6 +348,7 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length) 
   // The file keeps its lock until it has its final name, so that no sweep takes it meanwhile.
   // The sync has reported any failure to write it: closing it has nothing left to report.
   if (!ok || std::rename(tmp, target) != 0) {
+    std::snprintf(reason, reason_size, "%s", std::strerror(errno));
     std::remove(tmp);
     close(fd);
     return false;

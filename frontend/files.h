@@ -48,7 +48,10 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 // whole. A symbolic link is written to the file it leads to and stays a link. Only a regular
 // file is replaced (anything else at the target is refused, logged); it keeps its permissions.
 // The temporary file holds an advisory lock (flock) for as long as it has its temporary name.
-bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length);
+// On failure `reason`, when given, holds why in a few words ("path too long", "not a regular
+// file", the system's message).
+bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length,
+                     char* reason = nullptr, std::size_t reason_size = 0);
 // The most characters the name of a temporary file of fe_write_atomic adds to its target's path.
 std::size_t fe_temporary_extra();
 // Removes from the folder (not its subfolders) the temporary files fe_write_atomic left behind

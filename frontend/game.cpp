@@ -24,15 +24,18 @@ void fe_game_start() {
   g_app.pacing_acc_ms = 0;
 }
 
-void fe_game_stop(int autosave) {
+int fe_game_stop(int autosave, char* reason, std::size_t reason_size) {
   fe_nvram_save();
   // An automatic save that fails loses the player's progress: the exit status says so (the
   // save's message is already in the log and on the error stream).
-  if (autosave && g_app.running && g_app.feature_on[FE_FEATURE_SAVE_STATES] &&
-      !fe_state_save_slot(0))
-    g_app.exit_status = 1;
+  bool saved = !(autosave && g_app.running && g_app.feature_on[FE_FEATURE_SAVE_STATES]) ||
+               fe_state_save_slot(0, reason, reason_size);
+  if (!saved) g_app.exit_status = 1;
   fe_movie_stop();
   g_app.running = 0;
   fe_inputs_release();
   fe_audio_flush();
+  return saved ? 1 : 0;
 }
+
+int fe_autosave_promised(int setting) { return setting && !g_app.data_folder_busy; }

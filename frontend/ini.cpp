@@ -1,6 +1,7 @@
 #include "frontend/ini.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -227,27 +228,126 @@ void rebuild_index(fe_ini* ini, unsigned char* drop, std::int32_t* number) {
   maybe_compact_text(ini);
 }
 
+// Whether a rewrite gives back the line (stripped): a blank line, the store's own comment, a
+// section header and a setting are; any other comment and any other line are not.
+bool line_kept(const char* s) {
+  if (*s == '\0') return true;
+  if (*s == '[') return std::strchr(s, ']') != nullptr;
+  if (*s == '#' || *s == ';') return std::strcmp(s, OWN_COMMENT) == 0;
+  return std::strchr(s, '=') != nullptr;
+}
+
+// What a rewrite of a file read by fe_read_file (`length` bytes and a NUL) drops: each line it
+// does not give back, stripped and ended by LF, then, when the text ends early at a NUL byte, a
+// NUL and everything after it. A new heap buffer (the caller frees it), or null when out of
+// memory.
+char* dropped_text(const std::uint8_t* data, std::uint64_t length, std::size_t* dropped) {
+  auto* out = static_cast<char*>(std::malloc(static_cast<std::size_t>(length) + 2));
+  if (!out) return nullptr;
+  const char* text = reinterpret_cast<const char*>(data);
+  const char* all = text + length;
+  text += fe_text_bom(text, length);
+  const char* end = text + std::strlen(text);
+  std::size_t n = 0;
+  for (const char* line = text; line < end;) {
+    const char* stop = line;
+    while (stop < end && !line_end(*stop)) ++stop;
+    // Stripped where it is to go: the output never runs ahead of the text read.
+    copy_range(out + n, static_cast<std::size_t>(stop - line) + 1, line, stop);
+    const char* s = strip(out + n);
+    if (!line_kept(s)) {
+      std::size_t k = std::strlen(s);
+      std::memmove(out + n, s, k);
+      n += k;
+      out[n++] = '\n';
+    }
+    line = stop < end ? stop + 1 : end;
+  }
+  if (end < all) {
+    std::size_t tail = static_cast<std::size_t>(all - end);
+    std::memcpy(out + n, end, tail);  // the NUL and what follows it
+    n += tail;
+  }
+  *dropped = n;
+  return out;
+}
+
+// The name of the n-th copy beside `path` (1 to MAX_KEPT_COPIES).
+void copy_name(char* out, std::size_t size, const char* path, int n) {
+  if (n == 1)
+    std::snprintf(out, size, "%s.orig", path);
+  else
+    std::snprintf(out, size, "%s.orig%d", path, n);
+}
+
+// Whether the file at `name` would lose the same lines as [dropped, dropped + length) in a
+// rewrite: a copy that keeps them already.
+bool keeps_same(const char* name, const char* dropped, std::size_t length) {
+  std::uint64_t size = 0;
+  std::uint8_t* data = fe_read_file(name, &size, FE_TEXT_FILE_MAX);
+  if (!data) return false;
+  std::size_t other_length = 0;
+  char* other = dropped_text(data, size, &other_length);
+  bool same = other && other_length == length && std::memcmp(other, dropped, length) == 0;
+  std::free(other);
+  std::free(data);
+  return same;
+}
+
 // Keeps the file at `path` under a new name beside it before it is rewritten, saying why in the
-// log; false when no copy could be made.
-bool keep_copy(const char* path, const char* why) {
+// log, unless nothing of it would be lost or a copy beside it already holds what would. When
+// every copy's name is taken the rewrite goes ahead without a copy (logged). False, with the
+// reason, when a copy was wanted and could not be made.
+bool keep_copy(const char* path, const char* why, char* reason, std::size_t reason_size) {
+  char shown[FE_LOG_PATH_SIZE], shown_copy[FE_LOG_PATH_SIZE];
   std::uint64_t length = 0;
   std::uint8_t* original = fe_read_file(path, &length, FE_TEXT_FILE_MAX);
-  if (!original) return !fe_path_exists(path);  // nothing there to lose
-  bool kept = false;
+  if (!original) {
+    int error = errno;
+    if (!fe_path_exists(path)) return true;  // nothing there to lose
+    std::snprintf(reason, reason_size, "cannot read %s to keep a copy: %s", path,
+                  std::strerror(error));
+    return false;
+  }
+  std::size_t dropped_length = 0;
+  char* dropped = dropped_text(original, length, &dropped_length);
+  if (!dropped) {
+    std::free(original);
+    std::snprintf(reason, reason_size, "cannot keep a copy of %s: out of memory", path);
+    return false;
+  }
   char name[FE_PATH_SIZE + 16];
+  int free_n = 0;
+  bool kept = dropped_length == 0;
   for (int n = 1; n <= MAX_KEPT_COPIES && !kept; ++n) {
-    if (n == 1)
-      std::snprintf(name, sizeof name, "%s.orig", path);
+    copy_name(name, sizeof name, path, n);
+    if (keeps_same(name, dropped, dropped_length)) {
+      kept = true;
+      fe_log("%s %s; what a rewrite drops is kept in %s already",
+             fe_path_short(path, shown, sizeof shown), why,
+             fe_path_short(name, shown_copy, sizeof shown_copy));
+    } else if (!free_n && !fe_path_exists(name)) {
+      free_n = n;
+    }
+  }
+  std::free(dropped);
+  bool ok = true;
+  if (!kept && free_n) {
+    copy_name(name, sizeof name, path, free_n);
+    ok = fe_write_new(name, original, length);
+    if (ok)
+      fe_log("%s %s; its original is kept as %s", fe_path_short(path, shown, sizeof shown), why,
+             fe_path_short(name, shown_copy, sizeof shown_copy));
     else
-      std::snprintf(name, sizeof name, "%s.orig%d", path, n);
-    kept = fe_write_new(name, original, length);
+      std::snprintf(reason, reason_size, "cannot keep a copy as %s: %s", name,
+                    std::strerror(errno));
+  } else if (!kept) {
+    // Old copies never stop a save: the settings matter more than the lines they would keep.
+    fe_log("%s %s; no copy is kept: %s.orig to .orig%d all exist",
+           fe_path_short(path, shown, sizeof shown), why, fe_path_basename(path), MAX_KEPT_COPIES);
   }
   std::free(original);
-  char shown[FE_LOG_PATH_SIZE], shown_copy[FE_LOG_PATH_SIZE];
-  if (kept)
-    fe_log("%s %s; its original is kept as %s", fe_path_short(path, shown, sizeof shown), why,
-           fe_path_short(name, shown_copy, sizeof shown_copy));
-  return kept;
+  return ok;
 }
 
 // The lines of [text, end) that can become entries or name sections: enough room for all of
@@ -306,34 +406,26 @@ int fe_ini_load(fe_ini* ini, const char* path) {
     char* next = stop < end ? stop + 1 : end;
     *stop = '\0';
     char* s = strip(line);
-    if (*s == '[') {
-      if (char* close = std::strchr(s, ']')) {
-        char name[SECTION_SIZE];
-        copy_range(name, sizeof name, s + 1, close);
-        if (std::strcmp(name, text_at(ini, section)) != 0)
-          section = add_text(ini, name, std::strlen(name));
-      } else {
-        ++ini->unread_lines;
-      }
-    } else if (*s == '#' || *s == ';') {
-      // A comment is not kept by a rewrite, unless it is the store's own first line.
-      if (std::strcmp(s, OWN_COMMENT) != 0) ++ini->unread_lines;
-    } else if (*s != '\0') {
-      if (char* eq = std::strchr(s, '=')) {
-        char key[KEY_SIZE];
-        copy_range(key, sizeof key, s, eq);
-        char* k = strip(key);
-        char* v = strip(eq + 1);
-        std::size_t value_length = std::strlen(v);
-        if (value_length > VALUE_SIZE - 1) value_length = VALUE_SIZE - 1;
-        fe_ini_entry& e = ini->entries[ini->count++];
-        e.section = section;
-        e.key = add_text(ini, k, std::strlen(k));
-        e.value = add_text(ini, v, value_length);
-        e.known = 0;
-      } else {
-        ++ini->unread_lines;
-      }
+    if (!line_kept(s)) {
+      ++ini->unread_lines;
+    } else if (*s == '[') {
+      char name[SECTION_SIZE];
+      copy_range(name, sizeof name, s + 1, std::strchr(s, ']'));
+      if (std::strcmp(name, text_at(ini, section)) != 0)
+        section = add_text(ini, name, std::strlen(name));
+    } else if (*s != '\0' && *s != '#' && *s != ';') {
+      char* eq = std::strchr(s, '=');
+      char key[KEY_SIZE];
+      copy_range(key, sizeof key, s, eq);
+      char* k = strip(key);
+      char* v = strip(eq + 1);
+      std::size_t value_length = std::strlen(v);
+      if (value_length > VALUE_SIZE - 1) value_length = VALUE_SIZE - 1;
+      fe_ini_entry& e = ini->entries[ini->count++];
+      e.section = section;
+      e.key = add_text(ini, k, std::strlen(k));
+      e.value = add_text(ini, v, value_length);
+      e.known = 0;
     }
     line = next;
   }
@@ -359,7 +451,14 @@ std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* 
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<unsigned long long>(v)));
 }
 
+int fe_ini_value_fits(const char* value) {
+  std::size_t n = std::strlen(value);
+  if (n > 0 && (blank(value[0]) || blank(value[n - 1]))) return 0;
+  return std::strpbrk(value, "\r\n") == nullptr;
+}
+
 int fe_ini_set(fe_ini* ini, const char* section_in, const char* key_in, const char* value_in) {
+  if (!fe_ini_value_fits(value_in)) return 0;
   // Copied first: the texts are cut to their limits, and an argument may lie in the store's own
   // text, which can move below.
   char section[SECTION_SIZE], key[KEY_SIZE], value[VALUE_SIZE];
@@ -367,6 +466,8 @@ int fe_ini_set(fe_ini* ini, const char* section_in, const char* key_in, const ch
   std::snprintf(key, sizeof key, "%s", key_in);
   std::snprintf(value, sizeof value, "%s", value_in);
   std::size_t value_length = std::strlen(value);
+  // Cut to its limit, a value may end in a blank now: that one is dropped as the file reads it.
+  while (value_length > 0 && blank(value[value_length - 1])) value[--value_length] = '\0';
   bool found = false;
   std::int32_t at = search(ini, section, key, &found);
   if (found) {
@@ -519,25 +620,31 @@ bool drop_to_fit(fe_ini* ini, std::size_t length, const char* path) {
 
 }  // namespace
 
-int fe_ini_save(fe_ini* ini, const char* path) {
+int fe_ini_save(fe_ini* ini, const char* path, char* reason, std::size_t reason_size) {
   // What the store could not take from the file it read is kept in a copy before the file is
   // replaced: the text after a NUL byte, comments, and lines that were not settings at all.
-  if (ini->ended_early && !keep_copy(path, "ended early at a NUL byte")) return 0;
+  if (ini->ended_early && !keep_copy(path, "ended early at a NUL byte", reason, reason_size))
+    return 0;
   if (!ini->ended_early && ini->unread_lines > 0 &&
-      !keep_copy(path, "held lines that are not settings"))
+      !keep_copy(path, "held lines that are not settings", reason, reason_size))
     return 0;
   std::size_t length = 0;
   char* text = fe_ini_format(ini, &length);
-  if (!text) return 0;
-  if (length > FE_TEXT_FILE_MAX) {
+  if (text && length > FE_TEXT_FILE_MAX) {
     std::free(text);
-    if (!drop_to_fit(ini, length, path) || !(text = fe_ini_format(ini, &length))) return 0;
-    if (length > FE_TEXT_FILE_MAX) {
+    text = drop_to_fit(ini, length, path) ? fe_ini_format(ini, &length) : nullptr;
+    if (!text || length > FE_TEXT_FILE_MAX) {
       std::free(text);
+      std::snprintf(reason, reason_size, "the settings would take more than %llu bytes",
+                    static_cast<unsigned long long>(FE_TEXT_FILE_MAX));
       return 0;
     }
   }
-  int ok = fe_write_atomic(path, text, length) ? 1 : 0;
+  if (!text) {
+    std::snprintf(reason, reason_size, "out of memory");
+    return 0;
+  }
+  int ok = fe_write_atomic(path, text, length, reason, reason_size) ? 1 : 0;
   std::free(text);
   if (ok) {
     ini->ended_early = 0;

@@ -29,15 +29,23 @@ struct fe_ini {
 // Reads the file's settings into the store: lines end at LF, CR or CRLF; any number of leading
 // byte-order marks are skipped. Any count of keys costs n log n, whatever the keys are.
 int fe_ini_load(fe_ini* ini, const char* path);
-// Writes the store to the file. When a file loaded into the store ended early at a NUL byte or
-// held lines that the rewrite drops (anything but settings, section headers and blank lines:
-// comments too, but the first line the store writes itself), the file at `path` is first kept
-// under a new name beside it ("<path>.orig", logged). A store whose file would be larger than
-// the reader takes drops the settings the program did not set, last first (logged).
-int fe_ini_save(fe_ini* ini, const char* path);
+// Writes the store to the file; 0, with a one-line reason in `reason`, when it could not. When a
+// file loaded into the store ended early at a NUL byte or held lines that the rewrite drops
+// (anything but settings, section headers and blank lines: comments too, but the first line the
+// store writes itself), the file at `path` is first kept under a new name beside it
+// ("<path>.orig", then .orig2 to .orig99; logged), unless a copy there already holds the same
+// dropped lines. When all those names are taken the file is written without a copy (logged). A
+// store whose file would be larger than the reader takes drops the settings the program did not
+// set, last first (logged).
+int fe_ini_save(fe_ini* ini, const char* path, char* reason, std::size_t reason_size);
 const char* fe_ini_get(const fe_ini* ini, const char* section, const char* key);
 std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* key,
                             std::int32_t fallback);
+// Whether the file gives the value back as it is: 0 for a value holding a line end (CR or LF) or
+// beginning or ending with a blank or a tab, which the reader would split or strip.
+int fe_ini_value_fits(const char* value);
+// Stores the value of the pair (cut to its limit). 0, with nothing stored, when growing fails or
+// the file could not give the value back (fe_ini_value_fits).
 int fe_ini_set(fe_ini* ini, const char* section, const char* key, const char* value);
 int fe_ini_set_int(fe_ini* ini, const char* section, const char* key, std::int32_t value);
 void fe_ini_free(fe_ini* ini);

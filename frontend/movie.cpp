@@ -65,6 +65,16 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
   return nullptr;
 }
 
+// A recording that could not be written (`error`), told with the path and why. A path too long
+// to leave room for the reason in the notice is shortened in its middle.
+void cannot_write(const char* path, int error) {
+  const char* why = std::strerror(error);
+  char shown[sizeof g_app.toast.text];
+  std::size_t room = sizeof shown - std::strlen("Cannot write : ") - std::strlen(why);
+  fe_path_short(path, shown, room < sizeof shown ? room : sizeof shown);
+  fe_toast("Cannot write %s: %s", shown, why);
+}
+
 void stop_playback() {
   fe_movie_state& m = g_app.movie;
   if (!m.playback) return;
@@ -80,11 +90,12 @@ void stop_recording() {
   fe_movie_state& m = g_app.movie;
   if (!m.recording) return;
   bool ok = std::fclose(m.recording) == 0;
+  int error = errno;
   m.recording = nullptr;
   if (ok)
     fe_toast("Recording saved");
   else
-    fe_toast("Cannot write %s", m.recording_path);
+    cannot_write(m.recording_path, error);
   g_app.status_line[0] = '\0';
 }
 
@@ -133,11 +144,12 @@ int fe_movie_record_start() {
   char name[96];
   std::FILE* f = create_movie(m.recording_path, sizeof m.recording_path, name, sizeof name);
   if (!f) {
+    int error = errno;
     std::free(container);
-    if (errno == ENAMETOOLONG)
+    if (error == ENAMETOOLONG)
       fe_toast("Cannot start recording: path too long");
     else
-      fe_toast("Cannot write %s", m.recording_path);
+      cannot_write(m.recording_path, error);
     return 0;
   }
   std::uint8_t header[FE_MOVIE_HEADER_SIZE];
@@ -149,9 +161,10 @@ int fe_movie_record_start() {
             std::fwrite(container, length, 1, f) == 1 && std::fflush(f) == 0;
   std::free(container);
   if (!ok) {
+    int error = errno;
     std::fclose(f);
     std::remove(m.recording_path);
-    fe_toast("Cannot write %s", m.recording_path);
+    cannot_write(m.recording_path, error);
     return 0;
   }
   m.recording = f;

@@ -43,5 +43,8 @@ void fe_message_box(const char* title, const char* format, ...) {
 
 void fe_message_close() {
   fe_screen_pop();
-  fe_menu_after_last_screen();
+  if (g_app.quit_after_message)
+    g_app.quit = 1;
+  else
+    fe_menu_after_last_screen();
 }

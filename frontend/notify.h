@@ -52,5 +52,6 @@ void fe_message_box(const char* title, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
 
 // The message box was closed: it leaves the stack, and a stack left empty goes back to the running
-// game or to the Main Menu.
+// game or to the Main Menu. When the program was waiting for it to end (quit_after_message), it
+// ends now.
 void fe_message_close();

@@ -8,6 +8,7 @@
 #include "frontend/app.h"
 #include "frontend/files.h"
 #include "frontend/ini.h"
+#include "frontend/notify.h"
 
 const fe_hotkey_def fe_hotkeys[FE_HOTKEY_COUNT] = {
     {"menu", "Quick Menu", SDL_SCANCODE_ESCAPE, -1},
@@ -126,6 +127,26 @@ void read_binding(const char* section, const char* key, fe_binding* b) {
   if (value && std::sscanf(value, "%d,%d,%d", &k, &a, &c) == 3) *b = {k, a, c};
 }
 
+// A text the file could not give back is stored empty instead: read back, it would be another
+// value (a path cut at a line end, the rest a line of its own).
+void write_text(const char* section, const char* key, const char* value, const char* what) {
+  if (fe_ini_value_fits(value)) {
+    fe_ini_set(&g_app.ini, section, key, value);
+    return;
+  }
+  fe_log("%s is not remembered: settings.ini cannot hold a line end or a blank at either end",
+         what);
+  fe_ini_set(&g_app.ini, section, key, "");
+}
+
+// A save that failed, told on screen the first time after a success, so that every screen left
+// does not say it again.
+void settings_not_saved(const char* reason) {
+  if (g_app.settings_unsaved_told) return;
+  g_app.settings_unsaved_told = 1;
+  fe_toast("Settings not saved: %s", reason);
+}
+
 void write_binding(const char* section, const char* key, const fe_binding& b) {
   char text[48];
   std::snprintf(text, sizeof text, "%d,%d,%d", b.key, b.alt_key, b.controller);
@@ -223,11 +244,11 @@ void fe_settings_load() {
 int fe_settings_save() {
   fe_ini* ini = &g_app.ini;
   const fe_settings& s = g_app.settings;
-  fe_ini_set(ini, "paths", "rom", g_app.rom_path);
-  fe_ini_set(ini, "paths", "browse_dir", g_app.browse_dir);
+  write_text("paths", "rom", g_app.rom_path, "the ROM path");
+  write_text("paths", "browse_dir", g_app.browse_dir, "the ROM browser's folder");
   for (const fe_setting_row& r : fe_setting_rows) {
     fe_ini_set_int(ini, r.section, r.key, s.*r.field);
-    if (r.then == FE_THEN_DEVICE) fe_ini_set(ini, "audio", "device", s.device);
+    if (r.then == FE_THEN_DEVICE) write_text("audio", "device", s.device, "the audio device");
     if (r.then == FE_THEN_SLOT) fe_ini_set_int(ini, "ui", "slot", g_app.current_slot);
   }
   char key[32], text[64];
@@ -254,11 +275,15 @@ int fe_settings_save() {
   if (g_app.data_folder_busy) return 0;  // said once at start-up
   if (g_app.settings_locked) {
     fe_log("settings not written: %s could not be read at start-up", g_app.settings_path);
+    settings_not_saved("settings.ini could not be read at start-up");
     return 0;
   }
-  if (!fe_ini_save(ini, g_app.settings_path)) {
-    fe_log("could not write settings to %s", g_app.settings_path);
+  char reason[FE_PATH_SIZE + 64];
+  if (!fe_ini_save(ini, g_app.settings_path, reason, sizeof reason)) {
+    fe_log("could not write settings to %s: %s", g_app.settings_path, reason);
+    settings_not_saved(reason);
     return 0;
   }
+  g_app.settings_unsaved_told = 0;
   return 1;
 }

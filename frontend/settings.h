@@ -155,7 +155,9 @@ void fe_bindings_defaults();
 // Reads every key of g_app.ini into the settings, the paths, the slot and the bindings, then
 // forces the ranges. Called after fe_ini_load succeeded.
 void fe_settings_load();
-// Writes every value into g_app.ini and saves it to settings.ini (logged on failure).
+// Writes every value into g_app.ini and saves it to settings.ini. A failure is logged with its
+// reason and told on screen ("Settings not saved: REASON") once until a save succeeds again. A
+// text that settings.ini could not give back (a path holding a line end) is stored empty, logged.
 int fe_settings_save();
 // Gadgets with a configuration: the built-in ones, then the adapter's rows as far as there is
 // room (at most FE_GADGET_COUNT in all; an adapter with more rows has the rest unconfigured).

@@ -110,7 +110,7 @@ void fe_slots_scan() {
   g_app.slots_dirty = 0;
 }
 
-int fe_state_save_slot(int slot) {
+int fe_state_save_slot(int slot, char* reason, std::size_t reason_size) {
   // Not saving here is no failure: the instance that holds the folder keeps the saves.
   if (g_app.data_folder_busy) {
     if (slot > 0)
@@ -119,25 +119,29 @@ int fe_state_save_slot(int slot) {
       fe_log("automatic save skipped: %s", BUSY_REASON);
     return 1;
   }
+  char why[FE_PATH_SIZE + 96];
   std::uint64_t length = 0;
   std::uint8_t* data = fe_state_build(&length);
-  if (!data) {
-    fe_toast("Save failed: could not serialize the game state");
-    return 0;
-  }
   char path[FE_PATH_SIZE];
   bool fits = fe_slot_path(slot, path, sizeof path);
-  bool ok = fits && fe_write_atomic(path, data, length);
+  char written[96];
+  bool ok = data && fits && fe_write_atomic(path, data, length, written, sizeof written);
   std::free(data);
-  g_app.slots_dirty = 1;
-  if (!fits)
-    fe_toast("Save failed: path too long");
+  if (data) g_app.slots_dirty = 1;
+  if (!data)
+    std::snprintf(why, sizeof why, "could not serialize the game state");
+  else if (!fits)
+    std::snprintf(why, sizeof why, "path too long");
   else if (!ok)
-    fe_toast("Save failed: cannot write %s", path);
-  else if (slot > 0)
+    std::snprintf(why, sizeof why, "cannot write %s: %s", path, written);
+  if (!ok) {
+    fe_toast("Save failed: %s", why);
+    if (reason) std::snprintf(reason, reason_size, "%s", why);
+  } else if (slot > 0) {
     fe_toast("Saved to slot %d", slot);
-  else
+  } else {
     fe_log("autosaved to %s", path);
+  }
   return ok ? 1 : 0;
 }
 

@@ -23,7 +23,8 @@ std::size_t fe_slot_path_max();
 // link in place of a slot folder is not followed.
 void fe_slots_remove_stale_temporaries();
 // Saves the running game to a slot (0: the automatic save) and tells the user; 1 when it was
-// written, or skipped because another instance holds the data folder.
-int fe_state_save_slot(int slot);
+// written, or skipped because another instance holds the data folder. On failure `reason`, when
+// given, holds why ("cannot write PATH: REASON").
+int fe_state_save_slot(int slot, char* reason = nullptr, std::size_t reason_size = 0);
 void fe_slot_delete(int slot);
 int fe_state_load_slot(int slot);

@@ -135,7 +135,7 @@ void fe_menu_main() {
   if (ui_item("Exit", nullptr, 1, nullptr, "Quit to the desktop.")) {
     if (!running)
       g_app.quit = 1;
-    else if (s.autosave_exit)
+    else if (fe_autosave_promised(s.autosave_exit))
       fe_confirm(FE_CONFIRM_EXIT, 0, "Exit the game? Progress will be autosaved.");
     else
       fe_confirm(FE_CONFIRM_EXIT, 0, "Exit the game? Unsaved progress will be lost.");
@@ -174,17 +174,19 @@ void fe_menu_paused() {
       {"Extras", "Rewind, input movie recording, screenshots.", FE_SCREEN_EXTRAS},
   };
   link_rows(links);
+  // While another instance holds the data folder, nothing is autosaved: the texts say so.
+  const bool save_on_menu = fe_autosave_promised(s.autosave_menu);
   if (ui_item("Return to Main Menu", nullptr, 1, nullptr,
-              s.autosave_menu ? "Leaves the game; it is autosaved first."
-                              : "Leaves the game without saving.")) {
-    if (s.autosave_menu)
+              save_on_menu ? "Leaves the game; it is autosaved first."
+                           : "Leaves the game without saving.")) {
+    if (save_on_menu)
       fe_confirm(FE_CONFIRM_MAIN_MENU, 0, "Return to the main menu? The game will be autosaved.");
     else
       fe_confirm(FE_CONFIRM_MAIN_MENU, 0,
                  "Return to the main menu? Unsaved progress will be lost.");
   }
   if (ui_item("Exit", nullptr, 1, nullptr, nullptr)) {
-    if (s.autosave_exit)
+    if (fe_autosave_promised(s.autosave_exit))
       fe_confirm(FE_CONFIRM_EXIT, 0, "Exit to the desktop? The game will be autosaved.");
     else
       fe_confirm(FE_CONFIRM_EXIT, 0, "Exit to the desktop? Unsaved progress will be lost.");

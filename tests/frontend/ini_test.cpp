@@ -8,6 +8,14 @@
 
 namespace {
 
+// Saves the store to the file: 1, or 0 with the reason in the test's output.
+int save(fe_ini* store, const std::string& file) {
+  char reason[512] = "";
+  int ok = fe_ini_save(store, file.c_str(), reason, sizeof reason);
+  if (!ok) std::fprintf(stderr, "not saved: %s\n", reason);
+  return ok;
+}
+
 class IniTest : public FrontendTest {
  protected:
   void TearDown() override {
@@ -115,10 +123,10 @@ TEST_F(IniTest, RepeatedKeysAndSectionsKeepFirstPositions) {
 
 TEST_F(IniTest, SaveLoadSaveGivesTheSameBytes) {
   ASSERT_TRUE(load("lonely = 1\n[display]\nscale = 3\n[audio]\ndevice = My Device = 2\n"));
-  ASSERT_EQ(fe_ini_save(&ini, path("one.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("one.ini")), 1);
   fe_ini again{};
   ASSERT_EQ(fe_ini_load(&again, path("one.ini").c_str()), 1);
-  ASSERT_EQ(fe_ini_save(&again, path("two.ini").c_str()), 1);
+  ASSERT_EQ(save(&again, path("two.ini")), 1);
   EXPECT_EQ(read_text(path("one.ini")), read_text(path("two.ini")));
   EXPECT_NE(read_text(path("one.ini")).find("\n[]\nlonely = 1\n"), std::string::npos);
   fe_ini_free(&again);
@@ -145,7 +153,7 @@ TEST_F(IniTest, GrowsPastItsFirstCapacityAndSavesLongValues) {
   }
   EXPECT_EQ(ini.count, 200);
   EXPECT_EQ(ini.capacity, 256);
-  ASSERT_EQ(fe_ini_save(&ini, path("big.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("big.ini")), 1);
   fe_ini back{};
   ASSERT_EQ(fe_ini_load(&back, path("big.ini").c_str()), 1);
   EXPECT_EQ(back.count, 200);
@@ -158,7 +166,7 @@ TEST_F(IniTest, MissingFileLeavesTheStoreAlone) {
   EXPECT_EQ(fe_ini_load(&ini, path("missing.ini").c_str()), 0);
   EXPECT_EQ(ini.count, 1);
   EXPECT_STREQ(fe_ini_get(&ini, "a", "b"), "-7");
-  EXPECT_EQ(fe_ini_save(&ini, path("nofolder/x.ini").c_str()), 0);
+  EXPECT_EQ(save(&ini, path("nofolder/x.ini")), 0);
   fe_ini_free(&ini);
   EXPECT_EQ(ini.entries, nullptr);
   EXPECT_EQ(ini.capacity, 0);
@@ -174,7 +182,7 @@ TEST_F(IniTest, AByteOrderMarkDoesNotHideTheFirstSection) {
 TEST_F(IniTest, AnyNumberOfByteOrderMarksIsSkipped) {
   ASSERT_TRUE(load("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF[display]\nwindow_scale = 4\n"));
   EXPECT_EQ(get("display", "window_scale"), "4");
-  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
   EXPECT_EQ(read_text(path("s.ini")).find("[]"), std::string::npos);
 }
 
@@ -183,13 +191,13 @@ TEST_F(IniTest, LinesThatAreNotSettingsAreKeptBeforeTheFileIsRewritten) {
   const std::string original = "[a]\nx = 1\nsomething the user wrote\n[unclosed\n";
   fe_log_open(path("log.txt").c_str());
   ASSERT_TRUE(load(original));
-  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
   EXPECT_EQ(read_text(path("s.ini.orig")), original);
   EXPECT_TRUE(log_has(path("log.txt"), path("s.ini") +
                                            " held lines that are not settings; its original is "
                                            "kept as " +
                                            path("s.ini.orig")));
-  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
   EXPECT_FALSE(exists(path("s.ini.orig2")));
 }
 
@@ -214,7 +222,7 @@ TEST_F(IniTest, CommentsAreKeptBeforeTheFirstRewriteButTheStoresOwnLineIsNot) {
     fe_ini_free(&ini);
     std::remove(path("s.ini.orig").c_str());
     ASSERT_TRUE(load(r.text));
-    ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+    ASSERT_EQ(save(&ini, path("s.ini")), 1);
     EXPECT_EQ(exists(path("s.ini.orig")), r.kept);
     if (r.kept) {
       EXPECT_EQ(read_text(path("s.ini.orig")), r.text);
@@ -224,7 +232,7 @@ TEST_F(IniTest, CommentsAreKeptBeforeTheFirstRewriteButTheStoresOwnLineIsNot) {
     fe_ini_free(&ini);
     std::remove(path("s.ini.orig").c_str());
     ASSERT_EQ(fe_ini_load(&ini, path("s.ini").c_str()), 1);
-    ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+    ASSERT_EQ(save(&ini, path("s.ini")), 1);
     EXPECT_FALSE(exists(path("s.ini.orig")));
   }
 }
@@ -241,7 +249,7 @@ TEST_F(IniTest, ASavedFileNeverExceedsWhatTheReaderTakes) {
   const int loaded = ini.count;
   ASSERT_EQ(fe_ini_set(&ini, "known", "kept", "2"), 1);
   ASSERT_EQ(fe_ini_set(&ini, "known", "new", "3"), 1);
-  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
   std::string saved = read_text(path("s.ini"));
   EXPECT_LE(saved.size(), FE_TEXT_FILE_MAX);
   EXPECT_LT(ini.count, loaded + 1);
@@ -278,21 +286,30 @@ TEST_F(IniTest, AFileEndingEarlyAtANulIsKeptBeforeItIsRewritten) {
   ASSERT_TRUE(load(original));
   EXPECT_EQ(get("a", "x"), "1");
   EXPECT_EQ(get("b", "y"), "<none>");  // the text ends at the NUL
-  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
   EXPECT_EQ(read_text(path("s.ini.orig")), original);
   EXPECT_EQ(read_text(path("s.ini")).find('\0'), std::string::npos);
   EXPECT_TRUE(log_has(
       path("log.txt"),
       path("s.ini") + " ended early at a NUL byte; its original is kept as " + path("s.ini.orig")));
   // Kept once: the next save has nothing more to keep, and an earlier copy is never replaced.
-  ASSERT_EQ(fe_ini_save(&ini, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
   EXPECT_FALSE(exists(path("s.ini.orig2")));
+  // The same text after the NUL again: the copy there keeps it already.
   fe_ini other{};
   write_text(path("s.ini"), original);
   ASSERT_EQ(fe_ini_load(&other, path("s.ini").c_str()), 1);
-  ASSERT_EQ(fe_ini_save(&other, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&other, path("s.ini")), 1);
   EXPECT_EQ(read_text(path("s.ini.orig")), original);
-  EXPECT_EQ(read_text(path("s.ini.orig2")), original);
+  EXPECT_FALSE(exists(path("s.ini.orig2")));
+  fe_ini_free(&other);
+  // Other text after it is kept in a copy of its own, the first one left as it is.
+  const std::string changed("[a]\nx = 1\n\0[b]\ny = 3\n", 22);
+  write_text(path("s.ini"), changed);
+  ASSERT_EQ(fe_ini_load(&other, path("s.ini").c_str()), 1);
+  ASSERT_EQ(save(&other, path("s.ini")), 1);
+  EXPECT_EQ(read_text(path("s.ini.orig")), original);
+  EXPECT_EQ(read_text(path("s.ini.orig2")), changed);
   fe_ini_free(&other);
 }
 
@@ -316,4 +333,108 @@ TEST_F(IniTest, SixtyThousandKeysInInterleavedSections) {
   EXPECT_LT(saved.find("\n[s0]\nk0 = 0\nk3 = 3\n"), saved.find("\n[s1]\nk1 = again\nk4 = 4\n"));
   EXPECT_LT(saved.find("\n[s1]\n"), saved.find("\n[s2]\nk2 = 2\n"));
   EXPECT_EQ(saved.find("[s0]", saved.find("[s0]") + 1), std::string::npos);
+}
+
+// A value the file would not give back as it is (a line end splits it into a line of its own, a
+// blank at either end is stripped) is never stored: the file keeps only what it reads back.
+TEST_F(IniTest, ValuesTheFileCouldNotGiveBackAreNotStored) {
+  struct value_case {
+    std::string value;
+    bool stored;
+  } cases[] = {
+      {"/home/someone/ro\nm dir/gorlundz.zip", false},
+      {"/home/someone/ro\rm dir/gorlundz.zip", false},
+      {"/ends/in/a/line/end\n", false},
+      {"\n", false},
+      {" /starts/with/a/blank.zip", false},
+      {"/ends/with/a/tab.zip\t", false},
+      {"/has inner blanks/and = and # and ;.zip", true},
+      {"", true},
+      {std::string(2046, 'x') + " y", true},  // cut to its limit, the blank left at its end too
+  };
+  for (const value_case& c : cases) {
+    SCOPED_TRACE(c.value);
+    fe_ini_free(&ini);
+    ASSERT_EQ(fe_ini_set(&ini, "paths", "rom", "/the/last/good.zip"), 1);
+    EXPECT_EQ(fe_ini_value_fits(c.value.c_str()), c.stored ? 1 : 0);
+    EXPECT_EQ(fe_ini_set(&ini, "paths", "rom", c.value.c_str()), c.stored ? 1 : 0);
+    EXPECT_EQ(fe_ini_set(&ini, "paths", "new", c.value.c_str()), c.stored ? 1 : 0);
+    ASSERT_EQ(save(&ini, path("s.ini")), 1);
+    fe_ini back{};
+    ASSERT_EQ(fe_ini_load(&back, path("s.ini").c_str()), 1);
+    EXPECT_EQ(back.unread_lines, 0);  // no stray line
+    for (const char* key : {"rom", "new"}) {
+      const char* here = fe_ini_get(&ini, "paths", key);
+      const char* there = fe_ini_get(&back, "paths", key);
+      ASSERT_EQ(here == nullptr, there == nullptr) << key;
+      if (here) {
+        EXPECT_STREQ(here, there) << key;
+      }
+    }
+    if (!c.stored) {
+      EXPECT_EQ(get("paths", "rom"), "/the/last/good.zip");
+      EXPECT_EQ(get("paths", "new"), "<none>");
+    }
+    fe_ini_free(&back);
+  }
+}
+
+// The lines a rewrite drops are kept once: a copy beside the file that holds the same dropped lines
+// (whatever its settings) is enough; other dropped lines take the first free name.
+TEST_F(IniTest, ACopyIsMadeOnlyForDroppedLinesNoCopyHolds) {
+  fe_log_open(path("log.txt").c_str());
+  write_text(path("s.ini.orig"), "# my note\n[a]\nx = 2\nstray\n");
+  write_text(path("s.ini.orig3"), "something else\n");
+  ASSERT_TRUE(load("# my note\n[a]\nx = 1\n  stray  \n"));
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
+  EXPECT_FALSE(exists(path("s.ini.orig2")));
+  EXPECT_TRUE(log_has(path("log.txt"), path("s.ini") +
+                                           " held lines that are not settings; what a rewrite "
+                                           "drops is kept in " +
+                                           path("s.ini.orig") + " already"));
+  fe_ini_free(&ini);
+  const std::string other = "# another note\n[a]\nx = 1\n";
+  ASSERT_TRUE(load(other));
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
+  EXPECT_EQ(read_text(path("s.ini.orig2")), other);
+  EXPECT_EQ(read_text(path("s.ini.orig3")), "something else\n");
+}
+
+// However many copies lie beside the file, the settings are still written.
+TEST_F(IniTest, OldCopiesNeverStopASave) {
+  fe_log_open(path("log.txt").c_str());
+  write_text(path("s.ini.orig"), "# copy 1\n");
+  for (int n = 2; n <= 99; ++n)
+    write_text(path("s.ini.orig" + std::to_string(n)), "# copy " + std::to_string(n) + "\n");
+  ASSERT_TRUE(load("# a note no copy holds\n[a]\nx = 1\n"));
+  ASSERT_EQ(fe_ini_set(&ini, "a", "x", "2"), 1);
+  ASSERT_EQ(save(&ini, path("s.ini")), 1);
+  EXPECT_EQ(read_text(path("s.ini")),
+            "# Settings written by the frontend. Safe to edit while the game is closed.\n"
+            "\n[a]\nx = 2\n");
+  EXPECT_FALSE(exists(path("s.ini.orig100")));
+  EXPECT_TRUE(log_has(path("log.txt"), path("s.ini") +
+                                           " held lines that are not settings; no copy is kept: "
+                                           "s.ini.orig to .orig99 all exist"));
+}
+
+// A save that fails says why.
+TEST_F(IniTest, AFailedSaveGivesItsReason) {
+  ASSERT_TRUE(fe_mkdir_p(path("folder.ini").c_str()));
+  write_text(path("plain"), "a file, not a folder");
+  struct failure {
+    std::string file, reason;
+  } failures[] = {
+      {path("nofolder/s.ini"), "No such file or directory"},
+      {path("plain/s.ini"), "Not a directory"},
+      {path("folder.ini"), "not a regular file"},
+      {path(std::string(FE_PATH_SIZE, 'p')), "path too long"},
+  };
+  ASSERT_EQ(fe_ini_set(&ini, "a", "x", "1"), 1);
+  for (const failure& f : failures) {
+    SCOPED_TRACE(f.file);
+    char reason[256] = "";
+    EXPECT_EQ(fe_ini_save(&ini, f.file.c_str(), reason, sizeof reason), 0);
+    EXPECT_EQ(std::string(reason), f.reason);
+  }
 }

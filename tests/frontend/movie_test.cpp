@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/files.h"
 #include "frontend/frame.h"
 #include "frontend/game.h"
 #include "frontend/input.h"
@@ -342,9 +343,26 @@ TEST_F(MovieTest, ARecordingWhoseStartingStateCannotBeWrittenLeavesNoFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_EQ(started_recording, 0);
   EXPECT_EQ(g_app.movie.recording, nullptr);
-  EXPECT_EQ(std::string(g_app.toast.text).rfind("Cannot write " + movies() + "movie-", 0), 0u)
-      << g_app.toast.text;
+  const std::string told = g_app.toast.text;
+  EXPECT_EQ(told.rfind("Cannot write " + movies() + "movie-", 0), 0u) << told;
+  EXPECT_EQ(told.substr(told.size() - std::strlen(": File too large")), ": File too large") << told;
   EXPECT_TRUE(std::filesystem::is_empty(movies()));
+}
+
+// The notice of a recording that cannot be written keeps its reason in view: a path too long for
+// both is shortened in its middle, its file name kept.
+TEST_F(MovieTest, ARecordingThatCannotStartSaysWhyWhateverItsPath) {
+  ASSERT_TRUE(start());
+  std::string deep = movies();
+  while (deep.size() < 400) deep += "a-rather-long-folder-name/";
+  ASSERT_TRUE(fe_mkdir_p(deep.c_str()));
+  write_text(deep + "file", "not a folder");  // in the movies folder's place
+  std::snprintf(g_app.movies_dir, FE_PATH_SIZE, "%s", (deep + "file").c_str());
+  EXPECT_EQ(fe_movie_record_start(), 0);
+  const std::string told = g_app.toast.text;
+  EXPECT_EQ(told.rfind("Cannot write " + movies().substr(0, 8), 0), 0u) << told;
+  EXPECT_NE(told.find("..."), std::string::npos) << told;
+  EXPECT_NE(told.find(".femv: Not a directory"), std::string::npos) << told;
 }
 
 TEST_F(MovieTest, LoadingAStateEndsTheRecording) {

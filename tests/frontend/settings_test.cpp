@@ -1,6 +1,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "frontend/files.h"
 #include "frontend/ini.h"
 #include "frontend/settings.h"
 #include "tests/frontend/frontend_test.h"
@@ -338,8 +339,9 @@ TEST_F(SettingsTest, ExistingFileKeepsItsOrderAndUnknownKeys) {
 TEST_F(SettingsTest, FailedSaveIsLogged) {
   std::snprintf(g_app.settings_path, FE_PATH_SIZE, "%s", path("nofolder/settings.ini").c_str());
   EXPECT_EQ(fe_settings_save(), 0);
-  EXPECT_TRUE(
-      log_has(g_app.log_path, "could not write settings to " + path("nofolder/settings.ini")));
+  EXPECT_TRUE(log_has(g_app.log_path, "could not write settings to " +
+                                          path("nofolder/settings.ini") +
+                                          ": No such file or directory"));
 }
 
 TEST_F(SettingsTest, LockedSettingsAreNeverWritten) {
@@ -347,4 +349,63 @@ TEST_F(SettingsTest, LockedSettingsAreNeverWritten) {
   g_app.settings_locked = 1;
   EXPECT_EQ(fe_settings_save(), 0);
   EXPECT_EQ(read_text(g_app.settings_path), "user's own file");
+}
+
+// A path settings.ini could not give back (a line end in it) is not remembered: it is stored
+// empty, with a log line, so that the next start neither opens a path cut at the line end nor
+// finds a stray line in the file.
+TEST_F(SettingsTest, TextsTheFileCouldNotGiveBackAreStoredEmpty) {
+  load("[paths]\nrom = /the/last/good.zip\nbrowse_dir = /the/last/folder\n");
+  std::snprintf(g_app.rom_path, FE_PATH_SIZE, "%s", "/home/someone/ro\nm dir/fakegame.zip");
+  std::snprintf(g_app.browse_dir, FE_PATH_SIZE, "%s", "/home/someone/ro\rm dir");
+  std::snprintf(g_app.settings.device, sizeof g_app.settings.device, "%s", "Speakers ");
+  ASSERT_EQ(fe_settings_save(), 1);
+  fe_ini back{};
+  ASSERT_EQ(fe_ini_load(&back, g_app.settings_path), 1);
+  EXPECT_EQ(back.unread_lines, 0);
+  EXPECT_STREQ(fe_ini_get(&back, "paths", "rom"), "");
+  EXPECT_STREQ(fe_ini_get(&back, "paths", "browse_dir"), "");
+  EXPECT_STREQ(fe_ini_get(&back, "audio", "device"), "");
+  fe_ini_free(&back);
+  const char* const what[] = {"the ROM path", "the ROM browser's folder", "the audio device"};
+  for (const char* w : what)
+    EXPECT_TRUE(log_has(g_app.log_path,
+                        std::string(w) + " is not remembered: settings.ini cannot hold a line end "
+                                         "or a blank at either end"))
+        << w;
+  // The values in memory stay as they are.
+  EXPECT_STREQ(g_app.rom_path, "/home/someone/ro\nm dir/fakegame.zip");
+}
+
+// A save that fails is told on screen with its reason, once: the screens left after it do not say
+// it again until a save has succeeded.
+TEST_F(SettingsTest, AFailedSaveIsToldOnScreenOnceUntilASaveSucceeds) {
+  const std::string good = g_app.settings_path;
+  ASSERT_TRUE(fe_mkdir_p(path("folder.ini").c_str()));
+  auto save_to = [](const std::string& file) {
+    std::snprintf(g_app.settings_path, FE_PATH_SIZE, "%s", file.c_str());
+    std::snprintf(g_app.toast.text, sizeof g_app.toast.text, "%s", "(nothing told)");
+    return fe_settings_save();
+  };
+  struct step {
+    std::string file;
+    bool locked;
+    int result;
+    const char* told;
+  } steps[] = {
+      {path("nofolder/settings.ini"), false, 0, "Settings not saved: No such file or directory"},
+      {path("nofolder/settings.ini"), false, 0, "(nothing told)"},
+      {path("folder.ini"), false, 0, "(nothing told)"},
+      {good, false, 1, "(nothing told)"},
+      {path("folder.ini"), false, 0, "Settings not saved: not a regular file"},
+      {good, false, 1, "(nothing told)"},
+      {good, true, 0, "Settings not saved: settings.ini could not be read at start-up"},
+      {good, true, 0, "(nothing told)"},
+  };
+  for (const step& s : steps) {
+    SCOPED_TRACE(s.file + (s.locked ? " (locked)" : ""));
+    g_app.settings_locked = s.locked;
+    EXPECT_EQ(save_to(s.file), s.result);
+    EXPECT_STREQ(g_app.toast.text, s.told);
+  }
 }

@@ -1287,3 +1287,36 @@ TEST_F(RunTest, FailuresThatWereAskedForEndWithStatusOne) {
   EXPECT_EQ(
       run({path("fakegame.zip"), "--no-menu", "--frames", "3", "--screenshot", path("x.png")}), 0);
 }
+
+// A ROM archive whose path holds a line feed plays, but settings.ini does not remember it: the
+// file never gets a stray line, the next start without --rom opens no path cut at the line end,
+// and no start adds a copy of settings.ini.
+TEST_F(RunTest, ARomPathWithALineFeedIsNotRememberedAndAddsNoCopies) {
+  const std::string folder = path("ro\nm dir");
+  ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+  const std::string rom = folder + "/fakegame.zip";
+  fake_write_rom(rom);
+  for (int run = 0; run < 3; ++run) {
+    SCOPED_TRACE(run);
+    int status = -1;
+    ASSERT_TRUE(start({rom}, &status));
+    EXPECT_EQ(g_app.rom_loaded, 1);
+    g_app.quit = 1;
+    EXPECT_EQ(fe_shutdown(), 0);
+    EXPECT_TRUE(log_has(log(),
+                        "the ROM path is not remembered: settings.ini cannot hold a line end "
+                        "or a blank at either end"));
+  }
+  fe_ini back{};
+  ASSERT_EQ(fe_ini_load(&back, (pref() + "settings.ini").c_str()), 1);
+  EXPECT_EQ(back.unread_lines, 0);
+  EXPECT_STREQ(fe_ini_get(&back, "paths", "rom"), "");
+  fe_ini_free(&back);
+  EXPECT_FALSE(exists(pref() + "settings.ini.orig"));
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  EXPECT_EQ(g_app.rom_loaded, 0);
+  EXPECT_STREQ(g_app.rom_path, "");
+  g_app.quit = 1;
+  fe_shutdown();
+}

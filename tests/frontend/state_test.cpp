@@ -334,7 +334,8 @@ TEST_F(StateTest, SaveFailuresAreReported) {
   fe_slot_path(2, p, sizeof p);
   ASSERT_TRUE(fe_mkdir_p(p));  // a folder where the slot file should be
   fe_state_save_slot(2);
-  EXPECT_EQ(std::string(g_app.toast.text), std::string("Save failed: cannot write ") + p);
+  EXPECT_EQ(std::string(g_app.toast.text),
+            std::string("Save failed: cannot write ") + p + ": not a regular file");
   g_app.desc_copy.save_state = [](std::size_t*) -> std::uint8_t* { return nullptr; };
   fe_state_save_slot(1);
   EXPECT_STREQ(g_app.toast.text, "Save failed: could not serialize the game state");

@@ -195,12 +195,13 @@ TEST_F(ProgramTest, AQuitWhoseAutomaticSaveFailsEndsWithStatusOne) {
   const std::string autosave =
       data + "states/gorlundz-" + log.substr(at + 14, 8) + "/autosave.fest";
   std::filesystem::create_directories(autosave);
+  // SIGTERM ends the program at once: no message waits for the player.
   kill(pid, SIGTERM);
   EXPECT_EQ(wait_for(pid), 1) << read_text(dir + "/stderr.txt");
-  EXPECT_NE(read_text(dir + "/stderr.txt").find("] Save failed: cannot write " + autosave + "\n"),
-            std::string::npos)
+  const std::string told = "] Save failed: cannot write " + autosave + ": not a regular file\n";
+  EXPECT_NE(read_text(dir + "/stderr.txt").find(told), std::string::npos)
       << read_text(dir + "/stderr.txt");
-  EXPECT_TRUE(log_has("] Save failed: cannot write " + autosave + "\n"));
+  EXPECT_TRUE(log_has(told));
 }
 
 TEST_F(ProgramTest, AFileSizeLimitFailsTheWritesWithoutEndingTheProgram) {

@@ -238,12 +238,21 @@ TEST_F(DialogTest, ActionsOnYes) {
 }
 
 // The player's progress is lost when the automatic save of an exit or of a return to the Main
-// Menu fails: the program's exit status says so, and the message reaches the error stream and the
-// log.
-TEST_F(DialogTest, AFailedAutomaticSaveMakesTheExitStatusOne) {
-  const int ways[] = {FE_CONFIRM_EXIT, FE_CONFIRM_MAIN_MENU};
-  for (int action : ways) {
-    SCOPED_TRACE(action);
+// Menu fails: a message box says why and the program waits for the player to close it before it
+// ends or shows the Main Menu; the program's exit status says so, and the message reaches the
+// error stream and the log.
+TEST_F(DialogTest, AFailedAutomaticSaveIsShownAndMakesTheExitStatusOne) {
+  struct way {
+    int action;
+    bool window_closed;  // the window is closed while the message waits
+    bool quits;
+  } ways[] = {
+      {FE_CONFIRM_EXIT, false, true},
+      {FE_CONFIRM_EXIT, true, true},
+      {FE_CONFIRM_MAIN_MENU, false, false},
+  };
+  for (const way& w : ways) {
+    SCOPED_TRACE(std::to_string(w.action) + (w.window_closed ? ", window closed" : ""));
     ASSERT_TRUE(start());
     g_app.settings.autosave_exit = g_app.settings.autosave_menu = 1;
     char autosave[FE_PATH_SIZE];
@@ -251,21 +260,59 @@ TEST_F(DialogTest, AFailedAutomaticSaveMakesTheExitStatusOne) {
     ASSERT_TRUE(fe_mkdir_p(autosave));  // a folder in the file's place: the save cannot write it
     fe_run_frame();
     fe_menu_open(FE_SCREEN_PAUSED);
-    fe_confirm(action, 0, "Sure?");
+    fe_confirm(w.action, 0, "Sure?");
     pass();
     testing::internal::CaptureStderr();
     press(KEY_LEFT);
     press(KEY_RETURN);
     const std::string err = testing::internal::GetCapturedStderr();
-    const std::string told = "Save failed: cannot write " + std::string(autosave);
+    const std::string reason = "cannot write " + std::string(autosave) + ": not a regular file";
     EXPECT_EQ(g_app.running, 0);
-    EXPECT_NE(err.find("] " + told + "\n"), std::string::npos) << err;
-    EXPECT_TRUE(log_has(log(), told));
+    EXPECT_NE(err.find("] Save failed: " + reason + "\n"), std::string::npos) << err;
+    EXPECT_TRUE(log_has(log(), "Save failed: " + reason));
+    // The message waits for the player; the program has not ended meanwhile.
+    ASSERT_EQ(top(), FE_SCREEN_MESSAGE);
+    EXPECT_STREQ(g_app.message.title, "Autosave failed");
+    EXPECT_EQ(std::string(g_app.message.text),
+              reason + "\n\nProgress since your last save is lost.");
+    pass();
+    EXPECT_TRUE(drew("Autosave failed"));
+    EXPECT_EQ(g_app.quit, 0);
+    if (w.window_closed) {
+      SDL_Event e{};
+      e.type = SDL_QUIT;
+      SDL_PushEvent(&e);
+      pass();
+      EXPECT_EQ(g_app.quit, 1);  // at once: nobody waits for the message
+    } else {
+      press(KEY_RETURN);
+      EXPECT_EQ(g_app.quit, w.quits ? 1 : 0);
+      if (!w.quits) {
+        EXPECT_EQ(top(), FE_SCREEN_MAIN_MENU);
+        EXPECT_EQ(g_app.screens.depth, 1);
+      }
+    }
     g_app.quit = 1;
     EXPECT_EQ(fe_shutdown(), 1);
     started = false;
     rmdir(autosave);
   }
+}
+
+// A quit whose automatic save succeeds ends at once, with no message to wait for.
+TEST_F(DialogTest, AnExitWhoseAutomaticSaveSucceedsEndsAtOnce) {
+  ASSERT_TRUE(start());
+  g_app.settings.autosave_exit = 1;
+  fe_run_frame();
+  fe_menu_open(FE_SCREEN_PAUSED);
+  fe_confirm(FE_CONFIRM_EXIT, 0, "Sure?");
+  pass();
+  press(KEY_LEFT);
+  press(KEY_RETURN);
+  EXPECT_EQ(g_app.quit, 1);
+  EXPECT_NE(top(), FE_SCREEN_MESSAGE);
+  EXPECT_EQ(fe_shutdown(), 0);
+  started = false;
 }
 
 TEST_F(DialogTest, ConfirmedRomSwitchLoadsThePendingArchive) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -228,7 +229,11 @@ TEST_F(ExtrasPage, AFailedRecordingStartStillResumesTheGame) {
   press("Record Input Movie", SDL_SCANCODE_RETURN);
   EXPECT_EQ(g_app.movie.recording, nullptr);
   EXPECT_EQ(g_app.menu_open, 0);
-  EXPECT_EQ(std::string(g_app.toast.text).rfind("Cannot write ", 0), 0u) << g_app.toast.text;
+  const std::string told = g_app.toast.text;
+  EXPECT_EQ(told.rfind("Cannot write ", 0), 0u) << told;
+  // With why: the movies folder is no folder.
+  EXPECT_EQ(told.substr(told.size() - std::strlen(": Not a directory")), ": Not a directory")
+      << told;
 }
 
 // A data folder too long for the room right of its label keeps its beginning and its end around

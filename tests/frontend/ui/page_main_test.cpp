@@ -360,3 +360,47 @@ TEST_F(MainMenuTest, RowsThatActAtOnce) {
     r.check();
   }
 }
+
+// While another instance, a process of its own, holds the data folder, leaving the game saves
+// nothing: the Exit and Return to Main Menu rows and questions say that progress is lost, whatever
+// the autosave settings are.
+TEST_F(MainMenuTest, WhileAnotherInstanceHoldsTheFolderNoAutosaveIsPromised) {
+  helper_process first;
+  ASSERT_TRUE(helper_start(
+      &first, [&] { return start(); },
+      [] {
+        g_app.quit = 1;
+        return fe_shutdown();
+      }));
+  ASSERT_TRUE(start());
+  ASSERT_EQ(g_app.data_folder_busy, 1);
+  g_app.settings.autosave_exit = g_app.settings.autosave_menu = 1;
+  struct row {
+    int screen;
+    const char* label;
+    const char* help;
+    const char* question;
+  } rows[] = {
+      {FE_SCREEN_MAIN_MENU, "Exit", "Quit to the desktop.",
+       "Exit the game? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Return to Main Menu", "Leaves the game without saving.",
+       "Return to the main menu? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Exit", "", "Exit to the desktop? Unsaved progress will be lost."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.label);
+    fe_menu_open(r.screen);
+    pass();
+    for (const menu_row& drawn : drawn_rows()) {
+      if (drawn.label == r.label) {
+        EXPECT_EQ(drawn.help, r.help);
+      }
+    }
+    select(r.label);
+    press(KEY_RETURN);
+    ASSERT_EQ(top(), FE_SCREEN_CONFIRM);
+    EXPECT_STREQ(g_app.confirm.question, r.question);
+    press(KEY_ESCAPE);
+  }
+  EXPECT_EQ(helper_stop(&first), 0);
+}
