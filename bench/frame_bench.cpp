@@ -21,19 +21,19 @@
 #include "board/adapter.h"
 #include "board/machine.h"
 #include "board/scheduler.h"
+#include "testrom/defs.h"
 #include "m68k/dispatch.h"
-#include "m68k/m68k.h"
-#include "sound/sonette.h"
-#include "sound/z80.h"
 #include "video/video.h"
 
 namespace {
 
-// The results block of the test set's 68000 program (testrom/m68k/defs.inc).
-constexpr std::uint32_t R_SCENE = 0xA0;
-constexpr std::uint8_t SCENE_DEMO = 1, SCENE_STRESS = 2;
-constexpr std::uint16_t Z80_MUSIC_ON = 0x0200;  // the sound program's tune (testrom/z80/defs.inc)
-constexpr int FRAMES = 1200;                    // twenty seconds of the scene
+// The scene the test set's 68000 program runs, in its results block, and the sound program's
+// tune, in z80_ram.
+constexpr std::uint32_t R_SCENE = TESTROM_M68K_R_SCENE;
+constexpr std::uint8_t SCENE_DEMO = TESTROM_M68K_SCENE_DEMO,
+                       SCENE_STRESS = TESTROM_M68K_SCENE_STRESS;
+constexpr std::uint16_t Z80_MUSIC_ON = TESTROM_Z80_MUSIC_ON - TESTROM_Z80_RAM;
+constexpr int FRAMES = 1200;  // twenty seconds of the scene
 
 using clock_type = std::chrono::steady_clock;
 
@@ -63,45 +63,26 @@ bool start_scene(std::uint8_t scene) {
   return false;
 }
 
-// The 68000's share of one frame: each line's interrupts and cycles.
+// The 68000's share of one frame: each line's interrupts and cycles, in the scheduler's steps.
 void m68k_share(machine* m) {
   machine_current = m;
-  for (int lines = 0; lines < 256; lines++) {
-    machine_line_interrupts(m);
-    m->line_count++;
-    m68k_run(&m->m68k, m->line_count * MACHINE_CYCLES_PER_LINE);
-    m->line = static_cast<std::uint16_t>((m->line + 1) & 0xFF);
-    if (m->line == m->end_line) break;
+  for (std::uint32_t lines = 0; lines < MACHINE_LINES_PER_FRAME; lines++) {
+    machine_begin_line(m);
+    machine_line_m68k(m, MACHINE_CYCLES_PER_LINE);
+    if (machine_end_line(m)) break;
   }
 }
 
 // The Z80 and sound chips' share of one frame: each line's samples, with the timer's NMI edge,
-// the Z80 slice and both chips.
+// the Z80 slice and both chips, in the scheduler's steps.
 void sound_share(machine* m) {
   static std::int32_t right[MACHINE_MAX_AUDIO_FRAMES], left[MACHINE_MAX_AUDIO_FRAMES];
   machine_make_current(m);
   std::uint32_t taken = 0;
-  for (int lines = 0; lines < 256; lines++) {
-    m->line_count++;
-    const std::uint32_t t = m->sample_phase + 3168;
-    const std::uint32_t n = t / 1000;
-    m->sample_phase = t % 1000;
-    const std::uint64_t line_start = (m->line_count - 1) * MACHINE_Z80_CYCLES_PER_LINE;
-    for (std::uint32_t k = 1; k <= n; k++) {
-      const std::uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
-      if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
-      m->timer_prev = tick;
-      z80_run(&m->z80, line_start + MACHINE_Z80_CYCLES_PER_LINE * k / n);
-      if (taken < MACHINE_MAX_AUDIO_FRAMES) {
-        sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken,
-                       left + taken, 1);
-        sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + taken,
-                       left + taken, 1);
-        taken++;
-      }
-    }
-    m->line = static_cast<std::uint16_t>((m->line + 1) & 0xFF);
-    if (m->line == m->end_line) break;
+  for (std::uint32_t lines = 0; lines < MACHINE_LINES_PER_FRAME; lines++) {
+    machine_begin_line(m);
+    machine_line_sound(m, MACHINE_FRAME_OK, right, left, &taken);
+    if (machine_end_line(m)) break;
   }
   benchmark::DoNotOptimize(right[0]);
 }

@@ -1,6 +1,6 @@
-// The sound side of one frame on the board test set: the Z80 for 135,168 T-states in 811
-// per-sample slices (timer tick and NMI edge as the scheduler does them) and both Sonette chips
-// for 811 samples with all 16 channels playing looped samples and reverb sends on.
+// The sound side of one frame on the board test set, in the scheduler's own steps: 256 lines of
+// the Z80 in per-sample slices (timer tick and NMI edge) and both Sonette chips for the frame's
+// 811 or 812 samples, with all 16 channels playing looped samples and reverb sends on.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -14,9 +14,6 @@
 #include "tools/testrom_gen/samples.h"
 
 namespace {
-
-constexpr int SAMPLES = 811;
-constexpr std::uint64_t FRAME_STATES = 256ull * 528;  // 135,168
 
 // Every channel of both chips on a looping sample, with a reverb send.
 void play_all_channels(machine* m) {
@@ -71,19 +68,14 @@ machine* sound_machine(bool busy) {
   return m;
 }
 
-// One frame's sound side, as the scheduler interleaves it.
+// One frame's sound side, as the scheduler interleaves it (without the 68000).
 void sound_frame(machine* m, std::int32_t* right, std::int32_t* left, bool busy) {
-  const std::uint64_t start = m->z80.cycles;
-  for (int k = 1; k <= SAMPLES; k++) {
-    const std::uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
-    if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
-    m->timer_prev = tick;
-    if (z80_run(&m->z80, start + FRAME_STATES * static_cast<std::uint64_t>(k) / SAMPLES) != 0)
+  std::uint32_t taken = 0;
+  for (std::uint32_t lines = 0; lines < MACHINE_LINES_PER_FRAME; lines++) {
+    machine_begin_line(m);
+    if (machine_line_sound(m, MACHINE_FRAME_OK, right, left, &taken) != MACHINE_FRAME_OK)
       std::abort();
-    sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + k - 1,
-                   left + k - 1, 1);
-    sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + k - 1,
-                   left + k - 1, 1);
+    if (machine_end_line(m)) break;
   }
   if (busy && m->z80.halted) {  // the command finished: give it the next one
     m->sound_latch1 = 13;
@@ -94,11 +86,11 @@ void sound_frame(machine* m, std::int32_t* right, std::int32_t* left, bool busy)
 void run(benchmark::State& state, bool busy) {
   machine* m = sound_machine(busy);
   machine_make_current(m);
-  static std::int32_t right[SAMPLES], left[SAMPLES];
+  static std::int32_t right[MACHINE_MAX_AUDIO_FRAMES], left[MACHINE_MAX_AUDIO_FRAMES];
   const std::uint64_t instructions = m->z80.instructions;
   for (auto _ : state) {
     sound_frame(m, right, left, busy);
-    benchmark::DoNotOptimize(right[SAMPLES - 1]);
+    benchmark::DoNotOptimize(right[0]);
   }
   state.counters["z80 insns/frame"] =
       double(m->z80.instructions - instructions) / double(state.iterations());

@@ -39,13 +39,56 @@ int16_t to_sample(double v) {
   return int16_t(v);
 }
 
+// The vertical interrupts due as scanline m->line begins.
+void line_interrupts(machine* m) {
+  if (m->line == MACHINE_LEVEL5_LINE && (m->video.sprigg_regs[5] & MACHINE_LEVEL5_ENABLE))
+    request_interrupt(m, 5);
+  else if (m->line == MACHINE_LEVEL6_LINE)
+    request_interrupt(m, 6);
+}
+
 }  // namespace
 
-void machine_line_interrupts(machine* m) {
-  if (m->line == 248 && (m->video.sprigg_regs[5] & 0x10))
-    request_interrupt(m, 5);
-  else if (m->line == 24)
-    request_interrupt(m, 6);
+void machine_begin_line(machine* m) {
+  line_interrupts(m);
+  m->line_count++;
+}
+
+int32_t machine_line_m68k(machine* m, uint64_t cycles_per_line) {
+  return m68k_run(&m->m68k, m->line_count * cycles_per_line) != 0 ? MACHINE_FRAME_M68K_MISS
+                                                                  : MACHINE_FRAME_OK;
+}
+
+int32_t machine_line_sound(machine* m, int32_t status, int32_t* right, int32_t* left,
+                           uint32_t* taken) {
+  // The remainder is below one sample; a damaged one must not turn a line into millions of
+  // samples.
+  const uint32_t t = m->sample_phase % MACHINE_SAMPLE_UNITS + MACHINE_LINE_SAMPLE_UNITS;
+  const uint32_t n = t / MACHINE_SAMPLE_UNITS;
+  m->sample_phase = t % MACHINE_SAMPLE_UNITS;
+  const uint64_t line_start = (m->line_count - 1) * MACHINE_Z80_CYCLES_PER_LINE;
+  for (uint32_t k = 1; k <= n; k++) {
+    uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
+    if ((m->z80_control & MACHINE_Z80_NMI_ENABLE) && tick && !m->timer_prev)
+      z80_set_nmi(&m->z80, 1);
+    m->timer_prev = tick;
+    if (status == MACHINE_FRAME_OK &&
+        z80_run(&m->z80, line_start + MACHINE_Z80_CYCLES_PER_LINE * k / n) != 0)
+      status = MACHINE_FRAME_Z80_MISS;
+    if (*taken < MACHINE_MAX_AUDIO_FRAMES) {
+      sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + *taken,
+                     left + *taken, 1);
+      sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, right + *taken,
+                     left + *taken, 1);
+      ++*taken;
+    }
+  }
+  return status;
+}
+
+bool machine_end_line(machine* m) {
+  m->line = uint16_t((m->line + 1u) % MACHINE_LINES_PER_FRAME);
+  return m->line == m->end_line;
 }
 
 void machine_mix_audio(const int32_t* left, const int32_t* right, uint32_t count,
@@ -70,33 +113,11 @@ int32_t machine_run_frame(machine* m, uint32_t cycles_per_line_x256, int16_t* au
   int32_t status = MACHINE_FRAME_OK;
 
   // A frame is at most 256 lines, whatever end_line holds.
-  for (uint32_t lines = 0; lines < 256; lines++) {
-    machine_line_interrupts(m);
-    m->line_count++;
-    if (m68k_run(&m->m68k, m->line_count * cpl) != 0) status = MACHINE_FRAME_M68K_MISS;
-
-    // The remainder is below 1000; a damaged one must not turn a line into millions of samples.
-    uint32_t t = m->sample_phase % 1000 + 3168;
-    uint32_t n = t / 1000;
-    m->sample_phase = t % 1000;
-    const uint64_t line_start = (m->line_count - 1) * MACHINE_Z80_CYCLES_PER_LINE;
-    for (uint32_t k = 1; k <= n; k++) {
-      uint8_t tick = sonette_timer_tick(&m->sonette[0], 1);
-      if ((m->z80_control & 0x10) && tick && !m->timer_prev) z80_set_nmi(&m->z80, 1);
-      m->timer_prev = tick;
-      if (status == MACHINE_FRAME_OK &&
-          z80_run(&m->z80, line_start + MACHINE_Z80_CYCLES_PER_LINE * k / n) != 0)
-        status = MACHINE_FRAME_Z80_MISS;
-      if (taken < MACHINE_MAX_AUDIO_FRAMES) {
-        sonette_render(&m->sonette[0], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken,
-                       mix_left + taken, 1);
-        sonette_render(&m->sonette[1], m->sound_rom, MACHINE_SOUND_ROM_SIZE, mix_right + taken,
-                       mix_left + taken, 1);
-        taken++;
-      }
-    }
-    m->line = uint16_t((m->line + 1) & 0xFF);
-    if (m->line == m->end_line || status != MACHINE_FRAME_OK) break;
+  for (uint32_t lines = 0; lines < MACHINE_LINES_PER_FRAME; lines++) {
+    machine_begin_line(m);
+    status = machine_line_m68k(m, cpl);
+    status = machine_line_sound(m, status, mix_right, mix_left, &taken);
+    if (machine_end_line(m) || status != MACHINE_FRAME_OK) break;
   }
 
   if (audio)

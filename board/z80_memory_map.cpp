@@ -1,6 +1,7 @@
 // The Z80 memory map: ROM, the banked ROM window, the sound RAM, both Sonette chips, the
 // command latches and the control byte. Works on machine_current.
 #include "board/machine.h"
+#include "board/scheduler.h"
 #include "sound/sonette.h"
 #include "sound/z80.h"
 #include "sound/z80_bus.h"
@@ -42,7 +43,7 @@ void z80_write8(std::uint16_t address, std::uint8_t value) {
   if (address == 0xF000) {
     m->sound_reply = value;
   } else if (address == 0xF800) {
-    if (!(value & 0x10)) z80_set_nmi(&m->z80, 0);
+    if (!(value & MACHINE_Z80_NMI_ENABLE)) z80_set_nmi(&m->z80, 0);
     m->z80_control = value;
   }
 }

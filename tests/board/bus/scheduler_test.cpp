@@ -1,5 +1,7 @@
 // The frame scheduler: frame lengths, audio frame counts, absolute cycle targets, the vertical
-// interrupts, the Z80's NMI from the sound chip's timer, statuses, and the final mix.
+// interrupts, the Z80's NMI from the sound chip's timer, statuses, and the final mix. The
+// expected figures are worked out from the board's clock (1056 and 528 cycles and 3.168 samples a
+// line), not taken from the scheduler's constants, so that a wrong constant fails here.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -24,7 +26,8 @@ class Scheduler : public ::testing::Test {
 };
 
 TEST_F(Scheduler, FirstFrameAfterResetIs240Lines) {
-  m->video.sprigg_regs[5] = 0x10;  // level 5 enabled, but line 248 is not in this frame
+  // Level 5 enabled, but line 248 is not in this frame.
+  m->video.sprigg_regs[5] = MACHINE_LEVEL5_ENABLE;
   EXPECT_EQ(run(), MACHINE_FRAME_OK);
   EXPECT_EQ(frames, 760);
   EXPECT_EQ(m->line, 240);
@@ -90,7 +93,7 @@ TEST_F(Scheduler, CyclesPerLineArgument) {
 
 TEST_F(Scheduler, InterruptsAreTakenAtTheirLines) {
   m->m68k.sr = 0x2000;
-  m->video.sprigg_regs[5] = 0x10;
+  m->video.sprigg_regs[5] = MACHINE_LEVEL5_ENABLE;
   run();
   EXPECT_EQ(program_log.level6_taken, 1);
   EXPECT_EQ(program_log.level6_line, 24);
@@ -107,7 +110,7 @@ TEST_F(Scheduler, InterruptsAreTakenAtTheirLines) {
 TEST_F(Scheduler, Level6OverAWaitingLevel5) {
   // Mask 5: level 5 waits, level 6 is taken; its acknowledge requests level 5 again.
   m->m68k.sr = 0x2500;
-  m->video.sprigg_regs[5] = 0x10;
+  m->video.sprigg_regs[5] = MACHINE_LEVEL5_ENABLE;
   run();
   run();
   EXPECT_EQ(program_log.level6_taken, 2);
@@ -140,7 +143,7 @@ TEST_F(Scheduler, RequestedLevelIsTheHighestPending) {
       {"line 248 under a waiting 7", 248, 0x80, 0xA0, 7},
       {"other lines request nothing", 100, 0x00, 0x00, 0},
   };
-  m->video.sprigg_regs[5] = 0x10;
+  m->video.sprigg_regs[5] = MACHINE_LEVEL5_ENABLE;
   for (const row& r : rows) {
     m->irq_bits = r.bits_before;
     m->m68k.irq_pending = 0;
@@ -170,46 +173,62 @@ TEST_F(Scheduler, TimerEdgeRaisesTheZ80Nmi) {
   run();
   EXPECT_EQ(program_log.nmi_taken, 0);  // NMI not enabled in the control byte
 
-  m->z80_control = 0x10;
+  m->z80_control = MACHINE_Z80_NMI_ENABLE;
   run();
   EXPECT_EQ(program_log.nmi_taken, 1);  // the line stays high: one NMI until bit 4 is cleared
   EXPECT_EQ(m->z80.nmi_line, 1);
 }
 
-// The Z80 runs to absolute targets inside each line: sample k of the n on line L (n 3 or 4,
-// from the carried sample phase) ends at (L - 1) x 528 + 528 x k / n. The timer is ticked before
-// each sample's slice, so the NMI of a rising edge at a sample begins where the sample before
-// ended, plus the 11 T-states of its entry. The edges come from a copy of the chip ticked once
-// per sample.
+// The Z80 runs to absolute targets inside each line. Worked out from the board's figures, not
+// from the scheduler's loop: after L lines from the reset floor(3.168 x L) samples have been
+// taken, so line L has n = floor(3.168 x L) - floor(3.168 x (L - 1)) of them (3 or 4) and its
+// k-th ends at (L - 1) x 528 + 528 x k / n T-states. The first chip's timer at rate 0xFF + 38 =
+// 293 adds 293 a sample and inverts at every 7,200: inversion i on sample ceil(7200 x i / 293),
+// the odd ones rising. The tick comes before its sample's slice, so the NMI of a rising edge on
+// sample s begins where sample s - 1 ended, plus the 11 T-states of its entry.
+uint64_t slice_end(uint64_t sample) {  // samples counted from 1 after the reset; 0: none yet
+  uint64_t line = 1;
+  while (3168 * line / 1000 < sample) line++;
+  const uint64_t before = 3168 * (line - 1) / 1000, n = 3168 * line / 1000 - before;
+  return (line - 1) * 528 + 528 * (sample - before) / n;
+}
+
+TEST(SchedulerSlices, WorkedByHand) {
+  const struct {
+    const char* what;
+    uint64_t sample, end;
+  } rows[] = {
+      {"none yet", 0, 0},
+      {"line 1, 1 of 3", 1, 176},
+      {"line 1, 3 of 3", 3, 528},
+      {"line 5, 3 of 3 (floor 15.84)", 15, 2640},
+      {"line 6, 1 of 4 (floor 19.008)", 16, 2772},
+      {"line 6, 4 of 4", 19, 3168},
+      {"line 8, 2 of 3: before the first rising edge", 24, 4048},
+      {"line 24, 1 of 4: before the second", 73, 12276},
+      {"the end of the second frame", 1571, 496 * 528},
+  };
+  for (const auto& r : rows) EXPECT_EQ(slice_end(r.sample), r.end) << r.what;
+}
+
 TEST_F(Scheduler, Z80SlicesEndAt528KOverNWithTheTimerNmiBetween) {
   program_log.z80_cost = 1;  // the Z80 stops exactly at each target
   program_log.nmi_lowers_line = true;
   sonette_write(&m->sonette[0], 0x22F, 0x20);
   sonette_write(&m->sonette[0], 0x227, 0xFF);
-  m->z80_control = 0x10;
+  m->z80_control = MACHINE_Z80_NMI_ENABLE;
 
-  sonette_state timer = m->sonette[0];
   std::vector<uint64_t> expected;
-  uint32_t phase = m->sample_phase;
-  uint8_t previous = m->timer_prev;
-  uint64_t line_count = m->line_count, end_of_last = m->z80.cycles;
-  for (int line = 0; line < 240 + 256; line++) {  // the first two frames
-    line_count++;
-    const uint32_t t = phase + 3168, n = t / 1000;
-    phase = t % 1000;
-    for (uint32_t k = 1; k <= n; k++) {
-      const uint8_t tick = sonette_timer_tick(&timer, 1);
-      if (tick && !previous) expected.push_back(end_of_last + 11);
-      previous = tick;
-      end_of_last = (line_count - 1) * 528 + 528 * k / n;
-    }
-  }
-  ASSERT_GE(expected.size(), 20u);
-  ASSERT_LE(expected.size(), size_t{test_program_log::nmi_log_size});
+  const uint64_t samples = 760 + 811;  // the first two frames
+  for (uint64_t i = 1; (7200 * i + 292) / 293 <= samples; i += 2)
+    expected.push_back(slice_end((7200 * i + 292) / 293 - 1) + 11);
+  ASSERT_EQ(expected.size(), 32u);
+  EXPECT_EQ(expected[0], 4059u);
+  EXPECT_EQ(expected[1], 12287u);
 
   run();
   run();
-  EXPECT_EQ(m->z80.cycles, end_of_last);
+  EXPECT_EQ(m->z80.cycles, 496u * 528);
   ASSERT_EQ(program_log.nmi_taken, int(expected.size()));
   for (size_t i = 0; i < expected.size(); i++)
     EXPECT_EQ(program_log.nmi_cycles[i], expected[i]) << "NMI " << i;

@@ -9,6 +9,7 @@
 #include "archive/archive.h"
 #include "board/adapter.h"
 #include "board/machine.h"
+#include "testrom/defs.h"
 
 namespace {
 
@@ -76,7 +77,8 @@ TEST(Replay, StateSavedMidGameReplaysExactly) {
 TEST(Replay, StateSavedMidTuneReplaysExactly) {
   char err[512] = "";
   ASSERT_EQ(adapter_load_rom(GORLUND_ROMSET_ARCHIVE, err, sizeof err), 1) << err;
-  constexpr std::uint16_t music_on = 0x0200, music_tick = 0x0204;  // testrom/z80/defs.inc
+  constexpr std::uint16_t music_on = TESTROM_Z80_MUSIC_ON - TESTROM_Z80_RAM,
+                          music_tick = TESTROM_Z80_MUSIC_TICK - TESTROM_Z80_RAM;
   std::vector<std::int16_t> audio(2 * 1024);
   std::int32_t frames = 0;
   for (int n = 0; n < 200 && !adapter_machine->z80_ram[music_on]; ++n) {

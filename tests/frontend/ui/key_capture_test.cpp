@@ -8,13 +8,13 @@
 #include "frontend/screens.h"
 #include "frontend/settings.h"
 #include "frontend/startup.h"
-#include "tests/frontend/ui/menu_play_fixture.h"
+#include "tests/frontend/ui/page_fixture.h"
 
 namespace {
 
 enum : int { KEY_Q = 20, KEY_RETURN = 40, KEY_ESCAPE = 41 };
 
-using KeyCaptureTest = MenuPlayTest;
+using KeyCaptureTest = PageTest;
 
 void begin_capture(int target, int field, int is_hotkey) {
   fe_menu_open(is_hotkey ? FE_SCREEN_HOTKEYS : FE_SCREEN_CONTROLS);
@@ -177,7 +177,7 @@ TEST_F(KeyCaptureTest, PromptAndCountdown) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.line);
     ticks = begun + static_cast<std::uint64_t>(r.after_ms * 1000);
-    pass(0);
+    pass({}, 0);
     EXPECT_TRUE(drew("Press a controller button or move a stick for"));
     EXPECT_TRUE(drew("P1 Attack (Button 1)"));
     EXPECT_TRUE(drew(r.line));
@@ -187,7 +187,7 @@ TEST_F(KeyCaptureTest, PromptAndCountdown) {
 
   // A key capture of a hotkey names the hotkey; the line is the same when Escape binds.
   begin_capture(FE_HOTKEY_MENU, 0, 1);
-  pass(0);
+  pass({}, 0);
   EXPECT_TRUE(drew("Press a key for"));
   EXPECT_TRUE(drew("Quick Menu"));
   EXPECT_TRUE(drew("Waiting 5 s  -  Esc cancels"));
@@ -200,7 +200,7 @@ TEST_F(KeyCaptureTest, TextsKeepTheirPlacesInsideTheBox) {
     SCOPED_TRACE(size);
     ASSERT_TRUE(start({"--window", size}));
     begin_capture(1, 2, 0);
-    pass(0);
+    pass({}, 0);
     int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
     int bw = std::min(720 * u / 100, W - 2 * (16 * u / 100));
     struct place {

@@ -18,7 +18,7 @@
 #include "frontend/screens.h"
 #include "frontend/startup.h"
 #include "frontend/state.h"
-#include "tests/frontend/ui/menu_play_fixture.h"
+#include "tests/frontend/ui/page_fixture.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ enum : int {
   KEY_UP = 82
 };
 
-using DialogTest = MenuPlayTest;
+using DialogTest = PageTest;
 
 int pct(int percent) { return g_app.ui_unit * percent / 100; }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "frontend/app.h"
+#include "frontend/ui/style.h"
 #include "tests/frontend/fake_adapter.h"
 #include "tests/frontend/ui/page_fixture.h"
 
@@ -33,7 +34,9 @@ TEST_F(AboutPage, ListsTheAboutTextThenTheDetails) {
     if (after_title) texts.push_back(e);
     after_title = after_title || std::string(e.text) == "About";
   }
-  // U is 100 in the fixture's window: the about text from y 160 in steps of 30, size 21.
+  // The about text from 40% and 160% of the UI unit, a line every 30% at size 21%, in the
+  // style's about colour; nothing wider than the window less its margins.
+  const int x = ui_pct(40), top = ui_pct(160), step = ui_pct(30), size = ui_pct(21);
   ASSERT_GE(texts.size(), 4u);
   EXPECT_EQ(std::string(texts[0].text), "First line");
   EXPECT_EQ(std::string(texts[1].text), "");
@@ -41,7 +44,7 @@ TEST_F(AboutPage, ListsTheAboutTextThenTheDetails) {
   std::string joined;
   std::size_t i = 3;
   for (; i < texts.size() && std::string(texts[i].text).rfind("Data folder: ", 0) != 0; ++i) {
-    EXPECT_LE(ui_text_width(texts[i].text, 21), 1280 - 80) << texts[i].text;
+    EXPECT_LE(ui_text_width(texts[i].text, size), g_app.output_w - 2 * x) << texts[i].text;
     std::string t = texts[i].text;
     while (!t.empty() && t.back() == ' ') t.pop_back();
     joined += t + " ";
@@ -49,36 +52,40 @@ TEST_F(AboutPage, ListsTheAboutTextThenTheDetails) {
   EXPECT_GT(i, 4u);  // more than one line
   EXPECT_EQ(joined, words.substr(0, 255));
   for (std::size_t k = 0; k < i; ++k) {
-    EXPECT_EQ(texts[k].y, 160 + 30 * static_cast<int>(k));
-    EXPECT_EQ(texts[k].size, 21);
-    EXPECT_EQ(texts[k].colour, 0xffdcd2ceu);
+    EXPECT_EQ(texts[k].x, x);
+    EXPECT_EQ(texts[k].y, top + step * static_cast<int>(k));
+    EXPECT_EQ(texts[k].size, size);
+    EXPECT_EQ(texts[k].colour, ui_style.about_text);
+    EXPECT_EQ(texts[k].align, UI_ALIGN_LEFT);
   }
-  int y_end = 160 + 30 * static_cast<int>(i);
+  const int y_end = top + step * static_cast<int>(i);
 
+  // Then the details below the last line, at the same x, in the style's detail colour.
   SDL_version v;
   SDL_GetVersion(&v);
   char sdl[64];
   std::snprintf(sdl, sizeof sdl, "SDL %d.%d.%d   Renderer: software", v.major, v.minor, v.patch);
   struct line {
     std::string text;
-    int y, size;
+    int below, size;  // % of the UI unit
   };
   const line want[] = {
-      {"Data folder: " + std::string(g_app.data_dir), y_end + 16, 18},
-      {sdl, y_end + 44, 18},
-      {"Profile: none (adapter defaults)", y_end + 72, 18},
-      {g_app.feature_summary, y_end + 100, 16},
+      {"Data folder: " + std::string(g_app.data_dir), 16, 18},
+      {sdl, 44, 18},
+      {"Profile: none (adapter defaults)", 72, 18},
+      {g_app.feature_summary, 100, 16},
   };
   ASSERT_GE(texts.size(), i + std::size(want));
   for (const line& w : want) {
     SCOPED_TRACE(w.text);
     const ui_trace_entry& e = texts[i++];
     EXPECT_EQ(e.text, w.text);
-    EXPECT_EQ(e.x, 40);
-    EXPECT_EQ(e.y, w.y);
-    EXPECT_EQ(e.size, w.size);
-    EXPECT_EQ(e.colour, 0xffa0928cu);
+    EXPECT_EQ(e.x, x);
+    EXPECT_EQ(e.y, y_end + ui_pct(w.below));
+    EXPECT_EQ(e.size, ui_pct(w.size));
+    EXPECT_EQ(e.colour, ui_style.about_detail);
     EXPECT_EQ(e.align, UI_ALIGN_LEFT);
   }
+  EXPECT_NE(ui_style.about_detail, ui_style.about_text);
   EXPECT_NE(std::string(g_app.feature_summary), "");
 }

@@ -24,8 +24,8 @@ TEST_F(ControlsPage, RowsValuesAndHelps) {
   g_app.bindings[1] = {-1, -1, -1};
   g_app.bindings[2] = {511, 600, 21};  // SDL names neither scancode
   open(FE_SCREEN_CONTROLS);
-  EXPECT_TRUE(drew_text("Controls"));
-  EXPECT_TRUE(drew_text("Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear"));
+  EXPECT_TRUE(drew("Controls"));
+  EXPECT_TRUE(drew("Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear"));
   // The rows with a value step with Left and Right.
   const std::vector<page_row> want = {
       {"Quick Menu (controller)", "Back + Start",
@@ -157,8 +157,8 @@ TEST_F(ControlsPage, ACaptureWritesNothingUntilThePageIsLeft) {
 TEST_F(ControlsPage, HotkeysRowsAndTheirHelp) {
   begin(false);
   open(FE_SCREEN_HOTKEYS);
-  EXPECT_TRUE(drew_text("Hotkeys"));
-  EXPECT_TRUE(drew_text("Enter: key   Right: alternate key   Y/Tab: controller   Del: clear"));
+  EXPECT_TRUE(drew("Hotkeys"));
+  EXPECT_TRUE(drew("Enter: key   Right: alternate key   Y/Tab: controller   Del: clear"));
   const std::vector<std::string> want = {"Quick Menu",        "Quick Save",    "Quick Load",
                                          "Previous Slot",     "Next Slot",     "Screenshot",
                                          "Toggle Fullscreen", "Rewind (hold)", "Pause",

@@ -39,7 +39,7 @@ TEST_F(DisplayPage, RowsHelpsAndEnabledStates) {
   g_app.settings.fullscreen = 1;
   g_app.settings.mask = 0;
   open(FE_SCREEN_DISPLAY);
-  EXPECT_TRUE(drew_text("Display"));
+  EXPECT_TRUE(drew("Display"));
   // Every row but Restore Defaults steps with Left and Right.
   const std::vector<page_row> want = {
       {"Mode", "Fullscreen", "Borderless fullscreen or a window.", 1, 1},
@@ -317,7 +317,7 @@ TEST_F(AudioPage, RowsValuesAndSteps) {
   g_app.audio_out.underruns = 3;
   g_app.audio_out.drops = 2;
   open(FE_SCREEN_AUDIO);
-  EXPECT_TRUE(drew_text("Audio"));
+  EXPECT_TRUE(drew("Audio"));
   const std::vector<std::string> want = {"Master Volume",         "Mute",          "Output Device",
                                          "Latency Target",        "Output Format", "Diagnostics",
                                          "Music / Effects Volume"};

@@ -70,7 +70,7 @@ TEST_F(ExtrasPage, RowsFollowTheGameAndTheFeatures) {
     else
       fe_rewind_free();  // as after a start without a game
     open(FE_SCREEN_EXTRAS);
-    EXPECT_TRUE(drew_text("Extras"));
+    EXPECT_TRUE(drew("Extras"));
     std::vector<std::string> want = all_rows;
     if (!c.history_shown) want.erase(want.begin() + 2);
     EXPECT_EQ(labels(), want);

@@ -3,7 +3,11 @@
 #include "tests/frontend/ui/page_fixture.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "frontend/game.h"
+#include "frontend/screens.h"
+#include "frontend/state.h"
 #include "tests/frontend/fake_adapter.h"
 
 std::ostream& operator<<(std::ostream& out, const page_row& row) {
@@ -43,11 +47,11 @@ void PageTest::open(int screen) {
   pass();
 }
 
-void PageTest::pass(std::initializer_list<int> keys) {
+void PageTest::pass(std::initializer_list<int> keys, double ms) {
   for (int k : keys) push_key(k);
   trace = ui_trace{buffer.data(), static_cast<int>(buffer.size()), 0};
   g_ui_trace = &trace;
-  pass_after(10);
+  pass_after(ms);
   g_ui_trace = nullptr;
   drawn_rows.clear();
   drawn_texts.clear();
@@ -82,6 +86,29 @@ void PageTest::press(const std::string& label, int key) {
   pass({key});
 }
 
+void PageTest::press(int scancode, Uint16 mod) {
+  push_key(scancode, false, mod);
+  pass();
+}
+
+void PageTest::push_mouse_motion(int x, int y) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  SDL_PushEvent(&e);
+}
+
+void PageTest::push_click(int x, int y, int button) {
+  SDL_Event e{};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = static_cast<Uint8>(button);
+  e.button.state = SDL_PRESSED;
+  e.button.x = x;
+  e.button.y = y;
+  SDL_PushEvent(&e);
+}
+
 std::string PageTest::step(const std::string& label, int key) {
   press(label, key);
   pass();
@@ -101,6 +128,26 @@ std::vector<std::string> PageTest::labels() const {
   return out;
 }
 
-bool PageTest::drew_text(const std::string& text) const {
-  return std::find(drawn_texts.begin(), drawn_texts.end(), text) != drawn_texts.end();
+bool PageTest::drew(const std::string& text) const { return text_entry(text) != nullptr; }
+
+const ui_trace_entry* PageTest::text_entry(const std::string& text) const {
+  auto it = std::find_if(
+      drawn_entries.rbegin(), drawn_entries.rend(),
+      [&](const ui_trace_entry& e) { return e.kind == ui_trace_entry::TEXT && text == e.text; });
+  return it == drawn_entries.rend() ? nullptr : &*it;
+}
+
+int PageTest::top() { return g_app.menu_open ? fe_screen_current() : -1; }
+
+int PageTest::slot_files() {
+  char path[FE_PATH_SIZE];
+  fe_slot_path(1, path, sizeof path);
+  int n = 0;
+  std::error_code ec;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path(), ec)) {
+    (void)entry;
+    ++n;
+  }
+  return n;
 }

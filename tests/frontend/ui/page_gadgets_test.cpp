@@ -19,8 +19,8 @@ TEST_F(GadgetsPage, RowsAndOnOff) {
   begin(false);
   g_app.settings.gadgets[2].enabled = 1;
   open(FE_SCREEN_GADGETS);
-  EXPECT_TRUE(drew_text("Gadgets"));
-  EXPECT_TRUE(drew_text("Enter: position and size"));
+  EXPECT_TRUE(drew("Gadgets"));
+  EXPECT_TRUE(drew("Enter: position and size"));
   const std::vector<page_row> want = {
       {"FPS", "Off", "", 1, 1},
       {"Frame Time", "Off", "", 1, 1},
@@ -42,7 +42,7 @@ TEST_F(GadgetsPage, RowsAndOnOff) {
   EXPECT_EQ(top(), FE_SCREEN_GADGET_EDIT);
   EXPECT_EQ(g_app.gadget_edit, 3);
   pass();
-  EXPECT_TRUE(drew_text("Score"));
+  EXPECT_TRUE(drew("Score"));
   const std::vector<std::string> labels_want = {"Enabled", "Position", "Size", "Offset X",
                                                 "Offset Y"};
   EXPECT_EQ(labels(), labels_want);
@@ -55,7 +55,7 @@ TEST_F(GadgetsPage, SettingsStepWrapAndStop) {
   fe_gadget_config& c = g_app.settings.gadgets[0];
   g_app.gadget_edit = 0;
   open(FE_SCREEN_GADGET_EDIT);
-  EXPECT_TRUE(drew_text("FPS"));
+  EXPECT_TRUE(drew("FPS"));
   struct step_case {
     const char* row;
     fe_gadget_config from;

@@ -33,8 +33,7 @@ TEST_F(GameplayPage, SwitchesWrapAndUnmatchedBitsShowTheFirstOption) {
   g_app.desc_copy.dips = dips;
   g_app.desc_copy.dip_count = static_cast<int>(std::size(dips));
   open(FE_SCREEN_GAMEPLAY);
-  EXPECT_TRUE(
-      drew_text("Cabinet DIP switches - applied when the game is next started or restarted"));
+  EXPECT_TRUE(drew("Cabinet DIP switches - applied when the game is next started or restarted"));
 
   struct dip_case {
     std::uint16_t word0, word1;

@@ -10,25 +10,25 @@
 #include "frontend/screens.h"
 #include "frontend/startup.h"
 #include "frontend/state.h"
-#include "tests/frontend/ui/menu_play_fixture.h"
+#include "tests/frontend/ui/page_fixture.h"
 
 namespace {
 
 enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41 };
 
-using MainMenuTest = MenuPlayTest;
+using MainMenuTest = PageTest;
 
 // The rows below ROM Selection never change.
-std::vector<menu_row> settings_rows() {
+std::vector<page_row> settings_rows() {
   return {
-      {"Display Settings", "", 1, "Scaling, filtering, CRT effects, colour and borders."},
-      {"Audio Settings", "", 1, "Volume, output device and latency."},
-      {"Controller Settings", "", 1, "Keyboard and controller mappings for both players."},
-      {"Gameplay Settings", "", 1, "Cabinet DIP switches: difficulty, lives, coinage."},
-      {"Gadgets", "", 1, "On-screen panels: score, FPS, frame time, input display."},
-      {"Extras", "", 1, "Rewind, input movies, screenshots and folders."},
-      {"About", "", 1, "Version, credits and licences."},
-      {"Exit", "", 1, "Quit to the desktop."},
+      {"Display Settings", "", "Scaling, filtering, CRT effects, colour and borders.", 1},
+      {"Audio Settings", "", "Volume, output device and latency.", 1},
+      {"Controller Settings", "", "Keyboard and controller mappings for both players.", 1},
+      {"Gameplay Settings", "", "Cabinet DIP switches: difficulty, lives, coinage.", 1},
+      {"Gadgets", "", "On-screen panels: score, FPS, frame time, input display.", 1},
+      {"Extras", "", "Rewind, input movies, screenshots and folders.", 1},
+      {"About", "", "Version, credits and licences.", 1},
+      {"Exit", "", "Quit to the desktop.", 1},
   };
 }
 
@@ -42,64 +42,64 @@ TEST_F(MainMenuTest, RowsFollowTheRomTheGameAndTheSaveStates) {
   struct row {
     const char* name;
     bool rom, running, states, autosave;
-    std::vector<menu_row> head;  // the rows above the settings rows
+    std::vector<page_row> head;  // the rows above the settings rows
   } rows[] = {
       {"no ROM",
        false,
        false,
        true,
        false,
-       {{"Start Game", "", 0, "Select a ROM set first."},
-        {"Continue", "none", 0, CONTINUE_HELP},
-        {"Load State", "", 0, "Pick one of the save-state slots."},
-        {"ROM Selection", "not set", 1, "Choose the ROM archive to play."}}},
+       {{"Start Game", "", "Select a ROM set first.", 0},
+        {"Continue", "none", CONTINUE_HELP, 0},
+        {"Load State", "", "Pick one of the save-state slots.", 0},
+        {"ROM Selection", "not set", "Choose the ROM archive to play.", 1}}},
       {"ROM loaded, no game",
        true,
        false,
        true,
        false,
-       {{"Start Game", "", 1, START_HELP},
-        {"Continue", "none", 0, CONTINUE_HELP},
-        {"Load State", "", 1, "Pick one of the save-state slots."},
-        {"ROM Selection", "fakegame.zip", 1, rom}}},
+       {{"Start Game", "", START_HELP, 1},
+        {"Continue", "none", CONTINUE_HELP, 0},
+        {"Load State", "", "Pick one of the save-state slots.", 1},
+        {"ROM Selection", "fakegame.zip", rom, 1}}},
       {"an autosave to continue from",
        true,
        false,
        true,
        true,
-       {{"Start Game", "", 1, START_HELP},
-        {"Continue", "Autosave", 1, CONTINUE_HELP},
-        {"Load State", "", 1, "Pick one of the save-state slots."},
-        {"ROM Selection", "fakegame.zip", 1, rom}}},
+       {{"Start Game", "", START_HELP, 1},
+        {"Continue", "Autosave", CONTINUE_HELP, 1},
+        {"Load State", "", "Pick one of the save-state slots.", 1},
+        {"ROM Selection", "fakegame.zip", rom, 1}}},
       // (saved while the previous row's set was loaded)
       {"no ROM, an autosave",
        false,
        false,
        true,
        true,
-       {{"Start Game", "", 0, "Select a ROM set first."},
-        {"Continue", "Autosave", 0, CONTINUE_HELP},
-        {"Load State", "", 0, "Pick one of the save-state slots."},
-        {"ROM Selection", "not set", 1, "Choose the ROM archive to play."}}},
+       {{"Start Game", "", "Select a ROM set first.", 0},
+        {"Continue", "Autosave", CONTINUE_HELP, 0},
+        {"Load State", "", "Pick one of the save-state slots.", 0},
+        {"ROM Selection", "not set", "Choose the ROM archive to play.", 1}}},
       {"a game running",
        true,
        true,
        true,
        true,
-       {{"Resume", "", 1, "Return to the game in progress."},
-        {"Start New Game", "", 1, START_HELP},
-        {"Continue", "Autosave", 1, CONTINUE_HELP},
-        {"Load State", "", 1, "Pick one of the save-state slots."},
-        {"Save State", "", 1, "Save the current game to a slot."},
-        {"ROM Selection", "fakegame.zip", 1, rom}}},
+       {{"Resume", "", "Return to the game in progress.", 1},
+        {"Start New Game", "", START_HELP, 1},
+        {"Continue", "Autosave", CONTINUE_HELP, 1},
+        {"Load State", "", "Pick one of the save-state slots.", 1},
+        {"Save State", "", "Save the current game to a slot.", 1},
+        {"ROM Selection", "fakegame.zip", rom, 1}}},
       {"save states off",
        true,
        true,
        false,
        true,
-       {{"Resume", "", 1, "Return to the game in progress."},
-        {"Start New Game", "", 1, START_HELP},
-        {"ROM Selection", "fakegame.zip", 1, rom}}},
+       {{"Resume", "", "Return to the game in progress.", 1},
+        {"Start New Game", "", START_HELP, 1},
+        {"ROM Selection", "fakegame.zip", rom, 1}}},
   };
   ASSERT_TRUE(start({}));
   char autosave[FE_PATH_SIZE];
@@ -116,9 +116,9 @@ TEST_F(MainMenuTest, RowsFollowTheRomTheGameAndTheSaveStates) {
     fe_menu_open(FE_SCREEN_MAIN_MENU);
     g_app.slots_dirty = 1;
     pass();
-    std::vector<menu_row> expected = r.head;
-    for (const menu_row& m : settings_rows()) expected.push_back(m);
-    EXPECT_EQ(drawn_rows(), expected);
+    std::vector<page_row> expected = r.head;
+    for (const page_row& m : settings_rows()) expected.push_back(m);
+    EXPECT_EQ(this->rows(), expected);
   }
 }
 
@@ -221,38 +221,38 @@ TEST_F(MainMenuTest, PausedRowsFollowTheSettings) {
     const char* name;
     bool states, autosave_menu;
     const char* status;
-    std::vector<menu_row> expected;
+    std::vector<page_row> expected;
     const char* subtitle;
   } rows[] = {
       {"save states on, autosave on leaving",
        true,
        true,
        "",
-       {{"Resume", "", 1, "Return to the game."},
-        {"Restart Game", "", 1, "Reset the board. Unsaved progress is lost."},
-        {"Save State", "Slot 4", 1, "Choose a slot to save to."},
-        {"Load State", "Slot 4", 1, "Choose a slot to load."},
-        {"Display Settings", "", 1, ""},
-        {"Audio Settings", "", 1, ""},
-        {"Controller Configuration", "", 1, ""},
-        {"Gadgets", "", 1, ""},
-        {"Extras", "", 1, "Rewind, input movie recording, screenshots."},
-        {"Return to Main Menu", "", 1, "Leaves the game; it is autosaved first."},
-        {"Exit", "", 1, ""}},
+       {{"Resume", "", "Return to the game.", 1},
+        {"Restart Game", "", "Reset the board. Unsaved progress is lost.", 1},
+        {"Save State", "Slot 4", "Choose a slot to save to.", 1},
+        {"Load State", "Slot 4", "Choose a slot to load.", 1},
+        {"Display Settings", "", "", 1},
+        {"Audio Settings", "", "", 1},
+        {"Controller Configuration", "", "", 1},
+        {"Gadgets", "", "", 1},
+        {"Extras", "", "Rewind, input movie recording, screenshots.", 1},
+        {"Return to Main Menu", "", "Leaves the game; it is autosaved first.", 1},
+        {"Exit", "", "", 1}},
        nullptr},
       {"save states off, no autosave, a movie playing",
        false,
        false,
        "PLAYBACK",
-       {{"Resume", "", 1, "Return to the game."},
-        {"Restart Game", "", 1, "Reset the board. Unsaved progress is lost."},
-        {"Display Settings", "", 1, ""},
-        {"Audio Settings", "", 1, ""},
-        {"Controller Configuration", "", 1, ""},
-        {"Gadgets", "", 1, ""},
-        {"Extras", "", 1, "Rewind, input movie recording, screenshots."},
-        {"Return to Main Menu", "", 1, "Leaves the game without saving."},
-        {"Exit", "", 1, ""}},
+       {{"Resume", "", "Return to the game.", 1},
+        {"Restart Game", "", "Reset the board. Unsaved progress is lost.", 1},
+        {"Display Settings", "", "", 1},
+        {"Audio Settings", "", "", 1},
+        {"Controller Configuration", "", "", 1},
+        {"Gadgets", "", "", 1},
+        {"Extras", "", "Rewind, input movie recording, screenshots.", 1},
+        {"Return to Main Menu", "", "Leaves the game without saving.", 1},
+        {"Exit", "", "", 1}},
        "PLAYBACK"},
   };
   ASSERT_TRUE(start());
@@ -264,7 +264,7 @@ TEST_F(MainMenuTest, PausedRowsFollowTheSettings) {
     std::snprintf(g_app.status_line, sizeof g_app.status_line, "%s", r.status);
     fe_menu_open(FE_SCREEN_PAUSED);
     pass();
-    EXPECT_EQ(drawn_rows(), r.expected);
+    EXPECT_EQ(this->rows(), r.expected);
     if (r.subtitle) {
       EXPECT_TRUE(drew(r.subtitle));
     }
@@ -307,6 +307,7 @@ TEST_F(MainMenuTest, QuestionsFollowTheAutosaveSettings) {
     g_app.slots_dirty = 1;
     pass();
     select(r.label);
+    pass();
     press(KEY_RETURN);
     ASSERT_EQ(top(), FE_SCREEN_CONFIRM);
     EXPECT_EQ(g_app.confirm.action, r.action);
@@ -354,6 +355,7 @@ TEST_F(MainMenuTest, RowsThatActAtOnce) {
     fe_menu_open(r.screen);
     pass();
     select(r.label);
+    pass();
     // Enter and Escape in the same pass: the row acts, and Back is not taken on top of it.
     push_key(KEY_RETURN);
     press(KEY_ESCAPE);
@@ -380,24 +382,23 @@ TEST_F(MainMenuTest, WhileAnotherInstanceHoldsTheFolderNoAutosaveIsPromised) {
     const char* label;
     const char* help;
     const char* question;
-  } rows[] = {
+  } cases[] = {
       {FE_SCREEN_MAIN_MENU, "Exit", "Quit to the desktop.",
        "Exit the game? Unsaved progress will be lost."},
       {FE_SCREEN_PAUSED, "Return to Main Menu", "Leaves the game without saving.",
        "Return to the main menu? Unsaved progress will be lost."},
       {FE_SCREEN_PAUSED, "Exit", "", "Exit to the desktop? Unsaved progress will be lost."},
   };
-  for (const row& r : rows) {
+  for (const row& r : cases) {
     SCOPED_TRACE(r.label);
     fe_menu_open(r.screen);
     pass();
-    for (const menu_row& drawn : drawn_rows()) {
+    for (const page_row& drawn : rows()) {
       if (drawn.label == r.label) {
         EXPECT_EQ(drawn.help, r.help);
       }
     }
-    select(r.label);
-    press(KEY_RETURN);
+    press(r.label, KEY_RETURN);
     ASSERT_EQ(top(), FE_SCREEN_CONFIRM);
     EXPECT_STREQ(g_app.confirm.question, r.question);
     press(KEY_ESCAPE);

@@ -20,7 +20,7 @@ TEST_F(PlayerControllersPage, RowsWithoutControllers) {
   begin(false);
   g_app.settings.controller[0] = -1;
   open(FE_SCREEN_PLAYER_CONTROLLERS);
-  EXPECT_TRUE(drew_text("Player Controllers"));
+  EXPECT_TRUE(drew("Player Controllers"));
   ASSERT_EQ(rows().size(), 3u);
   EXPECT_EQ(rows()[0].label, "Player 1");
   EXPECT_EQ(rows()[0].value, "Automatic");

@@ -72,8 +72,8 @@ TEST_F(RomPage, StartFolderChoice) {
     std::snprintf(g_app.rom_path, sizeof g_app.rom_path, "%s", c.rom_path.c_str());
     browse(c.browse_dir);
     EXPECT_STREQ(g_app.browse_dir, c.opens.c_str());
-    EXPECT_TRUE(drew_text("ROM Selection"));
-    EXPECT_TRUE(drew_text(c.opens));
+    EXPECT_TRUE(drew("ROM Selection"));
+    EXPECT_TRUE(drew(c.opens));
     EXPECT_EQ(g_app.browse_locations, 0);
   }
   EXPECT_EQ(log_count("Cannot open " + path("gone")), 0);
@@ -129,7 +129,7 @@ TEST_F(RomPage, UpToTheRootAndIntoTheLocations) {
   }
   ASSERT_EQ(g_app.browse_locations, 1);
   pass();
-  EXPECT_TRUE(drew_text("Drives and locations"));
+  EXPECT_TRUE(drew("Drives and locations"));
   ASSERT_FALSE(rows().empty());
   EXPECT_EQ(rows()[0].label, "(locations)");
   EXPECT_EQ(row("Show")->value, "ZIP archives");
@@ -197,7 +197,7 @@ TEST_F(RomPage, AFolderThatCannotBeListedFallsBackOnce) {
     EXPECT_STREQ(g_app.toast.text, failing.c_str());
     EXPECT_STREQ(g_app.browse_dir, c.lands_in.c_str());
     EXPECT_EQ(g_app.browse_locations, 0);
-    EXPECT_TRUE(drew_text(c.lands_in));
+    EXPECT_TRUE(drew(c.lands_in));
     std::remove(path("roms/sub").c_str());
   }
 
@@ -229,7 +229,7 @@ TEST_F(RomPage, AFolderThatCannotBeListedFallsBackOnce) {
   setenv("HOME", home.c_str(), 1);
   EXPECT_EQ(log_count(failing) - before, 1);
   EXPECT_EQ(g_app.browse_locations, 1);
-  EXPECT_TRUE(drew_text("Drives and locations"));
+  EXPECT_TRUE(drew("Drives and locations"));
 }
 
 TEST_F(RomPage, ChoosingAnArchive) {

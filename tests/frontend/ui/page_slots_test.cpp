@@ -14,7 +14,7 @@
 #include "frontend/game.h"
 #include "frontend/screens.h"
 #include "frontend/state.h"
-#include "tests/frontend/ui/menu_play_fixture.h"
+#include "tests/frontend/ui/page_fixture.h"
 
 namespace {
 
@@ -23,16 +23,16 @@ enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41, KEY_DELETE = 76, KEY_LEFT = 80 };
 constexpr std::int64_t TIME_2020 = 1600000000;  // 2020-09-13 12:26:40 UTC
 constexpr std::int64_t TIME_2023 = 1700000000;  // 2023-11-14 22:13:20 UTC
 
-class SlotsTest : public MenuPlayTest {
+class SlotsTest : public PageTest {
  protected:
   // A window wide enough for the preview beside the list, unless the arguments name another.
   bool start(std::vector<std::string> args = {"--no-menu"}) {
     args.insert(args.begin(), {"--window", "640x480"});
-    return MenuPlayTest::start(args);
+    return PageTest::start(args);
   }
 
   void SetUp() override {
-    MenuPlayTest::SetUp();
+    PageTest::SetUp();
     const char* tz = std::getenv("TZ");
     old_tz = tz ? tz : "";
     had_tz = tz != nullptr;
@@ -45,7 +45,7 @@ class SlotsTest : public MenuPlayTest {
     else
       unsetenv("TZ");
     tzset();
-    MenuPlayTest::TearDown();
+    PageTest::TearDown();
   }
 
   static std::string slot_file(int slot) {
@@ -110,28 +110,28 @@ class SlotsTest : public MenuPlayTest {
 TEST_F(SlotsTest, LabelsValuesAndHelp) {
   ASSERT_TRUE(start());
   fill_slots();
-  std::vector<menu_row> load = {
-      {"Autosave", "2020-09-13 12:26", 1, ""},
-      {"Slot 1", "Empty", 0, ""},
-      {"Slot 2", "unknown", 1, ""},
-      {"Slot 3  *", "2023-11-14 22:13", 1, ""},
-      {"Slot 4", "Empty", 0, ""},
-      {"Slot 5", "Unusable", 0, "file is damaged (checksum mismatch)"},
+  std::vector<page_row> load = {
+      {"Autosave", "2020-09-13 12:26", "", 1},
+      {"Slot 1", "Empty", "", 0},
+      {"Slot 2", "unknown", "", 1},
+      {"Slot 3  *", "2023-11-14 22:13", "", 1},
+      {"Slot 4", "Empty", "", 0},
+      {"Slot 5", "Unusable", "file is damaged (checksum mismatch)", 0},
   };
   for (int slot = 6; slot <= 10; ++slot)
-    load.push_back({"Slot " + std::to_string(slot), "Empty", 0, ""});
-  std::vector<menu_row> save(load.begin() + 1, load.end());
-  for (menu_row& r : save) r.enabled = 1;
+    load.push_back({"Slot " + std::to_string(slot), "Empty", "", 0});
+  std::vector<page_row> save(load.begin() + 1, load.end());
+  for (page_row& r : save) r.enabled = 1;
 
   open_slots(FE_SCREEN_LOAD_STATE);
-  EXPECT_EQ(drawn_rows(), load);
+  EXPECT_EQ(rows(), load);
   EXPECT_TRUE(drew("Load State"));
   EXPECT_TRUE(drew("Thumbnails show the moment each slot was saved"));
   press(KEY_ESCAPE);
   EXPECT_EQ(top(), FE_SCREEN_PAUSED);
 
   open_slots(FE_SCREEN_SAVE_STATE);
-  EXPECT_EQ(drawn_rows(), save);
+  EXPECT_EQ(rows(), save);
   EXPECT_TRUE(drew("Save State"));
 }
 
@@ -164,6 +164,7 @@ TEST_F(SlotsTest, Questions) {
     SCOPED_TRACE(std::string(r.label) + (r.key == KEY_DELETE ? " Delete" : " Enter"));
     open_slots(r.screen);
     select(r.label);
+    pass();
     press(r.key);
     if (r.action < 0) {
       EXPECT_EQ(top(), r.screen);
@@ -192,19 +193,23 @@ TEST_F(SlotsTest, PreviewOfTheSelectedSlot) {
   fill_slots();
   open_slots(FE_SCREEN_LOAD_STATE);
   select("Slot 3  *");
+  pass();
   EXPECT_TRUE(drew("2023-11-14 22:13   -   7 frames played"));
   EXPECT_EQ(box_word(), "");  // the thumbnail
 
   select("Slot 5");
+  pass();
   EXPECT_EQ(box_word(), "Unusable");
   EXPECT_TRUE(drew("file is damaged (checksum mismatch)"));
 
   select("Slot 4");
+  pass();
   EXPECT_EQ(box_word(), "Empty");
   for (const std::string& t : texts()) EXPECT_EQ(t.find("frames played"), std::string::npos) << t;
 
   // A valid slot whose thumbnail could not be made: the dark box, and still its line.
   select("Slot 3  *");
+  pass();
   SDL_DestroyTexture(g_app.slots[3].thumbnail);
   g_app.slots[3].thumbnail = nullptr;
   pass();
@@ -214,6 +219,7 @@ TEST_F(SlotsTest, PreviewOfTheSelectedSlot) {
   // The mouse moves onto a row above the selected one: each row is judged by the selection as it
   // stood before the row was drawn, so this pass previews neither; the next previews the new one.
   select("Slot 5");
+  pass();
   int x = -1, y = -1;
   for (const ui_trace_entry& e : entries()) {
     if (e.kind == ui_trace_entry::ITEM && std::string(e.text) == "Autosave")
@@ -239,9 +245,11 @@ TEST_F(SlotsTest, NoPreviewOverTheList) {
   open_slots(FE_SCREEN_LOAD_STATE);
   ASSERT_EQ(g_app.output_w, 320);
   select("Slot 3  *");
+  pass();
   EXPECT_TRUE(drew("2023-11-14 22:13"));
   EXPECT_FALSE(drew("2023-11-14 22:13   -   7 frames played"));
   select("Slot 4");
+  pass();
   for (const ui_trace_entry& e : entries())
     EXPECT_FALSE(e.kind == ui_trace_entry::TEXT && e.align == UI_ALIGN_CENTRE &&
                  e.size == ui_pct(28))
@@ -253,10 +261,12 @@ TEST_F(SlotsTest, SaveIntoAnEmptySlotFromPausedReturnsToTheGame) {
   press(KEY_ESCAPE);
   ASSERT_EQ(top(), FE_SCREEN_PAUSED);
   select("Save State");
+  pass();
   press(KEY_RETURN);
   ASSERT_EQ(top(), FE_SCREEN_SAVE_STATE);
   pass();
   select("Slot 7");
+  pass();
   int files = slot_files();
   press(KEY_RETURN);
   EXPECT_EQ(g_app.menu_open, 0);
@@ -265,7 +275,7 @@ TEST_F(SlotsTest, SaveIntoAnEmptySlotFromPausedReturnsToTheGame) {
   EXPECT_EQ(g_app.current_slot, 7);
   EXPECT_STREQ(g_app.toast.text, "Saved to slot 7");
   std::uint64_t frames = g_app.total_frames;
-  pass(50);
+  pass({}, 50);
   EXPECT_GT(g_app.total_frames, frames);
 }
 
@@ -274,10 +284,12 @@ TEST_F(SlotsTest, SaveFromTheMainMenuStaysInTheMenu) {
   fe_menu_open(FE_SCREEN_MAIN_MENU);
   pass();
   select("Save State");
+  pass();
   press(KEY_RETURN);
   ASSERT_EQ(top(), FE_SCREEN_SAVE_STATE);
   pass();
   select("Slot 8");
+  pass();
   press(KEY_RETURN);
   EXPECT_TRUE(exists(slot_file(8)));
   // The pass that saved still drew the whole page, with the preview of the slot as now saved.
@@ -294,6 +306,7 @@ TEST_F(SlotsTest, OverwriteAndDeleteOnYes) {
   // Overwriting slot 5 from the in-game menu saves, makes it current and returns to the game.
   open_slots(FE_SCREEN_SAVE_STATE);
   select("Slot 5");
+  pass();
   press(KEY_RETURN);
   press(KEY_LEFT);
   press(KEY_RETURN);
@@ -304,13 +317,14 @@ TEST_F(SlotsTest, OverwriteAndDeleteOnYes) {
   // Deleting slot 2 from Load State: the row reads "Empty" from the next pass on.
   open_slots(FE_SCREEN_LOAD_STATE);
   select("Slot 2");
+  pass();
   press(KEY_DELETE);
   press(KEY_LEFT);
   press(KEY_RETURN);
   EXPECT_FALSE(exists(slot_file(2)));
   EXPECT_EQ(top(), FE_SCREEN_LOAD_STATE);
   pass();
-  EXPECT_EQ(drawn_rows()[2], (menu_row{"Slot 2", "Empty", 0, ""}));
+  EXPECT_EQ(rows()[2], (page_row{"Slot 2", "Empty", "", 0}));
 }
 
 TEST_F(SlotsTest, LoadWithoutAGameStartsItFromTheSlot) {
@@ -334,10 +348,12 @@ TEST_F(SlotsTest, LoadWithoutAGameStartsItFromTheSlot) {
     fe_menu_open(FE_SCREEN_MAIN_MENU);
     pass();
     select("Load State");
+    pass();
     press(KEY_RETURN);
     ASSERT_EQ(top(), FE_SCREEN_LOAD_STATE);
     pass();
     select(r.label);
+    pass();
     fake.counter = 0;
     press(KEY_RETURN);
     EXPECT_EQ(g_app.running, 1);

@@ -56,8 +56,8 @@ TEST_F(StackPagesTest, OnlyPagesAreDrawnBeneathAnOverlay) {
     fe_menu_open(r.stack[0]);
     for (std::size_t i = 1; i < r.stack.size(); ++i) fe_screen_push(r.stack[i]);
     pass();
-    for (const std::string& t : r.drawn) EXPECT_TRUE(drew_text(t)) << r.what << ": " << t;
-    for (const std::string& t : r.not_drawn) EXPECT_FALSE(drew_text(t)) << r.what << ": " << t;
+    for (const std::string& t : r.drawn) EXPECT_TRUE(drew(t)) << r.what << ": " << t;
+    for (const std::string& t : r.not_drawn) EXPECT_FALSE(drew(t)) << r.what << ": " << t;
   }
 }
 

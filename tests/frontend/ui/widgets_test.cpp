@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "frontend/screens.h"
+#include "frontend/ui/style.h"
 #include "tests/frontend/ui/ui_fixture.h"
 
 namespace {
@@ -220,14 +221,19 @@ TEST_F(WidgetTest, ValueColoursAndHeaderFade) {
   ui_item("C", "3", 0, nullptr, nullptr);
   std::vector<ui_trace_entry> t = traced();
   ASSERT_GE(t.size(), 11u);
-  EXPECT_EQ(t[0].colour, 0x7fac9c96u);  // game title, alpha (int)(0.5 x 255)
-  EXPECT_EQ(t[1].colour, 0x7ffaf6f4u);
-  EXPECT_EQ(t[3].colour, 0xffffffffu);  // selected label
+  const std::uint32_t half = 127u << 24;  // the fade's alpha, (int)(0.5 x 255)
+  EXPECT_EQ(t[0].colour, ui_style.header_game_title | half);
+  EXPECT_EQ(t[1].colour, ui_style.header_title | half);
+  EXPECT_EQ(t[3].colour, ui_style.label_selected);
   EXPECT_EQ(t[4].colour, ui_accent());  // selected value
-  EXPECT_EQ(t[6].colour, 0xffdcd2ceu);
-  EXPECT_EQ(t[7].colour, 0xffb6a6a0u);
-  EXPECT_EQ(t[9].colour, 0xff706460u);
-  EXPECT_EQ(t[10].colour, 0xff706460u);
+  EXPECT_EQ(t[6].colour, ui_style.label_enabled);
+  EXPECT_EQ(t[7].colour, ui_style.value_enabled);
+  EXPECT_EQ(t[9].colour, ui_style.label_disabled);
+  EXPECT_EQ(t[10].colour, ui_style.value_disabled);
+  // The three kinds of row tell apart.
+  EXPECT_NE(t[3].colour, t[6].colour);
+  EXPECT_NE(t[6].colour, t[9].colour);
+  EXPECT_NE(t[7].colour, t[10].colour);
 }
 
 TEST_F(WidgetTest, HighlightJumpsAfterAPushThenGlides) {

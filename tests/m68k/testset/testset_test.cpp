@@ -16,32 +16,33 @@
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 #include "tests/m68k/conformance/plan_runner.h"
+#include "testrom/defs.h"
 #include "tools/shell.h"
 #include "tools/m68k_translator/decoder.h"
 #include "tools/m68k_translator/flow.h"
 
 namespace {
 
-// The results block at the start of main RAM (see testrom/m68k/defs.inc).
-constexpr uint32_t MAGIC = 0x474F524C;
+// The results block at the start of main RAM.
+constexpr uint32_t MAGIC = TESTROM_M68K_MAGIC;
 enum : uint32_t {
-  r_magic = 0x00,
-  r_level6 = 0x04,
-  r_level5 = 0x08,
-  r_loops = 0x0C,
-  r_passed = 0x10,
-  r_failed = 0x14,
-  r_done = 0x1C,
-  r_unexpected = 0x20,
-  r_checksum = 0x24,
-  r_forms = 0x28,
-  r_failures = 0x40,
+  r_magic = TESTROM_M68K_R_MAGIC,
+  r_level6 = TESTROM_M68K_R_LEVEL6,
+  r_level5 = TESTROM_M68K_R_LEVEL5,
+  r_loops = TESTROM_M68K_R_LOOPS,
+  r_passed = TESTROM_M68K_R_PASSED,
+  r_failed = TESTROM_M68K_R_FAILED,
+  r_done = TESTROM_M68K_R_DONE,
+  r_unexpected = TESTROM_M68K_R_UNEXPECTED,
+  r_checksum = TESTROM_M68K_R_CHECKSUM,
+  r_forms = TESTROM_M68K_R_FORMS,
+  r_failures = TESTROM_M68K_R_FAILURES,
 };
 constexpr uint32_t INPUT_TEST = ADAPTER_IN_TEST;
 constexpr uint32_t INPUT_SERVICE1 = ADAPTER_IN_SERVICE1;
 constexpr uint32_t INPUT_SERVICE2 = ADAPTER_IN_SERVICE2;
-constexpr uint32_t MISS_TARGET = 0x0FF000;
-constexpr int MISS_FRAMES = 60;  // MISS_FRAMES of testrom/m68k/defs.inc
+constexpr uint32_t MISS_TARGET = TESTROM_M68K_MISS_TARGET;
+constexpr int MISS_FRAMES = TESTROM_M68K_MISS_FRAMES;
 
 class TestSet : public ::testing::Test {
  protected:

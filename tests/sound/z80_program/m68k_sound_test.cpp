@@ -7,13 +7,14 @@
 
 #include "board/machine.h"
 #include "tests/sound/z80_program/board_set.h"
+#include "testrom/defs.h"
 
 namespace {
 
 // The replies the sequence expects: ping 0x5A, six presets, key off of chip 2 channel 5, ping 0.
 constexpr std::uint8_t k_replies[] = {0xA5, 7, 3, 4, 9, 14, 13, 0x20, 0xFF};
 constexpr std::uint32_t COMMANDS = sizeof k_replies;
-constexpr std::uint16_t Z80_IRQ_COUNT = 0x0002;  // testrom/z80/defs.inc, in z80_ram
+constexpr std::uint16_t Z80_IRQ_COUNT = TESTROM_Z80_IRQ_COUNT - TESTROM_Z80_RAM;  // in z80_ram
 
 using M68kSoundTest = BoardSetTest;
 

@@ -12,12 +12,15 @@
 #include "board/adapter.h"
 #include "board/machine.h"
 #include "tests/sound/z80_program/board_set.h"
+#include "testrom/defs.h"
 
 namespace {
 
 // The sound program (testrom/z80/defs.inc, music.s): its last command and argument in z80_ram,
 // the effects' command, the tune's bar.
-constexpr std::uint16_t VAR_CMD = 0x0005, VAR_ARG = 0x0006, VAR_MUSIC_BAR = 0x0206;
+constexpr std::uint16_t VAR_CMD = TESTROM_Z80_CMD - TESTROM_Z80_RAM,
+                        VAR_ARG = TESTROM_Z80_ARG - TESTROM_Z80_RAM,
+                        VAR_MUSIC_BAR = TESTROM_Z80_MUSIC_BAR - TESTROM_Z80_RAM;
 constexpr std::uint8_t CMD_EFFECT = 15, EFFECT_COIN = 9, EFFECT_START = 10;
 // A beat: four rows of 16 ticks of 8 NMIs, an NMI every 2 x 7,200 / 293 samples.
 constexpr std::size_t BEAT_SAMPLES = 4 * 16 * 8 * 14400 / 293;

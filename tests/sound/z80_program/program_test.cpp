@@ -12,6 +12,7 @@
 #include "board/machine.h"
 #include "board/memory_map.h"
 #include "tests/sound/z80_program/board_set.h"
+#include "testrom/defs.h"
 #include "tools/shell.h"
 #include "tools/testrom_gen/samples.h"
 #include "tools/z80_translator/runner.h"
@@ -36,15 +37,15 @@ enum : std::uint8_t {
   cmd_port_wrap = 12,
 };
 
-// Variables of testrom/z80/defs.inc, as offsets into z80_ram.
-constexpr std::uint16_t VAR_NMI_COUNT = 0x0000;
-constexpr std::uint16_t VAR_IRQ_COUNT = 0x0002;
-constexpr std::uint16_t VAR_DIGEST = 0x0008;
-constexpr std::uint16_t VAR_TRACKED_AT = 0x000A;
-constexpr std::uint16_t VAR_PORT_RESULT = 0x0010;
-constexpr std::uint16_t VAR_COPY_AREA = 0x0020;
-constexpr std::uint16_t VAR_BANK_RESULT = 0x0040;
-constexpr std::uint16_t SELFTEST_ENTRY = 0x0100;
+// The sound program's variables, as offsets into z80_ram.
+constexpr std::uint16_t VAR_NMI_COUNT = TESTROM_Z80_NMI_COUNT - TESTROM_Z80_RAM;
+constexpr std::uint16_t VAR_IRQ_COUNT = TESTROM_Z80_IRQ_COUNT - TESTROM_Z80_RAM;
+constexpr std::uint16_t VAR_DIGEST = TESTROM_Z80_DIGEST - TESTROM_Z80_RAM;
+constexpr std::uint16_t VAR_TRACKED_AT = TESTROM_Z80_TRACKED_AT - TESTROM_Z80_RAM;
+constexpr std::uint16_t VAR_PORT_RESULT = TESTROM_Z80_PORT_RESULT - TESTROM_Z80_RAM;
+constexpr std::uint16_t VAR_COPY_AREA = TESTROM_Z80_COPY_AREA - TESTROM_Z80_RAM;
+constexpr std::uint16_t VAR_BANK_RESULT = TESTROM_Z80_BANK_RESULT - TESTROM_Z80_RAM;
+constexpr std::uint16_t SELFTEST_ENTRY = TESTROM_Z80_SELFTEST_ENTRY;
 
 class Z80ProgramTest : public BoardSetTest {
  protected:

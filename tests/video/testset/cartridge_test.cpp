@@ -12,6 +12,7 @@
 #include "board/adapter.h"
 #include "board/machine.h"
 #include "board/scheduler.h"
+#include "testrom/defs.h"
 #include "tests/video/scene.h"
 #include "tools/testrom_gen/graphics.h"
 #include "video/video.h"
@@ -19,18 +20,21 @@
 namespace {
 
 // The 68000 program's results block and the demonstration's variables in main RAM
-// (testrom/m68k/defs.inc, eeprom.s, demo.s).
-constexpr uint32_t R_SCENE = 0xA0, R_SCENE_FRAMES = 0xA4, R_QUEUE_SENT = 0xA8, R_BOOTS = 0xB4;
-constexpr uint32_t SCENE_DEMO = 1, SCENE_STRESS = 2;
+// (testrom/defs.h; eeprom.s and demo.s for the boot count and the demonstration's own).
+constexpr uint32_t R_SCENE = TESTROM_M68K_R_SCENE, R_SCENE_FRAMES = TESTROM_M68K_R_SCENE_FRAMES,
+                   R_QUEUE_SENT = TESTROM_M68K_R_QUEUE_SENT, R_BOOTS = 0xB4;
+constexpr uint32_t SCENE_DEMO = TESTROM_M68K_SCENE_DEMO, SCENE_STRESS = TESTROM_M68K_SCENE_STRESS;
 constexpr uint32_t D_PX = 0x20C, D_CREDITS = 0x218;
 // The sprites' coordinates: word 3 of the screen's left column, word 2 of its top row.
-constexpr int SPRITE_X0 = 102, SPRITE_Y0 = 985;
+constexpr int SPRITE_X0 = TESTROM_M68K_SPRITE_X0, SPRITE_Y0 = TESTROM_M68K_SPRITE_Y0;
 // The panel: page 6, colour codes of what is held and what is not.
 constexpr int HUD_PAGE = 6;
 constexpr uint16_t HUD_LIT = 0x20, HUD_DIM = 0x10;
 // The sound program's command and arguments for the effects (testrom/z80/main.s).
 constexpr uint8_t CMD_EFFECT = 15, EFFECT_COIN = 9, EFFECT_START = 10;
-constexpr uint16_t Z80_CMD = 0x0005, Z80_ARG = 0x0006;  // its last command, in z80_ram
+// Its last command and argument, in z80_ram.
+constexpr uint16_t Z80_CMD = TESTROM_Z80_CMD - TESTROM_Z80_RAM,
+                   Z80_ARG = TESTROM_Z80_ARG - TESTROM_Z80_RAM;
 
 class Cartridge : public ::testing::Test {
  protected:
