@@ -42,9 +42,9 @@ int16_t to_sample(double v) {
 // The vertical interrupts due as scanline m->line begins.
 void line_interrupts(machine* m) {
   if (m->line == MACHINE_LEVEL5_LINE && (m->video.sprigg_regs[5] & MACHINE_LEVEL5_ENABLE))
-    request_interrupt(m, 5);
+    request_interrupt(m, MACHINE_LEVEL5);
   else if (m->line == MACHINE_LEVEL6_LINE)
-    request_interrupt(m, 6);
+    request_interrupt(m, MACHINE_LEVEL6);
 }
 
 }  // namespace

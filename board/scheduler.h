@@ -25,7 +25,10 @@ inline constexpr double MACHINE_AUDIO_RATE =
 static_assert(MACHINE_AUDIO_RATE == 48000.0, "the audio rate is a whole number of hertz");
 
 // The vertical interrupts: level 6 as scanline 24 begins, level 5 as scanline 248 begins while
-// bit 4 of the sprite chip's register byte 5 enables it.
+// bit 4 of the sprite chip's register byte 5 enables it. They are the only interrupts the board
+// raises.
+inline constexpr uint8_t MACHINE_LEVEL6 = 6;
+inline constexpr uint8_t MACHINE_LEVEL5 = 5;
 inline constexpr uint16_t MACHINE_LEVEL6_LINE = 24;
 inline constexpr uint16_t MACHINE_LEVEL5_LINE = 248;
 inline constexpr uint8_t MACHINE_LEVEL5_ENABLE = 0x10;

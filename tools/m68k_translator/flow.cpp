@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "board/scheduler.h"
 #include "m68k/dispatch.h"
 #include "tools/m68k_translator/decoder.h"
 #include "tools/shell.h"
@@ -22,7 +23,7 @@ constexpr size_t CALL_DEPTH = 256;         // nested calls a routine's summary l
 constexpr int32_t RETURN_ADDRESS = 4;      // the bytes a call pushes and RTS takes back
 constexpr int32_t EXCEPTION_FRAME = 6;     // the status and return address RTE takes back
 constexpr uint32_t AUTOVECTOR = 24;        // the vector of interrupt level n is AUTOVECTOR + n
-constexpr unsigned IRQ_LEVELS[] = {5, 6};  // the interrupt levels the board raises
+constexpr unsigned IRQ_LEVELS[] = {MACHINE_LEVEL5, MACHINE_LEVEL6};  // the board raises these
 
 void format(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 void format(char* msg, size_t msg_size, const char* fmt, ...) {
