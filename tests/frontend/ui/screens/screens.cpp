@@ -220,7 +220,12 @@ bool scenes(session& s, const screens_request& r, const fs::path& roms) {
   fe_menu_close();
   g_app.input_state.word = SHOWN_INPUTS;  // as handed to the board by the last frame
   ticks += 10 * SECOND;
-  return s.shot("game_gadgets");
+  if (!s.shot("game_gadgets")) return false;
+  // A message box with a long reason, as a failed automatic save on leaving the game shows it.
+  fe_message_box("Autosave failed", "%s\n\nProgress since your last save is lost.",
+                 "cannot write /home/player/.local/share/Quorvane/Gorlund/states/"
+                 "gorlundz-1A2B3C4D/autosave.fest: No space left on device");
+  return s.shot("message_box_long");
 }
 
 bool renderer_is(const char* name) {
