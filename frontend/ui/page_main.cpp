@@ -39,14 +39,8 @@ void main_menu_panel() {
   int half = W / 2;
   int pw = W - half - ui_pct(48), ph = H - ui_pct(110) - ui_pct(140);
   if (pw < ui_pct(2) || ph < ui_pct(150) || !(g_app.rom_loaded || g_app.running)) return;
-  double aspect = g_app.desc->aspect;
-  // Compared before any conversion: a profile may give an aspect so small that the height for
-  // the full width would not fit an int.
-  int w = pw, h = ph;
-  if (pw / aspect < ph + 1.0)
-    h = static_cast<int>(pw / aspect);
-  else
-    w = static_cast<int>(ph * aspect);
+  int w = 0, h = 0;
+  ui_fit_aspect(pw, ph, &w, &h);
   int x = half + (pw - w) / 2, y = ui_pct(140) + (ph - h) / 2;
   // In a narrow window the panel would cover the rows' values: it is left out.
   if (x - ui_pct(6) < ui_list_right()) return;

@@ -63,14 +63,8 @@ void preview(const fe_slot_info& info) {
   int px = W * 52 / 100, py = ui_pct(150);
   int pw = W - px - ui_pct(60), ph = H - ui_pct(160) - py;
   if (px - ui_pct(8) < ui_list_right()) return;
-  double aspect = g_app.desc->aspect;
-  // Compared before any conversion: a profile may give an aspect so small that the height for
-  // the full width would not fit an int.
-  int w = pw, h = ph;
-  if (pw / aspect < ph + 1.0)
-    h = static_cast<int>(pw / aspect);
-  else
-    w = static_cast<int>(ph * aspect);
+  int w = 0, h = 0;
+  ui_fit_aspect(pw, ph, &w, &h);
   ui_round_rect(r, px - ui_pct(8), py - ui_pct(8), w + ui_pct(16), h + ui_pct(16), u / 10,
                 ui_style.picture_frame);
   if (info.valid && info.thumbnail) {

@@ -86,6 +86,9 @@ void ui_scale_mouse(int output_w, int output_h, int window_w, int window_h);
 // The width of a dialog box of `width` pixels in this pass's output: narrower when the window
 // is, so that the box keeps a margin on both sides.
 std::int32_t ui_dialog_width(std::int32_t width);
+// The largest box of the game's aspect within `width` x `height`: the full width when its height
+// fits, else the full height.
+void ui_fit_aspect(int width, int height, int* w, int* h);
 // The accent colour of the settings, and the same with another alpha.
 std::uint32_t ui_accent();
 std::uint32_t ui_accent_alpha(std::uint32_t alpha);

@@ -60,6 +60,18 @@ std::int32_t ui_dialog_width(std::int32_t width) {
   return width < room ? width : room;
 }
 
+void ui_fit_aspect(int width, int height, int* w, int* h) {
+  // Compared before any conversion: a profile may give an aspect so small that the height for
+  // the full width would not fit an int.
+  double aspect = g_app.desc->aspect;
+  *w = width;
+  *h = height;
+  if (width / aspect < height + 1.0)
+    *h = static_cast<int>(width / aspect);
+  else
+    *w = static_cast<int>(height * aspect);
+}
+
 std::uint32_t ui_accent() {
   int i = g_app.settings.accent % FE_ACCENT_COUNT;
   return ui_accent_colours[i < 0 ? i + FE_ACCENT_COUNT : i];
