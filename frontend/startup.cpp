@@ -510,6 +510,11 @@ namespace {
 
 // SDL, its hints and the signals. False when there is no SDL or no display.
 bool sdl_start(const adapter* desc) {
+  // A write that fails, past the file size limit (SIGXFSZ) or to a pipe whose reader has gone
+  // (SIGPIPE: the error stream piped into a program that has ended), fails like any other write,
+  // reported and cleaned up, instead of ending the program before it saves.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::signal(SIGPIPE, SIG_IGN);
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
   SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
   SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "0");
@@ -529,10 +534,7 @@ bool sdl_start(const adapter* desc) {
     SDL_Quit();
     return false;
   }
-  // A write past the file size limit fails like any other failed write, reported and cleaned
-  // up, instead of ending the program before it saves. A hang-up quits like SIGTERM, unless it
-  // is ignored (nohup).
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A hang-up quits like SIGTERM, unless it is ignored (nohup).
   struct sigaction hangup {};
   if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler == SIG_DFL) {
     hangup.sa_handler = on_hangup;

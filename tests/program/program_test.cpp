@@ -46,8 +46,8 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program; returns its process id. Without `dummy_video` no video driver is named,
-  // and there is no display to find either.
-  pid_t spawn(std::vector<std::string> args, bool dummy_video = true) {
+  // and there is no display to find either. Its error stream goes to stderr.txt, or to `err`.
+  pid_t spawn(std::vector<std::string> args, bool dummy_video = true, int err = -1) {
     args.insert(args.begin(), GORLUND_PROGRAM);
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
@@ -62,7 +62,11 @@ class ProgramTest : public ::testing::Test {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
     std::string out = dir + "/stderr.txt";
-    posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+    if (err >= 0)
+      posix_spawn_file_actions_adddup2(&actions, err, 2);
+    else
+      posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                       0644);
     pid_t pid = -1;
     int rc = posix_spawn(&pid, GORLUND_PROGRAM, &actions, nullptr, argv.data(), env.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -202,6 +206,26 @@ TEST_F(ProgramTest, AQuitWhoseAutomaticSaveFailsEndsWithStatusOne) {
   EXPECT_NE(read_text(dir + "/stderr.txt").find(told), std::string::npos)
       << read_text(dir + "/stderr.txt");
   EXPECT_TRUE(log_has(told));
+}
+
+// An error stream whose reader has gone (a pipe closed before the program writes a line) ends
+// nothing: the program plays, and a quit saves the game and the settings and ends with status 0.
+TEST_F(ProgramTest, AnErrorStreamWithNoReaderEndsNothing) {
+  int pipe_ends[2];
+  ASSERT_EQ(pipe2(pipe_ends, O_CLOEXEC), 0);
+  close(pipe_ends[0]);
+  pid_t pid = spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"}, true, pipe_ends[1]);
+  close(pipe_ends[1]);
+  ASSERT_GT(pid, 0);
+  wait_for_game();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(wait_for(pid), 0);
+  const std::string log = read_text(data + "frontend.log");
+  const std::size_t at = log.find("] autosaved to ");
+  ASSERT_NE(at, std::string::npos) << log;
+  EXPECT_TRUE(std::filesystem::exists(log.substr(at + 15, log.find('\n', at) - at - 15)));
+  EXPECT_TRUE(log_has("] exit: "));
+  EXPECT_NE(read_text(data + "settings.ini").find("rom = "), std::string::npos);
 }
 
 TEST_F(ProgramTest, AFileSizeLimitFailsTheWritesWithoutEndingTheProgram) {
