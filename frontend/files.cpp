@@ -68,7 +68,7 @@ void fe_log_close() {
 }
 
 void fe_log(const char* format, ...) {
-  char message[2048];
+  char message[FE_LOG_MESSAGE_SIZE];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
@@ -96,6 +96,14 @@ void fe_log(const char* format, ...) {
     std::fprintf(g_app.log_file, "[%s] %s\n", stamp, line);
     std::fflush(g_app.log_file);
   }
+}
+
+void fe_log_cannot_write(const char* path, const char* reason) {
+  static const char format[] = "cannot write %s: %s";
+  std::size_t rest = static_cast<std::size_t>(std::snprintf(nullptr, 0, format, "", reason));
+  char shown[FE_LOG_MESSAGE_SIZE];
+  fe_log(format, fe_path_short(path, shown, rest < sizeof shown ? sizeof shown - rest : 1),
+         reason);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,9 +12,16 @@ struct fe_dir_entry {
   std::int32_t is_dir;
 };
 
+// A log message: at most FE_LOG_MESSAGE_SIZE - 1 bytes, a longer one is cut.
+enum : int { FE_LOG_MESSAGE_SIZE = 2048 };
+
 void fe_log_open(const char* path);
 void fe_log_close();
 void fe_log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Logs why a file could not be written, on a line of its own: "cannot write PATH: REASON", the
+// whole path, shortened in its middle only where the line would pass the log's limit, so that
+// the reason always shows.
+void fe_log_cannot_write(const char* path, const char* reason);
 
 // folder + '/' + name (no second separator when the folder ends in one). False when cut.
 bool fe_path_join(char* out, std::size_t size, const char* folder, const char* name);

@@ -65,14 +65,10 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
   return nullptr;
 }
 
-// A recording that could not be written (`error`), told with the path and why. A path too long
-// to leave room for the reason in the notice is shortened in its middle.
+// A recording that could not be written (`error`): the notice names the file, the log says why.
 void cannot_write(const char* path, int error) {
-  const char* why = std::strerror(error);
-  char shown[sizeof g_app.toast.text];
-  std::size_t room = sizeof shown - std::strlen("Cannot write : ") - std::strlen(why);
-  fe_path_short(path, shown, room < sizeof shown ? room : sizeof shown);
-  fe_toast("Cannot write %s: %s", shown, why);
+  fe_log_cannot_write(path, std::strerror(error));
+  fe_toast("Cannot write %s", path);
 }
 
 void stop_playback() {

@@ -9,12 +9,14 @@
 #include "frontend/screens.h"
 
 void fe_toast(const char* format, ...) {
+  char text[FE_LOG_MESSAGE_SIZE];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_app.toast.text, sizeof g_app.toast.text, format, args);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  std::snprintf(g_app.toast.text, sizeof g_app.toast.text, "%s", text);
   g_app.toast.expires = fe_now() + 2 * g_app.perf_freq;
-  fe_log("%s", g_app.toast.text);
+  fe_log("%s", text);
 }
 
 void fe_confirm(int action, int argument, const char* format, ...) {
@@ -29,12 +31,14 @@ void fe_confirm(int action, int argument, const char* format, ...) {
 }
 
 void fe_message_box(const char* title, const char* format, ...) {
+  char text[FE_LOG_MESSAGE_SIZE];
   va_list args;
   va_start(args, format);
-  std::vsnprintf(g_app.message.text, sizeof g_app.message.text, format, args);
+  std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
+  std::snprintf(g_app.message.text, sizeof g_app.message.text, "%s", text);
   std::snprintf(g_app.message.title, sizeof g_app.message.title, "%s", title);
-  fe_log("%s: %s", g_app.message.title, g_app.message.text);
+  fe_log("%s: %s", g_app.message.title, text);
   if (!g_app.menu_open)
     fe_menu_open(FE_SCREEN_MESSAGE);
   else

@@ -1,7 +1,8 @@
 // Telling the user something, from anywhere in the frontend: a notification at the bottom of the
 // window, a Yes/No confirmation that runs an action when confirmed, and a message box for errors
-// that need reading. Each is also written to the log (but the question of a confirmation). The
-// menus draw the two dialogs and report how they were answered.
+// that need reading. Each is also written to the log (but the question of a confirmation), whole:
+// only what the screen shows is cut to its record's size. The menus draw the two dialogs and
+// report how they were answered.
 #pragma once
 
 #include <cstdint>

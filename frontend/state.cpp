@@ -119,7 +119,6 @@ int fe_state_save_slot(int slot, char* reason, std::size_t reason_size) {
       fe_log("automatic save skipped: %s", BUSY_REASON);
     return 1;
   }
-  char why[FE_PATH_SIZE + 96];
   std::uint64_t length = 0;
   std::uint8_t* data = fe_state_build(&length);
   char path[FE_PATH_SIZE];
@@ -128,21 +127,29 @@ int fe_state_save_slot(int slot, char* reason, std::size_t reason_size) {
   bool ok = data && fits && fe_write_atomic(path, data, length, written, sizeof written);
   std::free(data);
   if (data) g_app.slots_dirty = 1;
-  if (!data)
-    std::snprintf(why, sizeof why, "could not serialize the game state");
-  else if (!fits)
-    std::snprintf(why, sizeof why, "path too long");
-  else if (!ok)
-    std::snprintf(why, sizeof why, "cannot write %s: %s", path, written);
-  if (!ok) {
-    fe_toast("Save failed: %s", why);
-    if (reason) std::snprintf(reason, reason_size, "%s", why);
-  } else if (slot > 0) {
-    fe_toast("Saved to slot %d", slot);
-  } else {
-    fe_log("autosaved to %s", path);
+  if (ok) {
+    if (slot > 0)
+      fe_toast("Saved to slot %d", slot);
+    else
+      fe_log("autosaved to %s", path);
+    return 1;
   }
-  return ok ? 1 : 0;
+  // A caller that passes `reason` tells the player itself, in words of its own.
+  if (!data || !fits) {
+    const char* why = !data ? "could not serialize the game state" : "path too long";
+    if (reason)
+      std::snprintf(reason, reason_size, "%s", why);
+    else
+      fe_toast("Save failed: %s", why);
+    return 0;
+  }
+  // The notice names the file; why it could not be written goes to the log.
+  fe_log_cannot_write(path, written);
+  if (reason)
+    std::snprintf(reason, reason_size, "cannot write %s: %s", path, written);
+  else
+    fe_toast("Save failed: cannot write %s", path);
+  return 0;
 }
 
 void fe_slot_delete(int slot) {

@@ -23,8 +23,10 @@ std::size_t fe_slot_path_max();
 // link in place of a slot folder is not followed.
 void fe_slots_remove_stale_temporaries();
 // Saves the running game to a slot (0: the automatic save) and tells the user; 1 when it was
-// written, or skipped because another instance holds the data folder. On failure `reason`, when
-// given, holds why ("cannot write PATH: REASON").
+// written, or skipped because another instance holds the data folder. A file that cannot be
+// written is logged with the reason ("cannot write PATH: REASON"); the notice says only "Save
+// failed: cannot write PATH". A caller that tells the failure in words of its own passes
+// `reason`: it then gets why ("cannot write PATH: REASON"), and no notice is shown.
 int fe_state_save_slot(int slot, char* reason = nullptr, std::size_t reason_size = 0);
 void fe_slot_delete(int slot);
 int fe_state_load_slot(int slot);

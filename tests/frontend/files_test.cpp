@@ -569,3 +569,22 @@ TEST_F(FilesTest, LogWritesStampedLinesAndCutsLongMessages) {
   fe_log_close();
   EXPECT_EQ(read_text(path("log.txt")), "");
 }
+
+// Why a file could not be written is logged with the whole path; only a path so long that the
+// line would pass the log's limit is shortened, in its middle, so that the reason still shows.
+TEST_F(FilesTest, AWriteFailureIsLoggedWithTheWholePathAndTheReason) {
+  fe_log_open(path("log.txt").c_str());
+  const std::string reason = "Permission denied";
+  const std::string fits = "/" + std::string(1500, 'd') + "/slot01.fest";
+  const std::string too_long = "/" + std::string(2040, 'd') + "/slot01.fest";
+  fe_log_cannot_write(fits.c_str(), reason.c_str());
+  fe_log_cannot_write(too_long.c_str(), reason.c_str());
+  fe_log_close();
+  auto lines = log_lines(path("log.txt"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "cannot write " + fits + ": " + reason);
+  EXPECT_EQ(lines[1].size(), static_cast<std::size_t>(FE_LOG_MESSAGE_SIZE - 1));
+  EXPECT_EQ(lines[1].rfind("cannot write /ddd", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("ddd...ddd"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].substr(lines[1].size() - 31), "/slot01.fest: " + reason) << lines[1];
+}

@@ -343,26 +343,27 @@ TEST_F(MovieTest, ARecordingWhoseStartingStateCannotBeWrittenLeavesNoFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
   EXPECT_EQ(started_recording, 0);
   EXPECT_EQ(g_app.movie.recording, nullptr);
-  const std::string told = g_app.toast.text;
-  EXPECT_EQ(told.rfind("Cannot write " + movies() + "movie-", 0), 0u) << told;
-  EXPECT_EQ(told.substr(told.size() - std::strlen(": File too large")), ": File too large") << told;
+  const std::string file = g_app.movie.recording_path;
+  EXPECT_EQ(file.rfind(movies() + "movie-", 0), 0u) << file;
+  EXPECT_EQ(g_app.toast.text, "Cannot write " + file);
   EXPECT_TRUE(std::filesystem::is_empty(movies()));
 }
 
-// The notice of a recording that cannot be written keeps its reason in view: a path too long for
-// both is shortened in its middle, its file name kept.
+// The notice of a recording that cannot be written is "Cannot write PATH", cut to a notice's
+// size; the log says why, with the whole path, whatever its length.
 TEST_F(MovieTest, ARecordingThatCannotStartSaysWhyWhateverItsPath) {
   ASSERT_TRUE(start());
   std::string deep = movies();
-  while (deep.size() < 400) deep += "a-rather-long-folder-name/";
+  while (deep.size() < 600) deep += "a-rather-long-folder-name/";
   ASSERT_TRUE(fe_mkdir_p(deep.c_str()));
   write_text(deep + "file", "not a folder");  // in the movies folder's place
   std::snprintf(g_app.movies_dir, FE_PATH_SIZE, "%s", (deep + "file").c_str());
   EXPECT_EQ(fe_movie_record_start(), 0);
-  const std::string told = g_app.toast.text;
-  EXPECT_EQ(told.rfind("Cannot write " + movies().substr(0, 8), 0), 0u) << told;
-  EXPECT_NE(told.find("..."), std::string::npos) << told;
-  EXPECT_NE(told.find(".femv: Not a directory"), std::string::npos) << told;
+  const std::string file = g_app.movie.recording_path;
+  EXPECT_EQ(file.rfind(deep + "file/movie-", 0), 0u) << file;
+  EXPECT_EQ(g_app.toast.text, ("Cannot write " + file).substr(0, sizeof g_app.toast.text - 1));
+  EXPECT_TRUE(log_has(log(), "Cannot write " + file));
+  EXPECT_TRUE(log_has(log(), "cannot write " + file + ": Not a directory"));
 }
 
 TEST_F(MovieTest, LoadingAStateEndsTheRecording) {

@@ -329,13 +329,24 @@ TEST_F(StateTest, SlotPathsThatDoNotFitAreRefusedNeverCut) {
   EXPECT_STREQ(g_app.toast.text, "Load failed: path too long");
 }
 
+// A save that cannot write its file names the file in the notice, in its fixed words and size;
+// the log holds the notice whole and, on a line of its own, the whole path with the reason.
 TEST_F(StateTest, SaveFailuresAreReported) {
-  char p[FE_PATH_SIZE];
-  fe_slot_path(2, p, sizeof p);
-  ASSERT_TRUE(fe_mkdir_p(p));  // a folder where the slot file should be
-  fe_state_save_slot(2);
-  EXPECT_EQ(std::string(g_app.toast.text),
-            std::string("Save failed: cannot write ") + p + ": not a regular file");
+  // A states folder of a short path, and one longer than a notice and a shortened log path.
+  std::string deep = data_home + "/deep";
+  while (deep.size() < 600) deep += "/" + std::string(100, 'd');
+  for (const std::string& states : {std::string(g_app.states_dir), deep}) {
+    SCOPED_TRACE(states.size());
+    std::snprintf(g_app.states_dir, sizeof g_app.states_dir, "%s", states.c_str());
+    char p[FE_PATH_SIZE];
+    fe_slot_path(2, p, sizeof p);
+    ASSERT_TRUE(fe_mkdir_p(p));  // a folder where the slot file should be
+    fe_state_save_slot(2);
+    const std::string notice = std::string("Save failed: cannot write ") + p;
+    EXPECT_EQ(std::string(g_app.toast.text), notice.substr(0, sizeof g_app.toast.text - 1));
+    EXPECT_TRUE(log_has(g_app.log_path, notice));
+    EXPECT_TRUE(log_has(g_app.log_path, std::string("cannot write ") + p + ": not a regular file"));
+  }
   g_app.desc_copy.save_state = [](std::size_t*) -> std::uint8_t* { return nullptr; };
   fe_state_save_slot(1);
   EXPECT_STREQ(g_app.toast.text, "Save failed: could not serialize the game state");

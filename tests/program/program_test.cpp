@@ -199,13 +199,16 @@ TEST_F(ProgramTest, AQuitWhoseAutomaticSaveFailsEndsWithStatusOne) {
   const std::string autosave =
       data + "states/gorlundz-" + log.substr(at + 14, 8) + "/autosave.fest";
   std::filesystem::create_directories(autosave);
-  // SIGTERM ends the program at once: no message waits for the player.
+  // SIGTERM ends the program at once: no message waits for the player. The notice names the file;
+  // the reason has a line of its own.
   kill(pid, SIGTERM);
   EXPECT_EQ(wait_for(pid), 1) << read_text(dir + "/stderr.txt");
-  const std::string told = "] Save failed: cannot write " + autosave + ": not a regular file\n";
-  EXPECT_NE(read_text(dir + "/stderr.txt").find(told), std::string::npos)
-      << read_text(dir + "/stderr.txt");
-  EXPECT_TRUE(log_has(told));
+  for (const std::string& told : {"] Save failed: cannot write " + autosave + "\n",
+                                 "] cannot write " + autosave + ": not a regular file\n"}) {
+    EXPECT_NE(read_text(dir + "/stderr.txt").find(told), std::string::npos)
+        << read_text(dir + "/stderr.txt");
+    EXPECT_TRUE(log_has(told));
+  }
 }
 
 // An error stream whose reader has gone (a pipe closed before the program writes a line) ends

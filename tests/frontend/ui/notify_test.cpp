@@ -44,13 +44,18 @@ struct drawn_line {
 
 }  // namespace
 
+// A notice and a message are cut to their sizes on screen; the log takes them whole.
 TEST_F(DialogTest, ToastIsCutLoggedAndShownForTwoSeconds) {
   ASSERT_TRUE(start());
   std::string long_text(300, 'n');
   fe_toast("%s", long_text.c_str());
   EXPECT_EQ(std::strlen(g_app.toast.text), 159u);
   EXPECT_EQ(g_app.toast.expires, fe_now() + 2 * g_app.perf_freq);
-  EXPECT_TRUE(log_has(log(), long_text.substr(0, 159)));
+  EXPECT_TRUE(log_has(log(), long_text));
+  std::string long_message(1000, 'm');
+  fe_message_box("Title", "%s", long_message.c_str());
+  EXPECT_EQ(std::strlen(g_app.message.text), 699u);
+  EXPECT_TRUE(log_has(log(), "Title: " + long_message));
 }
 
 TEST_F(DialogTest, ConfirmationAnswers) {
@@ -268,8 +273,10 @@ TEST_F(DialogTest, AFailedAutomaticSaveIsShownAndMakesTheExitStatusOne) {
     const std::string err = testing::internal::GetCapturedStderr();
     const std::string reason = "cannot write " + std::string(autosave) + ": not a regular file";
     EXPECT_EQ(g_app.running, 0);
-    EXPECT_NE(err.find("] Save failed: " + reason + "\n"), std::string::npos) << err;
-    EXPECT_TRUE(log_has(log(), "Save failed: " + reason));
+    EXPECT_NE(err.find("] " + reason + "\n"), std::string::npos) << err;
+    EXPECT_TRUE(log_has(log(), reason));
+    EXPECT_EQ(err.find("Save failed"), std::string::npos) << err;
+    EXPECT_STREQ(g_app.toast.text, "");
     // The message waits for the player; the program has not ended meanwhile.
     ASSERT_EQ(top(), FE_SCREEN_MESSAGE);
     EXPECT_STREQ(g_app.message.title, "Autosave failed");

@@ -229,11 +229,11 @@ TEST_F(ExtrasPage, AFailedRecordingStartStillResumesTheGame) {
   press("Record Input Movie", SDL_SCANCODE_RETURN);
   EXPECT_EQ(g_app.movie.recording, nullptr);
   EXPECT_EQ(g_app.menu_open, 0);
-  const std::string told = g_app.toast.text;
-  EXPECT_EQ(told.rfind("Cannot write ", 0), 0u) << told;
-  // With why: the movies folder is no folder.
-  EXPECT_EQ(told.substr(told.size() - std::strlen(": Not a directory")), ": Not a directory")
-      << told;
+  // The notice names the file; the log says why: the movies folder is no folder.
+  const std::string file = g_app.movie.recording_path;
+  EXPECT_EQ(file.rfind(std::string(g_app.movies_dir) + "/movie-", 0), 0u) << file;
+  EXPECT_EQ(g_app.toast.text, "Cannot write " + file);
+  EXPECT_TRUE(log_has(log(), "cannot write " + file + ": Not a directory"));
 }
 
 // A data folder too long for the room right of its label keeps its beginning and its end around
