@@ -125,7 +125,6 @@ struct fe_app {
   std::int32_t paused;
   std::int32_t menu_open;
   std::int32_t quit;
-  std::int32_t quit_after_message;  // the program ends when the message box is closed
 
   // Frame and audio buffers
   std::uint32_t* frame32;    // W x H, 0x00RRGGBB as the adapter rendered it

@@ -42,10 +42,22 @@ void reset_controls() {
   fe_toast("Default controls restored");
 }
 
-// The automatic save of a game left by Exit or Return to Main Menu failed: the player reads why
-// before the program goes on.
-void autosave_failed(const char* reason) {
+// Why an automatic save failed: "cannot write PATH: REASON".
+using autosave_reason = char[FE_PATH_SIZE + 96];
+
+// The automatic save of a game left by Exit, Return to Main Menu or a ROM switch failed: the
+// player reads why, in this box alone, before the program goes on with `then`.
+void autosave_failed(const char* reason, int then) {
   fe_message_box("Autosave failed", "%s\n\nProgress since your last save is lost.", reason);
+  g_app.message.then = then;
+}
+
+// How a confirmed ROM switch went: the new set is ready, or why it was refused.
+void rom_switch_told() {
+  if (g_app.rom_loaded)
+    fe_toast("ROM ready: %s", fe_path_basename(g_app.rom_path));
+  else
+    fe_message_box("ROM not usable", "%s", g_app.rom_status);
 }
 
 }  // namespace
@@ -56,21 +68,19 @@ void fe_command_run(int action, int argument) {
       if (argument == FE_MOVIE_LATEST && fe_movie_play_latest()) fe_menu_close();
       break;
     case FE_CONFIRM_EXIT: {
-      char reason[FE_PATH_SIZE + 96];
-      if (fe_game_stop(g_app.settings.autosave_exit, reason, sizeof reason)) {
+      autosave_reason reason;
+      // On failure the program ends once the player has closed the message.
+      if (fe_game_stop(g_app.settings.autosave_exit, reason, sizeof reason))
         g_app.quit = 1;
-      } else {
-        // The program ends once the player has closed the message.
-        g_app.quit_after_message = 1;
-        autosave_failed(reason);
-      }
+      else
+        autosave_failed(reason, FE_MESSAGE_THEN_QUIT);
       break;
     }
     case FE_CONFIRM_MAIN_MENU: {
-      char reason[FE_PATH_SIZE + 96];
+      autosave_reason reason;
       bool saved = fe_game_stop(g_app.settings.autosave_menu, reason, sizeof reason);
       fe_menu_main_only();
-      if (!saved) autosave_failed(reason);
+      if (!saved) autosave_failed(reason, FE_MESSAGE_THEN_NOTHING);
       break;
     }
     case FE_CONFIRM_RESTART:
@@ -113,15 +123,30 @@ void fe_confirm_answer(bool yes) {
   if (yes) fe_command_run(g_app.confirm.action, g_app.confirm.argument);
 }
 
+void fe_message_close() {
+  fe_screen_pop();
+  int then = g_app.message.then;
+  g_app.message.then = FE_MESSAGE_THEN_NOTHING;
+  if (then == FE_MESSAGE_THEN_QUIT) {
+    g_app.quit = 1;
+    return;
+  }
+  fe_menu_after_last_screen();
+  if (then == FE_MESSAGE_THEN_ROM_SWITCH) rom_switch_told();
+}
+
 void fe_rom_switch_confirmed() {
   char path[FE_PATH_SIZE];
   std::snprintf(path, sizeof path, "%s", g_app.pending_rom);
-  fe_game_stop(g_app.settings.autosave_menu);
+  autosave_reason reason;
+  bool saved = fe_game_stop(g_app.settings.autosave_menu, reason, sizeof reason);
   if (fe_rom_load(path)) {
     fe_settings_save();
-    fe_toast("ROM ready: %s", fe_path_basename(path));
     fe_menu_main_only();
-  } else {
-    fe_message_box("ROM not usable", "%s", g_app.rom_status);
   }
+  // A failed automatic save is told first, alone; the switch's own news follows its message.
+  if (saved)
+    rom_switch_told();
+  else
+    autosave_failed(reason, FE_MESSAGE_THEN_ROM_SWITCH);
 }

@@ -38,17 +38,10 @@ void fe_message_box(const char* title, const char* format, ...) {
   va_end(args);
   std::snprintf(g_app.message.text, sizeof g_app.message.text, "%s", text);
   std::snprintf(g_app.message.title, sizeof g_app.message.title, "%s", title);
+  g_app.message.then = FE_MESSAGE_THEN_NOTHING;
   fe_log("%s: %s", g_app.message.title, text);
   if (!g_app.menu_open)
     fe_menu_open(FE_SCREEN_MESSAGE);
   else
     fe_screen_push(FE_SCREEN_MESSAGE);
-}
-
-void fe_message_close() {
-  fe_screen_pop();
-  if (g_app.quit_after_message)
-    g_app.quit = 1;
-  else
-    fe_menu_after_last_screen();
 }

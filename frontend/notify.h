@@ -32,9 +32,17 @@ struct fe_confirm_state {
   char question[256];
 };
 
+// What follows once the player has closed the message box (fe_message_close, commands.h).
+enum fe_message_then : std::int32_t {
+  FE_MESSAGE_THEN_NOTHING,     // the screen beneath, or the game, or the Main Menu
+  FE_MESSAGE_THEN_QUIT,        // the program ends
+  FE_MESSAGE_THEN_ROM_SWITCH,  // a confirmed ROM switch tells how its load went
+};
+
 struct fe_message_state {
   char title[64];
   char text[700];
+  std::int32_t then;  // fe_message_then
 };
 
 // The argument of FE_CONFIRM_PLAY_MOVIE: the latest recording is played.
@@ -48,11 +56,7 @@ void fe_toast(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // commands.h).
 void fe_confirm(int action, int argument, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
-// Opens the menu with the message box when it is closed.
+// Opens the menu with the message box when it is closed. Nothing follows it (its caller may set
+// `then` afterwards).
 void fe_message_box(const char* title, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
-
-// The message box was closed: it leaves the stack, and a stack left empty goes back to the running
-// game or to the Main Menu. When the program was waiting for it to end (quit_after_message), it
-// ends now.
-void fe_message_close();

@@ -1,6 +1,6 @@
 // The two dialog screens, drawn over the screen beneath them: the Yes/No confirmation and the
 // message box. Each only reports how it was answered: what follows is the frontend's
-// (frontend/notify.h).
+// (frontend/commands.h).
 #include <cstdio>
 
 #include "frontend/app.h"

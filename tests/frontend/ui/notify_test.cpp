@@ -242,10 +242,11 @@ TEST_F(DialogTest, ActionsOnYes) {
   }
 }
 
-// The player's progress is lost when the automatic save of an exit or of a return to the Main
-// Menu fails: a message box says why and the program waits for the player to close it before it
-// ends or shows the Main Menu; the program's exit status says so, and the message reaches the
-// error stream and the log.
+// The player's progress is lost when the automatic save of an exit, of a return to the Main Menu
+// or of a ROM switch fails: a message box alone says why (no notice beside it), and the program
+// waits for the player to close it before it ends, shows the Main Menu or tells that the new ROM
+// set is ready; the program's exit status says so, and the reason reaches the error stream and
+// the log, with the whole path, on a line of its own.
 TEST_F(DialogTest, AFailedAutomaticSaveIsShownAndMakesTheExitStatusOne) {
   struct way {
     int action;
@@ -255,6 +256,7 @@ TEST_F(DialogTest, AFailedAutomaticSaveIsShownAndMakesTheExitStatusOne) {
       {FE_CONFIRM_EXIT, false, true},
       {FE_CONFIRM_EXIT, true, true},
       {FE_CONFIRM_MAIN_MENU, false, false},
+      {FE_CONFIRM_SWITCH_ROM, false, false},
   };
   for (const way& w : ways) {
     SCOPED_TRACE(std::to_string(w.action) + (w.window_closed ? ", window closed" : ""));
@@ -263,6 +265,8 @@ TEST_F(DialogTest, AFailedAutomaticSaveIsShownAndMakesTheExitStatusOne) {
     char autosave[FE_PATH_SIZE];
     fe_slot_path(0, autosave, sizeof autosave);
     ASSERT_TRUE(fe_mkdir_p(autosave));  // a folder in the file's place: the save cannot write it
+    fake_write_rom(path("other.zip"), "v2");
+    std::snprintf(g_app.pending_rom, sizeof g_app.pending_rom, "%s", path("other.zip").c_str());
     fe_run_frame();
     fe_menu_open(FE_SCREEN_PAUSED);
     fe_confirm(w.action, 0, "Sure?");
@@ -299,6 +303,10 @@ TEST_F(DialogTest, AFailedAutomaticSaveIsShownAndMakesTheExitStatusOne) {
         EXPECT_EQ(g_app.screens.depth, 1);
       }
     }
+    // The switch has gone on: its set is loaded, told once the message is closed.
+    const bool switched = w.action == FE_CONFIRM_SWITCH_ROM;
+    EXPECT_EQ(g_app.rom_path, switched ? path("other.zip") : path("fakegame.zip"));
+    EXPECT_STREQ(g_app.toast.text, switched ? "ROM ready: other.zip" : "");
     g_app.quit = 1;
     EXPECT_EQ(fe_shutdown(), 1);
     started = false;
