@@ -1,12 +1,39 @@
 #include "frontend/game.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "frontend/app.h"
 #include "frontend/audio.h"
+#include "frontend/files.h"
 #include "frontend/frame.h"
 #include "frontend/input.h"
 #include "frontend/movie.h"
 #include "frontend/rom.h"
 #include "frontend/state.h"
+
+namespace {
+
+// Why no file can be made in `folder`: where the folder could not be made, the nearest one above
+// it that exists says why.
+void why_not_writable(const char* folder, char* why, std::size_t why_size) {
+  char at[FE_PATH_SIZE];
+  std::snprintf(at, sizeof at, "%s", folder);
+  int error = access(at, W_OK | X_OK) == 0 ? 0 : errno;
+  while (error == ENOENT) {
+    char parent[FE_PATH_SIZE];
+    fe_path_parent(at, parent, sizeof parent);
+    if (!parent[0] || std::strcmp(parent, at) == 0 || access(parent, W_OK | X_OK) == 0) break;
+    error = errno;
+    std::snprintf(at, sizeof at, "%s", parent);
+  }
+  std::snprintf(why, why_size, "cannot write %s: %s", at, std::strerror(error));
+}
+
+}  // namespace
 
 void fe_game_start() {
   if (!g_app.rom_loaded) return;
@@ -26,10 +53,11 @@ void fe_game_start() {
 
 int fe_game_stop(int autosave, char* reason, std::size_t reason_size) {
   fe_nvram_save();
-  // An automatic save that fails loses the player's progress: the exit status says so (the
-  // save's message is already in the log and on the error stream).
-  bool saved = !(autosave && g_app.running && g_app.feature_on[FE_FEATURE_SAVE_STATES]) ||
-               fe_state_save_slot(0, reason, reason_size);
+  char skipped[FE_PATH_SIZE + 96] = "";
+  bool attempted = fe_autosave_promised(autosave, skipped, sizeof skipped);
+  if (skipped[0]) fe_log("automatic save skipped: %s", skipped);
+  // An automatic save that fails loses the player's progress: the exit status says so.
+  bool saved = !attempted || fe_state_save_slot(0, reason, reason_size);
   if (!saved) g_app.exit_status = 1;
   fe_movie_stop();
   g_app.running = 0;
@@ -38,4 +66,25 @@ int fe_game_stop(int autosave, char* reason, std::size_t reason_size) {
   return saved ? 1 : 0;
 }
 
-int fe_autosave_promised(int setting) { return setting && !g_app.data_folder_busy; }
+int fe_autosave_promised(int setting, char* why, std::size_t why_size) {
+  if (why && why_size > 0) why[0] = '\0';
+  if (!setting || !g_app.running) return 0;
+  if (!g_app.feature_on[FE_FEATURE_SAVE_STATES]) {
+    if (why) std::snprintf(why, why_size, "save states are off");
+    return 0;
+  }
+  // Without the folder's lock the saves are not this instance's to write.
+  if (g_app.data_folder_busy) {
+    if (why) std::snprintf(why, why_size, "the data folder is not locked by this instance");
+    return 0;
+  }
+  char path[FE_PATH_SIZE], folder[FE_PATH_SIZE];
+  if (!fe_slot_path(0, path, sizeof path)) {
+    if (why) std::snprintf(why, why_size, "path too long");
+    return 0;
+  }
+  fe_path_parent(path, folder, sizeof folder);
+  if (access(folder, W_OK | X_OK) == 0) return 1;
+  if (why) why_not_writable(folder, why, why_size);
+  return 0;
+}

@@ -168,7 +168,7 @@ void fe_menu_paused() {
       {"Extras", "Rewind, input movie recording, screenshots.", FE_SCREEN_EXTRAS},
   };
   link_rows(links);
-  // While another instance holds the data folder, nothing is autosaved: the texts say so.
+  // Where leaving would attempt no automatic save (fe_autosave_promised), the texts say so.
   const bool save_on_menu = fe_autosave_promised(s.autosave_menu);
   if (ui_item("Return to Main Menu", nullptr, 1, nullptr,
               save_on_menu ? "Leaves the game; it is autosaved first."

@@ -42,6 +42,11 @@ std::vector<std::string> log_lines(const std::string& log_path);
 bool log_has(const std::string& log_path, const std::string& line);
 // The number of a process that has ended (and that nothing has taken again so soon).
 long ended_pid();
+// Makes the folder read-only for this process and those it starts: a read-only bind mount in a
+// mount namespace of its own where the process may make one (so call it in a process made for
+// the purpose), else the folder's permissions (which only root passes by). False when neither
+// makes it so.
+bool make_read_only(const std::string& folder);
 
 // A process of its own that runs `start` (false: it could not), then holds on to what it made
 // until stopped, and ends with the status `finish` gives.

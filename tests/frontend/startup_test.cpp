@@ -1,6 +1,4 @@
 #include <fcntl.h>
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -1020,21 +1018,6 @@ TEST_F(RunTest, AFolderThatCannotBeLockedIsUsedAsBySecondInstance) {
   EXPECT_EQ(err.find(notice), err.rfind(notice)) << "said once";
   EXPECT_EQ(read_text(pref().substr(0, pref().size() - 1)), "a file");
 }
-
-namespace {
-
-// Makes the folder read-only for this process and those it starts: a read-only bind mount in a
-// mount namespace of its own where the process may make one, else the folder's permissions
-// (which only root passes by). False when neither makes it so.
-bool make_read_only(const std::string& folder) {
-  if (geteuid() != 0) return chmod(folder.c_str(), 0555) == 0;
-  return unshare(CLONE_NEWNS) == 0 &&
-         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-         mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-         mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
-}
-
-}  // namespace
 
 // A data folder that cannot be written is told on screen at start, once.
 TEST_F(RunTest, AReadOnlyDataFolderIsToldOnScreen) {

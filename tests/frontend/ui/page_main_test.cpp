@@ -1,6 +1,10 @@
 // The Main Menu and Paused screens: their rows under every condition that changes them, the
 // questions they ask, the panel beside the Main Menu and Back.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,11 +14,12 @@
 #include "frontend/screens.h"
 #include "frontend/startup.h"
 #include "frontend/state.h"
+#include "frontend/files.h"
 #include "tests/frontend/ui/page_fixture.h"
 
 namespace {
 
-enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41 };
+enum : int { KEY_RETURN = 40, KEY_ESCAPE = 41, KEY_LEFT = 80 };
 
 using MainMenuTest = PageTest;
 
@@ -404,4 +409,106 @@ TEST_F(MainMenuTest, WhileAnotherInstanceHoldsTheFolderNoAutosaveIsPromised) {
     press(KEY_ESCAPE);
   }
   EXPECT_EQ(helper_stop(&first), 0);
+}
+
+// Leaving the game promises an automatic save only where one will be attempted, into a folder
+// this instance can write: not where it could not lock the data folder, not in a read-only folder,
+// not with save states off. Where none will be, the Exit and Return to Main Menu rows and
+// questions say that progress is lost, and Yes on Exit ends the program having saved nothing, with
+// no failure told; where one is promised, it is made.
+TEST_F(MainMenuTest, AnAutosaveIsPromisedOnlyWhereOneWillBeMade) {
+  struct ask {
+    int screen;
+    const char* label;
+    const char* help_saved;
+    const char* help_lost;
+    const char* saved;
+    const char* lost;
+  } asks[] = {
+      {FE_SCREEN_MAIN_MENU, "Exit", "Quit to the desktop.", "Quit to the desktop.",
+       "Exit the game? Progress will be autosaved.",
+       "Exit the game? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Return to Main Menu", "Leaves the game; it is autosaved first.",
+       "Leaves the game without saving.", "Return to the main menu? The game will be autosaved.",
+       "Return to the main menu? Unsaved progress will be lost."},
+      {FE_SCREEN_PAUSED, "Exit", "", "", "Exit to the desktop? The game will be autosaved.",
+       "Exit to the desktop? Unsaved progress will be lost."},
+  };
+  // The game started with these further arguments, every row in view; the questions, then Yes
+  // on Exit.
+  auto leave = [&](std::vector<std::string> args, bool promised) {
+    args.insert(args.begin(), {"--no-menu", "--window", "1280x1400"});
+    ASSERT_TRUE(start(args));
+    g_app.settings.autosave_exit = g_app.settings.autosave_menu = 1;
+    fe_run_frame();
+    for (const ask& a : asks) {
+      SCOPED_TRACE(a.label);
+      fe_menu_open(a.screen);
+      pass();
+      const page_row* drawn = row(a.label);
+      ASSERT_NE(drawn, nullptr);
+      EXPECT_EQ(drawn->help, promised ? a.help_saved : a.help_lost);
+      press(a.label, KEY_RETURN);
+      ASSERT_EQ(top(), FE_SCREEN_CONFIRM);
+      EXPECT_STREQ(g_app.confirm.question, promised ? a.saved : a.lost);
+      press(KEY_ESCAPE);
+    }
+    char autosave[FE_PATH_SIZE];
+    fe_slot_path(0, autosave, sizeof autosave);
+    press("Exit", KEY_RETURN);
+    press(KEY_LEFT);
+    press(KEY_RETURN);
+    EXPECT_EQ(g_app.quit, 1);
+    EXPECT_NE(top(), FE_SCREEN_MESSAGE);
+    EXPECT_EQ(exists(autosave), promised);
+    EXPECT_EQ(fe_shutdown(), 0);
+    started = false;
+  };
+  const std::string folder = pref().substr(0, pref().size() - 1);
+  const std::string profile = path("no-states.json");
+  write_text(profile, R"({"features": {"save_states": false}})");
+  struct condition {
+    const char* name;
+    std::function<bool()> make;  // in a process of its own; false: it cannot be made here
+    std::vector<std::string> args;
+    bool promised;
+  } conditions[] = {
+      {"a folder of its own that takes files", [] { return true; }, {}, true},
+      {"a file in the folder's place: no lock",
+       [&] {
+         std::filesystem::remove_all(folder);
+         write_text(folder, "a file");
+         return true;
+       },
+       {},
+       false},
+      {"a read-only folder", [&] { return make_read_only(pref()); }, {}, false},
+      {"save states off by the profile", [] { return true; }, {"--profile", profile}, false},
+  };
+  enum { KEPT = 0, BROKEN = 1, NOT_MADE = 2 };
+  for (const condition& c : conditions) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+    // A process of its own, as a read-only folder needs a mount namespace of its own.
+    pid_t child = fork();
+    if (child == 0) {
+      int outcome = NOT_MADE;
+      if (c.make()) {
+        leave(c.args, c.promised);
+        outcome = HasFailure() ? BROKEN : KEPT;
+      }
+      std::fflush(stdout);
+      _exit(outcome);
+    }
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == NOT_MADE) {
+      std::printf("skipped: %s cannot be made here\n", c.name);
+      continue;
+    }
+    EXPECT_EQ(WEXITSTATUS(status), KEPT);
+  }
 }
