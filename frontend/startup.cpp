@@ -591,7 +591,7 @@ bool data_folder(const adapter* desc, const fe_options& options, char* notice,
                   "Another instance is using the data folder: settings and saves are not written");
   else if (access(g_app.data_dir, W_OK | X_OK) != 0)
     std::snprintf(notice, notice_size,
-                  "Cannot write to the data folder (%s): settings and saves are not kept",
+                  "Cannot write to the data folder (%s): settings and saves are not written",
                   std::strerror(errno));
   if (!base_fits) fe_log("executable folder path too long: nothing beside the executable is used");
   if (options.path_too_long) g_app.exit_status = 1;

@@ -1029,7 +1029,7 @@ TEST_F(RunTest, AReadOnlyDataFolderIsToldOnScreen) {
     int status = -1;
     const std::string notice = std::string("Cannot write to the data folder (") +
                                (geteuid() == 0 ? "Read-only file system" : "Permission denied") +
-                               "): settings and saves are not kept";
+                               "): settings and saves are not written";
     bool told = start({}, &status) && g_app.toast.text == notice;
     g_app.quit = 1;
     fe_shutdown();
