@@ -102,8 +102,7 @@ void fe_log_cannot_write(const char* path, const char* reason) {
   static const char format[] = "cannot write %s: %s";
   std::size_t rest = static_cast<std::size_t>(std::snprintf(nullptr, 0, format, "", reason));
   char shown[FE_LOG_MESSAGE_SIZE];
-  fe_log(format, fe_path_short(path, shown, rest < sizeof shown ? sizeof shown - rest : 1),
-         reason);
+  fe_log(format, fe_path_short(path, shown, rest < sizeof shown ? sizeof shown - rest : 1), reason);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -204,7 +204,7 @@ TEST_F(ProgramTest, AQuitWhoseAutomaticSaveFailsEndsWithStatusOne) {
   kill(pid, SIGTERM);
   EXPECT_EQ(wait_for(pid), 1) << read_text(dir + "/stderr.txt");
   for (const std::string& told : {"] Save failed: cannot write " + autosave + "\n",
-                                 "] cannot write " + autosave + ": not a regular file\n"}) {
+                                  "] cannot write " + autosave + ": not a regular file\n"}) {
     EXPECT_NE(read_text(dir + "/stderr.txt").find(told), std::string::npos)
         << read_text(dir + "/stderr.txt");
     EXPECT_TRUE(log_has(told));
