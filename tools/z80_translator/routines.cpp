@@ -177,7 +177,7 @@ xlat_z80_effect summarise(xlat_z80_summaries* s, std::uint32_t entry) {
     int count = 0;
     frame called = after;
     switch (p.flow) {
-      case xlat_z80_flow::next: next[count++] = {p.next(), &after}; break;
+      case xlat_z80_flow::next:
       case xlat_z80_flow::ret_or_next: next[count++] = {p.next(), &after}; break;
       case xlat_z80_flow::ret: break;
       case xlat_z80_flow::jump:
