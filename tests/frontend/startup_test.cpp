@@ -481,7 +481,7 @@ TEST_F(RunTest, StateRejectionsAreLoggedAndTheMenuOpens) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   write_text(path("junk.fest"), std::string(100, 'j'));
   ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("fifo"), "--no-menu"}, &status));
-  EXPECT_TRUE(log_has(log(), "--state " + path("fifo") + " rejected: cannot read file"));
+  EXPECT_TRUE(log_has(log(), "--state " + path("fifo") + " rejected: not a regular file"));
   EXPECT_EQ(g_app.running, 1);  // --no-menu still starts the game
   g_app.quit = 1;
   fe_shutdown();
