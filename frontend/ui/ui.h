@@ -27,7 +27,7 @@ std::int32_t ui_line_height(std::int32_t size);
 std::int32_t ui_draw_text(SDL_Renderer* renderer, const char* text, std::int32_t x, std::int32_t y,
                           std::int32_t size, std::uint32_t colour, int align);
 // Decodes one code point at *p and moves *p past it; 0 at the end of the text. Malformed
-// sequences give U+FFFD.
+// sequences, overlong forms, surrogates and values above U+10FFFF give U+FFFD.
 std::uint32_t ui_utf8_next(const char** p);
 
 // Longest piece of a fitted line, in bytes.
