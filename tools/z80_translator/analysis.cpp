@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "sound/z80.h"
 #include "tools/shell.h"
 #include "tools/z80_translator/routines.h"
 #include "tools/z80_translator/translate.h"
@@ -38,9 +39,9 @@ int xlat_z80_parse_hints(const std::string& text, xlat_z80_hints* hints, char* m
 
 namespace {
 
-constexpr std::uint32_t RESET_ENTRY = 0x0000;
-constexpr std::uint32_t IRQ_ENTRY = 0x0038;  // the maskable interrupt, in IM 0 and IM 1 alike
-constexpr std::uint32_t NMI_ENTRY = 0x0066;
+constexpr std::uint32_t RESET_ENTRY = Z80_RESET_ENTRY;
+constexpr std::uint32_t IRQ_ENTRY = Z80_IRQ_ENTRY;
+constexpr std::uint32_t NMI_ENTRY = Z80_NMI_ENTRY;
 
 // Where an origin's members come from: the proven flow (the entry points, the hinted tables and
 // the JP (HL) targets they prove), or the gaps. Code found in the gaps may be data decoded as
