@@ -451,12 +451,6 @@ bool remove_if_unheld(int dir, const char* name) {
 
 }  // namespace
 
-std::size_t fe_temporary_extra() {
-  static const std::size_t extra = static_cast<std::size_t>(std::snprintf(
-      nullptr, 0, TEMPORARY_FORMAT, "", PID_MAX_LIMIT, static_cast<unsigned>(UINT_MAX)));
-  return extra;
-}
-
 void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name)) {
   // The folder named, not one a link in its place leads to (a trailing '/' names the folder the
   // path leads to); its files are taken from it, wherever a link may lead meanwhile.

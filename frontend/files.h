@@ -52,8 +52,6 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 // file", the system's message).
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length,
                      char* reason = nullptr, std::size_t reason_size = 0);
-// The most characters the name of a temporary file of fe_write_atomic adds to its target's path.
-std::size_t fe_temporary_extra();
 // Removes from the folder (not its subfolders) the temporary files fe_write_atomic left behind
 // for targets whose names `is_target` accepts (an interrupted save leaves one): only those whose
 // lock can be taken, so a writer still at work, in whatever process, keeps its file. No link is

@@ -454,17 +454,18 @@ bool fe_data_paths() {
   bool all_fit = true;
   for (const auto& p : paths)
     all_fit = fe_path_join(p.out, FE_PATH_SIZE, g_app.data_dir, p.name) && all_fit;
-  // The longest path each folder's writer forms in it: the file with the longest name, and the
-  // temporary name of a file saved through one.
-  const std::size_t temporary = fe_temporary_extra();
+  // The longest path each folder's writer forms in it: the file with the longest name, or a copy
+  // kept beside it. The temporary name of a file saved through one needs no room here: it is
+  // formed in a buffer of the system's own path limit, which holds any path buffer's text and
+  // the suffix.
   const struct {
     const char* folder;  // empty: the data folder itself
     std::size_t name;
-  } longest[] = {{"", std::strlen(SETTINGS_NAME) + temporary},
+  } longest[] = {{"", std::strlen(SETTINGS_NAME) + fe_ini_copy_extra()},
                  {"", std::strlen(LOG_NAME)},
-                 {g_app.states_dir, fe_slot_path_max() + temporary},
-                 {g_app.nvram_dir, fe_nvram_name_max() + temporary},
-                 {g_app.screenshots_dir, fe_screenshot_name_max() + temporary},
+                 {g_app.states_dir, fe_slot_path_max()},
+                 {g_app.nvram_dir, fe_nvram_name_max()},
+                 {g_app.screenshots_dir, fe_screenshot_name_max()},
                  {g_app.movies_dir, fe_movie_name_max()}};
   for (const auto& l : longest) {
     const char* folder = l.folder[0] ? l.folder : g_app.data_dir;

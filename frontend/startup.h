@@ -76,9 +76,9 @@ bool fe_pref_path(char* out, std::size_t size, const char* org, const char* app)
 
 // Builds the paths of the files and folders of g_app.data_dir, then creates the data folder
 // (private to the user when new) and its folders. False when a path does not fit, the longest
-// path a writer forms in one of its folders included (a temporary name of a slot of any ROM
-// set, of the EEPROM file, of settings.ini or a screenshot; a movie): the paths are left empty
-// and nothing is created.
+// path a writer forms in one of its folders included (a slot of any ROM set, the EEPROM file, a
+// screenshot, a movie, the last kept copy of settings.ini): the paths are left empty and nothing
+// is created.
 bool fe_data_paths();
 
 // Takes the data folder's lock (on the folder itself) for the life of the process, or learns

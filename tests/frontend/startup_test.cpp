@@ -807,18 +807,35 @@ TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
   fe_shutdown();
 }
 
+// The longest path the program forms in the fake game's data folder is a screenshot's; a
+// temporary name needs no room of its own.
+constexpr char LONGEST_NAME[] = "screenshots/shot-20240601-120000-001.png";
+
 TEST_F(StartupTest, DataPathsThatDoNotFitAreRefusedWhole) {
   use_fake_app();
-  std::string folder = dir;
-  while (folder.size() < 2036)
-    folder += "/" + std::string(std::min<std::size_t>(200, 2036 - folder.size()), 'd');
-  std::snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
-  EXPECT_FALSE(fe_data_paths());
-  // states (2044 characters) would fit, settings.ini (2049) not: none is used, nothing is made.
-  for (const char* p : {g_app.settings_path, g_app.states_dir, g_app.screenshots_dir,
-                        g_app.nvram_dir, g_app.movies_dir, g_app.log_path})
-    EXPECT_STREQ(p, "");
-  EXPECT_FALSE(exists(dir + "/" + std::string(200, 'd')));
+  const std::size_t limit = FE_PATH_SIZE - 1 - std::strlen(LONGEST_NAME);
+  const struct {
+    std::size_t length;  // of the data folder, its '/' included
+    bool accepted;
+  } rows[] = {
+      {limit, true},  // the screenshot's path has 2047 characters
+      {limit + 1, false},
+      {2037, false},  // its own folders would fit, settings.ini (2049 characters) not
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.length);
+    std::string folder = dir + "/" + std::to_string(r.length);
+    while (r.length - folder.size() > 250) folder += "/" + std::string(150, 'd');
+    folder += "/" + std::string(r.length - folder.size() - 2, 'd');
+    ASSERT_EQ(folder.size() + 1, r.length);
+    std::snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
+    EXPECT_EQ(fe_data_paths(), r.accepted);
+    // A refused folder's paths are none of them used, and nothing is made.
+    for (const char* p : {g_app.settings_path, g_app.states_dir, g_app.screenshots_dir,
+                          g_app.nvram_dir, g_app.movies_dir, g_app.log_path})
+      EXPECT_EQ(p[0] != '\0', r.accepted);
+    EXPECT_EQ(exists(dir + "/" + std::to_string(r.length)), r.accepted);
+  }
 }
 
 // The data folder is refused whole, before anything is made, when its path or a path in it
@@ -1066,9 +1083,9 @@ TEST_F(RunTest, AReadOnlyDataFolderIsToldOnScreen) {
   fe_shutdown();
 }
 
-// The data folder is refused when the longest path the program forms in it does not fit (a
-// temporary name in one of its folders), and a folder that is accepted never fails later for
-// its length: every file is written, and the sweep reaches the longest temporary names.
+// The data folder is refused when the longest path the program forms in it does not fit (a file
+// in one of its folders), and a folder that is accepted never fails later for its length: every
+// file is written, and the sweep reaches the longest temporary names.
 TEST_F(RunTest, EveryPathInAnAcceptedDataFolderFits) {
   fake_write_rom(path("fakegame.zip"));
   // XDG_DATA_HOME of `length` characters, made of folders of at most 200.
@@ -1097,8 +1114,11 @@ TEST_F(RunTest, EveryPathInAnAcceptedDataFolderFits) {
     std::size_t mid = (good + bad) / 2;
     (accepted(mid) ? good : bad) = mid;
   }
-  // The refused folder's own names fit: the files in its folders decide.
-  EXPECT_LT(xdg(bad).size() + std::strlen("/Quorvane/Fake Game/screenshots/"), 2000u);
+  // The refused folder's own names fit: the files in its folders decide. In the longest accepted
+  // one the longest path formed has exactly the most characters a path buffer holds.
+  EXPECT_LE(xdg(bad).size() + std::strlen("/Quorvane/Fake Game/screenshots/"), FE_PATH_SIZE - 1u);
+  EXPECT_EQ(xdg(good).size() + std::strlen("/Quorvane/Fake Game/") + std::strlen(LONGEST_NAME),
+            FE_PATH_SIZE - 1u);
 
   setenv("XDG_DATA_HOME", xdg(good).c_str(), 1);
   const std::string folder = xdg(good) + "/Quorvane/Fake Game/";
