@@ -32,6 +32,34 @@ void copy_cut(char* out, std::size_t size, const char* text) {
   std::snprintf(out, size, "%s", text);
 }
 
+// The folder this process holds (fe_hold_folder): its path as the program forms paths in it, with
+// no '/' at its end, and its own descriptor (-1: none).
+struct held_folder {
+  char path[FE_PATH_SIZE];
+  std::size_t length;
+  int fd;
+};
+held_folder hold = {"", 0, -1};
+
+// Where the system is asked for a path: the held folder's descriptor and the rest of the path
+// below it, or the working folder and the path itself.
+struct place {
+  int dir;
+  const char* rest;  // points into the path; empty for the held folder itself
+  // The name the *at calls take: "." for the held folder itself.
+  const char* name() const { return rest[0] || dir == AT_FDCWD ? rest : "."; }
+};
+
+place place_of(const char* path) {
+  if (hold.fd >= 0 && std::strncmp(path, hold.path, hold.length) == 0 &&
+      (path[hold.length] == '/' || path[hold.length] == '\0')) {
+    const char* rest = path + hold.length;
+    while (*rest == '/') ++rest;
+    return {hold.fd, rest};
+  }
+  return {AT_FDCWD, path};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -42,8 +70,10 @@ void fe_log_open(const char* path) {
   // The log is rewritten at every start and never written through a link: a link in its place
   // is replaced by a new file. Only a regular file is kept open.
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = open(path, flags | O_TRUNC, 0666);
-  if (fd < 0 && errno == ELOOP && unlink(path) == 0) fd = open(path, flags | O_EXCL, 0666);
+  const place at = place_of(path);
+  int fd = openat(at.dir, at.name(), flags | O_TRUNC, 0666);
+  if (fd < 0 && errno == ELOOP && unlinkat(at.dir, at.name(), 0) == 0)
+    fd = openat(at.dir, at.name(), flags | O_EXCL, 0666);
   struct stat st;
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
@@ -143,19 +173,28 @@ void fe_path_parent(const char* path, char* out, std::size_t size) {
     out[sep] = '\0';
 }
 
+namespace {
+
+bool stat_at(const char* path, struct stat* st, int flags = 0) {
+  const place at = place_of(path);
+  return fstatat(at.dir, at.name(), st, flags) == 0;
+}
+
+}  // namespace
+
 bool fe_is_file(const char* path) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return stat_at(path, &st) && S_ISREG(st.st_mode);
 }
 
 bool fe_is_dir(const char* path) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  return stat_at(path, &st) && S_ISDIR(st.st_mode);
 }
 
 bool fe_path_exists(const char* path) {
   struct stat st;
-  return lstat(path, &st) == 0;
+  return stat_at(path, &st, AT_SYMLINK_NOFOLLOW);
 }
 
 bool fe_mkdir_p(const char* path, unsigned mode) {
@@ -165,17 +204,24 @@ bool fe_mkdir_p(const char* path, unsigned mode) {
   std::memcpy(buf, path, n + 1);
   while (n > 1 && is_sep(buf[n - 1])) buf[--n] = '\0';
 
-  for (std::size_t i = 1; i < n; ++i) {
+  // In the held folder only the folders below it are made, through its descriptor.
+  const place at = place_of(buf);
+  const auto made = static_cast<std::size_t>(at.rest - buf);
+  auto is_dir = [&] {
+    struct stat st;
+    return fstatat(at.dir, at.name(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+  };
+  for (std::size_t i = made + 1; i < n; ++i) {
     if (!is_sep(buf[i])) continue;
     if (i == 2 && buf[1] == ':') continue;
     char saved = buf[i];
     buf[i] = '\0';
-    if (!fe_is_dir(buf)) mkdir(buf, static_cast<mode_t>(mode));
+    if (!is_dir()) mkdirat(at.dir, at.name(), static_cast<mode_t>(mode));
     buf[i] = saved;
   }
-  if (fe_is_dir(buf)) return true;
-  if (mkdir(buf, static_cast<mode_t>(mode)) == 0) return true;
-  return fe_is_dir(buf);
+  if (is_dir()) return true;
+  if (mkdirat(at.dir, at.name(), static_cast<mode_t>(mode)) == 0) return true;
+  return is_dir();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -192,7 +238,8 @@ std::size_t fe_text_bom(const char* text, std::uint64_t length) {
 std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length) {
   // Opened without blocking so that a FIFO or a device named by mistake cannot hang the
   // program; only regular files are read.
-  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const place at = place_of(path);
+  int fd = openat(at.dir, at.name(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
@@ -230,18 +277,25 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 namespace {
 
 // The file a write to `path` lands in: the path itself, or the end of the chain of symbolic
-// links it starts (which need not exist yet). False when the chain does not end or is too long.
-bool final_target(const char* path, char* out, std::size_t size) {
-  if (std::snprintf(out, size, "%s", path) >= static_cast<int>(size)) return false;
+// links it starts (which need not exist yet), as a name in the folder `*dir`. False when the
+// chain does not end or is too long.
+bool final_target(const char* path, int* dir, char* out, std::size_t size) {
+  const place start = place_of(path);
+  *dir = start.dir;
+  if (std::snprintf(out, size, "%s", start.name()) >= static_cast<int>(size)) return false;
   for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
     struct stat st;
-    if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (fstatat(*dir, out, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return true;
     char link[PATH_MAX];
-    ssize_t n = readlink(out, link, sizeof link - 1);
+    ssize_t n = readlinkat(*dir, out, link, sizeof link - 1);
     if (n < 0) return false;
     link[n] = '\0';
     char* slash = std::strrchr(out, '/');
-    if (link[0] == '/' || !slash) {
+    if (link[0] == '/') {
+      const place next = place_of(link);
+      *dir = next.dir;
+      if (std::snprintf(out, size, "%s", next.name()) >= static_cast<int>(size)) return false;
+    } else if (!slash) {
       if (std::snprintf(out, size, "%s", link) >= static_cast<int>(size)) return false;
     } else {
       // A relative link is relative to the folder holding it.
@@ -261,19 +315,21 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Locks a temporary file just created under `name`. False when the name no longer leads to it: a
-// sweep of another process took it for a stale one between its creation and the lock.
-bool hold_temporary(int fd, const char* name) {
+// Locks a temporary file just created under `name` in the folder `dir`. False when the name no
+// longer leads to it: a sweep of another process took it for a stale one between its creation
+// and the lock.
+bool hold_temporary(int fd, int dir, const char* name) {
   // A sweep holds the lock only to remove the file, so waiting for it is short. Where the file
   // system has no such locks the file goes without one (and no sweep can take it either).
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
-  struct stat held, named;
-  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && same_file(held, named);
+  struct stat locked, named;
+  return fstat(fd, &locked) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         same_file(locked, named);
 }
 
-// Creates a temporary file of a name no other write uses, beside `target`, and locks it; its
-// descriptor, or -1.
-int create_temporary(const char* target, char* name, std::size_t size) {
+// Creates a temporary file of a name no other write uses, beside `target` in the folder `dir`,
+// and locks it; its descriptor, or -1.
+int create_temporary(int dir, const char* target, char* name, std::size_t size) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS; ++attempt) {
     if (std::snprintf(name, size, TEMPORARY_FORMAT, target, static_cast<long>(getpid()),
@@ -281,9 +337,9 @@ int create_temporary(const char* target, char* name, std::size_t size) {
       errno = ENAMETOOLONG;
       return -1;
     }
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0 || hold_temporary(fd, name)) return fd;
+    if (fd < 0 || hold_temporary(fd, dir, name)) return fd;
     close(fd);
   }
   return -1;
@@ -317,15 +373,16 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
     if (path[0]) fe_log("cannot write %s: path too long", fe_path_short(path, shown, sizeof shown));
     return false;
   }
+  int dir = AT_FDCWD;
   char target[PATH_MAX];
-  if (!final_target(path, target, sizeof target)) {
+  if (!final_target(path, &dir, target, sizeof target)) {
     std::snprintf(reason, reason_size, "its chain of symbolic links does not end");
     return false;
   }
   // Only a regular file is ever replaced: the rename would put the new file in place of a
   // device, a FIFO or a socket just as well.
   struct stat old;
-  bool replacing = lstat(target, &old) == 0;
+  bool replacing = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (replacing && !S_ISREG(old.st_mode)) {
     fe_log("cannot write %s: not a regular file", fe_path_short(path, shown, sizeof shown));
     std::snprintf(reason, reason_size, "not a regular file");
@@ -334,7 +391,7 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
   }
   // The temporary name adds the process id and a counter to the target's name.
   char tmp[PATH_MAX + 32];
-  int fd = create_temporary(target, tmp, sizeof tmp);
+  int fd = create_temporary(dir, target, tmp, sizeof tmp);
   if (fd < 0) {
     std::snprintf(reason, reason_size, "%s", std::strerror(errno));
     return false;
@@ -347,9 +404,9 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
   ok = fsync(fd) == 0 && ok;
   // The file keeps its lock until it has its final name, so that no sweep takes it meanwhile.
   // The sync has reported any failure to write it: closing it has nothing left to report.
-  if (!ok || std::rename(tmp, target) != 0) {
+  if (!ok || renameat(dir, tmp, dir, target) != 0) {
     std::snprintf(reason, reason_size, "%s", std::strerror(errno));
-    std::remove(tmp);
+    unlinkat(dir, tmp, 0);
     close(fd);
     return false;
   }
@@ -357,7 +414,7 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
   // Make the rename itself durable; a failure here leaves either the old or the new file.
   char folder[PATH_MAX];
   fe_path_parent(target, folder, sizeof folder);
-  int dfd = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = openat(dir, folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
@@ -365,12 +422,22 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
   return true;
 }
 
+int fe_create_new(const char* path) {
+  const place at = place_of(path);
+  return openat(at.dir, at.name(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool fe_remove(const char* path) {
+  const place at = place_of(path);
+  return unlinkat(at.dir, at.name(), 0) == 0;
+}
+
 bool fe_write_new(const char* path, const void* bytes, std::uint64_t length) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = fe_create_new(path);
   if (fd < 0) return false;
   bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
   ok = close(fd) == 0 && ok;
-  if (!ok) std::remove(path);
+  if (!ok) fe_remove(path);
   return ok;
 }
 
@@ -551,6 +618,19 @@ bool fe_name_fits(const char* name, const char* format, const char* text) {
   return rest && !*rest;
 }
 
+void fe_hold_folder(const char* path, int fd) {
+  hold.fd = -1;
+  if (fd < 0 || !path[0]) return;
+  std::size_t n = std::strlen(path);
+  if (n >= sizeof hold.path) return;
+  while (n > 1 && path[n - 1] == '/') --n;
+  std::memcpy(hold.path, path, n);
+  hold.path[n] = '\0';
+  // The root's own '/' is all a path in it starts with.
+  hold.length = n == 1 && path[0] == '/' ? 0 : n;
+  hold.fd = fd;
+}
+
 int fe_lock_folder(const char* path) {
   // The folder's own descriptor: the lock goes with the folder, whatever becomes of the names in
   // it. Opening a folder for reading needs no right to write it.
@@ -619,8 +699,11 @@ int fe_list_dir(const char* folder, fe_dir_entry** out) {
   int capacity = 64;
   auto* entries = static_cast<fe_dir_entry*>(std::malloc(sizeof(fe_dir_entry) * capacity));
   if (!entries) return -1;
-  DIR* dir = opendir(folder);
+  const place at = place_of(folder);
+  int fd = openat(at.dir, at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
   if (!dir) {
+    if (fd >= 0) close(fd);
     std::free(entries);
     return -1;
   }

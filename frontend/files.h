@@ -1,5 +1,6 @@
 // The log, path helpers and whole-file reads and writes. Every frontend file access goes
-// through here (the ROM archive and input movies excepted).
+// through here (the ROM archive excepted). A path in the folder this process holds
+// (fe_hold_folder) is reached through that folder's descriptor.
 #pragma once
 
 #include <cstddef>
@@ -72,8 +73,18 @@ std::size_t fe_time_name_max(const char* format);
 // lets a second holder in. -1 when another open file holds it (errno EWOULDBLOCK) or it cannot
 // be taken (errno says why).
 int fe_lock_folder(const char* path);
+// From now on every helper here reaches the paths in the folder `path` (as the program forms
+// them: the folder's path, '/', the rest) through `fd`, the folder's own descriptor: what is
+// written there lands in that folder, wherever it is moved and whatever its path comes to name.
+// A descriptor of -1 lets it go (the caller closes it).
+void fe_hold_folder(const char* path, int fd);
 // Writes a new file; false when something exists at the path already.
 bool fe_write_new(const char* path, const void* bytes, std::uint64_t length);
+// Creates a new file for writing, never one that exists and never through a link: its
+// descriptor, or -1 (errno EEXIST when something is at the path already).
+int fe_create_new(const char* path);
+// Removes the file (not a folder) at the path, a link itself rather than what it leads to.
+bool fe_remove(const char* path);
 
 // The path as a log line shows it: at most size - 1 characters, a longer one cut in the middle
 // ("...") so that its start, its file name and whatever follows it in the line all show.

@@ -491,7 +491,10 @@ bool fe_data_folder_lock(char* why, std::size_t why_size) {
   fe_data_folder_release();
   g_app.data_folder_busy = 0;
   data_lock = fe_lock_folder(g_app.data_dir);
-  if (data_lock >= 0) return true;
+  if (data_lock >= 0) {
+    fe_hold_folder(g_app.data_dir, data_lock);
+    return true;
+  }
   // Without the lock this instance cannot know that it is the only one: it writes as a second.
   g_app.data_folder_busy = 1;
   if (errno == EWOULDBLOCK) return true;
@@ -500,6 +503,7 @@ bool fe_data_folder_lock(char* why, std::size_t why_size) {
 }
 
 void fe_data_folder_release() {
+  fe_hold_folder("", -1);
   if (data_lock >= 0) close(data_lock);
   data_lock = -1;
 }

@@ -84,7 +84,9 @@ bool fe_data_paths();
 // Takes the data folder's lock (on the folder itself) for the life of the process, or learns
 // that another instance holds it (g_app.data_folder_busy). False, with the reason, when it can
 // be neither: the instance then writes none of the shared files either, as a second one
-// (g_app.data_folder_busy). fe_data_folder_release lets the lock go.
+// (g_app.data_folder_busy). While locked, the folder is held (fe_hold_folder): every file this
+// instance writes in it lands in the folder locked, wherever it goes. fe_data_folder_release lets
+// the lock go.
 bool fe_data_folder_lock(char* why, std::size_t why_size);
 void fe_data_folder_release();
 
