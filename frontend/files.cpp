@@ -518,10 +518,39 @@ bool remove_if_unheld(int dir, const char* name) {
 
 }  // namespace
 
+namespace {
+
+// Opens the folder at `path`, not one a link in its place leads to (a trailing '/' names the
+// folder the path leads to); in the held folder, not through a link at any level below it either.
+// Its descriptor, or -1.
+int open_folder_unlinked(const char* path) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  const place at = place_of(path);
+  if (at.dir == AT_FDCWD) return path[0] ? open(path, flags) : -1;
+  int fd = openat(at.dir, ".", flags);
+  for (const char* p = at.rest; fd >= 0 && *p;) {
+    const char* end = std::strchr(p, '/');
+    if (!end) end = p + std::strlen(p);
+    char name[NAME_MAX + 1];
+    const auto n = static_cast<std::size_t>(end - p);
+    int next = -1;
+    if (n < sizeof name) {
+      std::memcpy(name, p, n);
+      name[n] = '\0';
+      next = openat(fd, name, flags);
+    }
+    close(fd);
+    fd = next;
+    for (p = end; *p == '/'; ++p) {}
+  }
+  return fd;
+}
+
+}  // namespace
+
 void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name)) {
-  // The folder named, not one a link in its place leads to (a trailing '/' names the folder the
-  // path leads to); its files are taken from it, wherever a link may lead meanwhile.
-  int fd = folder[0] ? open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  // Its files are taken from the folder opened, wherever a link may lead meanwhile.
+  int fd = open_folder_unlinked(folder);
   DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
   if (!dir) {
     if (fd >= 0) close(fd);

@@ -57,7 +57,7 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length,
 // for targets whose names `is_target` accepts (an interrupted save leaves one): only those whose
 // lock can be taken, so a writer still at work, in whatever process, keeps its file. No link is
 // followed: neither one in place of the folder (a path ending in '/' names the folder it leads
-// to) nor one in place of a file.
+// to), nor one in place of a folder between it and the held folder, nor one in place of a file.
 void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name));
 // Whether `name` is one that `format` gives: its text as it stands, "%%" a '%', "%s" the text
 // `text`, a conversion with a width ("%02d", "%03u", "%08X") exactly that many decimal (for X

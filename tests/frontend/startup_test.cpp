@@ -807,6 +807,37 @@ TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
   fe_shutdown();
 }
 
+// The sweep follows no link at any level: a link in place of one of the data folder's own
+// folders leads it nowhere, and what lies where the link leads is left alone.
+TEST_F(RunTest, TheSweepFollowsNoLinkInPlaceOfTheDataFoldersOwnFolders) {
+  const std::string e = std::to_string(ended_pid());
+  // A stale temporary of each folder's writer, in a folder elsewhere that a link names.
+  const struct {
+    const char* folder;
+    std::string stale;
+  } rows[] = {{"states", "fakegame-0123ABCD/slot01.fest." + e + "-1.tmp"},
+              {"nvram", "fakegame-0123ABCD.nv." + e + "-2.tmp"},
+              {"screenshots", "shot-20240601-120000-001.png." + e + "-3.tmp"}};
+  ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+  for (const auto& r : rows) {
+    const std::string elsewhere = path("elsewhere/") + r.folder;
+    const std::string file = elsewhere + "/" + r.stale;
+    ASSERT_TRUE(fe_mkdir_p(std::filesystem::path(file).parent_path().c_str()));
+    write_text(file, "not ours");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (pref() + r.folder).c_str()), 0);
+  }
+  // One in the data folder itself, which the sweep still removes.
+  const std::string own = pref() + "settings.ini." + e + "-4.tmp";
+  write_text(own, "partial");
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  for (const auto& r : rows)
+    EXPECT_EQ(read_text(path("elsewhere/") + r.folder + "/" + r.stale), "not ours") << r.folder;
+  EXPECT_FALSE(exists(own));
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
 // The longest path the program forms in the fake game's data folder is a screenshot's; a
 // temporary name needs no room of its own.
 constexpr char LONGEST_NAME[] = "screenshots/shot-20240601-120000-001.png";
