@@ -359,6 +359,74 @@ bool write_all(int fd, const std::uint8_t* bytes, std::uint64_t length) {
 
 }  // namespace
 
+namespace {
+
+// Said when a path did not fit its buffer: it was refused where it was made, and left empty.
+bool path_unusable(const char* path, char* reason, std::size_t reason_size) {
+  if (path[0] && std::strlen(path) < FE_PATH_SIZE) return false;
+  char shown[FE_LOG_PATH_SIZE];
+  std::snprintf(reason, reason_size, "path too long");
+  if (path[0]) fe_log("cannot write %s: path too long", fe_path_short(path, shown, sizeof shown));
+  return true;
+}
+
+// Gives the temporary file `tmp` the name `target`, both in the folder `dir`, only while nothing
+// is there: a file, a link or anything else made there meanwhile, by whatever process, is never
+// replaced (EEXIST).
+bool rename_new(int dir, const char* tmp, const char* target) {
+  if (renameat2(dir, tmp, dir, target, RENAME_NOREPLACE) == 0) return true;
+  // A file system without that kind of rename still refuses a second link of a taken name.
+  if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
+  if (linkat(dir, tmp, dir, target, 0) != 0) return false;
+  unlinkat(dir, tmp, 0);
+  return true;
+}
+
+// Writes the bytes to a new temporary file beside `target` in the folder `dir`, syncs it and
+// gives it the target's name: over the file there (`old` its status, or null when there is none)
+// or, with `only_new`, only where nothing is. On failure nothing of it is left and `reason` says
+// why.
+bool write_through_temporary(int dir, const char* target, const void* bytes, std::uint64_t length,
+                             const struct stat* old, bool only_new, char* reason,
+                             std::size_t reason_size) {
+  // The temporary name adds the process id and a counter to the target's name.
+  char tmp[PATH_MAX + 32];
+  int fd = create_temporary(dir, target, tmp, sizeof tmp);
+  if (fd < 0) {
+    std::snprintf(reason, reason_size, "%s", std::strerror(errno));
+    return false;
+  }
+  bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
+  // The new file keeps the permissions of the one it replaces (a private file stays private).
+  if (old) ok = fchmod(fd, old->st_mode & 07777) == 0 && ok;
+  // The data must be on the disk before the rename replaces the old file, or a power loss can
+  // leave an empty file behind.
+  ok = fsync(fd) == 0 && ok;
+  // The file keeps its lock until it has its final name, so that no sweep takes it meanwhile.
+  // The sync has reported any failure to write it: closing it has nothing left to report.
+  if (!ok ||
+      !(only_new ? rename_new(dir, tmp, target) : renameat(dir, tmp, dir, target) == 0)) {
+    int error = errno;
+    std::snprintf(reason, reason_size, "%s", std::strerror(error));
+    unlinkat(dir, tmp, 0);
+    close(fd);
+    errno = error;
+    return false;
+  }
+  close(fd);
+  // Make the rename itself durable; a failure here leaves either the old or the new file.
+  char folder[PATH_MAX];
+  fe_path_parent(target, folder, sizeof folder);
+  int dfd = openat(dir, folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    fsync(dfd);
+    close(dfd);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, char* reason,
                      std::size_t reason_size) {
   char shown[FE_LOG_PATH_SIZE];
@@ -367,12 +435,7 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
     reason = unused;
     reason_size = sizeof unused;
   }
-  // A path that did not fit its buffer is refused where it was made, and left empty.
-  if (!path[0] || std::strlen(path) >= FE_PATH_SIZE) {
-    std::snprintf(reason, reason_size, "path too long");
-    if (path[0]) fe_log("cannot write %s: path too long", fe_path_short(path, shown, sizeof shown));
-    return false;
-  }
+  if (path_unusable(path, reason, reason_size)) return false;
   int dir = AT_FDCWD;
   char target[PATH_MAX];
   if (!final_target(path, &dir, target, sizeof target)) {
@@ -389,37 +452,21 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
     errno = EEXIST;
     return false;
   }
-  // The temporary name adds the process id and a counter to the target's name.
-  char tmp[PATH_MAX + 32];
-  int fd = create_temporary(dir, target, tmp, sizeof tmp);
-  if (fd < 0) {
-    std::snprintf(reason, reason_size, "%s", std::strerror(errno));
-    return false;
+  return write_through_temporary(dir, target, bytes, length, replacing ? &old : nullptr, false,
+                                 reason, reason_size);
+}
+
+bool fe_write_exclusive(const char* path, const void* bytes, std::uint64_t length, char* reason,
+                        std::size_t reason_size) {
+  char unused[1];
+  if (!reason) {
+    reason = unused;
+    reason_size = sizeof unused;
   }
-  bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
-  // The new file keeps the permissions of the one it replaces (a private file stays private).
-  if (replacing) ok = fchmod(fd, old.st_mode & 07777) == 0 && ok;
-  // The data must be on the disk before the rename replaces the old file, or a power loss can
-  // leave an empty file behind.
-  ok = fsync(fd) == 0 && ok;
-  // The file keeps its lock until it has its final name, so that no sweep takes it meanwhile.
-  // The sync has reported any failure to write it: closing it has nothing left to report.
-  if (!ok || renameat(dir, tmp, dir, target) != 0) {
-    std::snprintf(reason, reason_size, "%s", std::strerror(errno));
-    unlinkat(dir, tmp, 0);
-    close(fd);
-    return false;
-  }
-  close(fd);
-  // Make the rename itself durable; a failure here leaves either the old or the new file.
-  char folder[PATH_MAX];
-  fe_path_parent(target, folder, sizeof folder);
-  int dfd = openat(dir, folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd >= 0) {
-    fsync(dfd);
-    close(dfd);
-  }
-  return true;
+  if (path_unusable(path, reason, reason_size)) return false;
+  const place at = place_of(path);
+  return write_through_temporary(at.dir, at.name(), bytes, length, nullptr, true, reason,
+                                 reason_size);
 }
 
 int fe_create_new(const char* path) {

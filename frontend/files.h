@@ -53,6 +53,13 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 // file", the system's message).
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length,
                      char* reason = nullptr, std::size_t reason_size = 0);
+// Writes a new file whole as fe_write_atomic does (under a temporary name first, so that nothing
+// shows at the path before it is complete), but only where nothing exists: a file, a link or
+// anything else at the path, even one made meanwhile by another process, is never replaced, and
+// no link is followed. False with errno EEXIST when the path is taken; `reason` as for
+// fe_write_atomic.
+bool fe_write_exclusive(const char* path, const void* bytes, std::uint64_t length,
+                        char* reason = nullptr, std::size_t reason_size = 0);
 // Removes from the folder (not its subfolders) the temporary files fe_write_atomic left behind
 // for targets whose names `is_target` accepts (an interrupted save leaves one): only those whose
 // lock can be taken, so a writer still at work, in whatever process, keeps its file. No link is

@@ -28,6 +28,7 @@ constexpr char OWN_COMMENT[] =
 bool blank(char c) { return c == ' ' || c == '\t'; }
 bool trailing_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 bool line_end(char c) { return c == '\n' || c == '\r'; }
+bool has_line_end(const char* text) { return std::strpbrk(text, "\r\n") != nullptr; }
 
 // Copies [begin, end) cut to size - 1 bytes.
 void copy_range(char* out, std::size_t size, const char* begin, const char* end) {
@@ -458,20 +459,20 @@ std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* 
 int fe_ini_value_fits(const char* value) {
   std::size_t n = std::strlen(value);
   if (n > 0 && (blank(value[0]) || blank(value[n - 1]))) return 0;
-  return std::strpbrk(value, "\r\n") == nullptr;
+  return !has_line_end(value);
 }
 
 int fe_ini_set(fe_ini* ini, const char* section_in, const char* key_in, const char* value_in) {
-  if (!fe_ini_value_fits(value_in)) return 0;
   // Copied first: the texts are cut to their limits, and an argument may lie in the store's own
   // text, which can move below.
   char section[SECTION_SIZE], key[KEY_SIZE], value[VALUE_SIZE];
   std::snprintf(section, sizeof section, "%s", section_in);
   std::snprintf(key, sizeof key, "%s", key_in);
   std::snprintf(value, sizeof value, "%s", value_in);
+  // A line end would split the value's line in the file, and the rest would become a line of its
+  // own: such a value is not stored. Blanks are kept as given.
+  if (has_line_end(value)) return 0;
   std::size_t value_length = std::strlen(value);
-  // Cut to its limit, a value may end in a blank now: that one is dropped as the file reads it.
-  while (value_length > 0 && blank(value[value_length - 1])) value[--value_length] = '\0';
   bool found = false;
   std::int32_t at = search(ini, section, key, &found);
   if (found) {

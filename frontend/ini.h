@@ -46,8 +46,8 @@ std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* 
 // Whether the file gives the value back as it is: 0 for a value holding a line end (CR or LF) or
 // beginning or ending with a blank or a tab, which the reader would split or strip.
 int fe_ini_value_fits(const char* value);
-// Stores the value of the pair (cut to its limit). 0, with nothing stored, when growing fails or
-// the file could not give the value back (fe_ini_value_fits).
+// Stores the value of the pair, cut to its limit, blanks and all. 0, with nothing stored, when
+// growing fails or the cut value holds a line end (CR or LF), which would break the file.
 int fe_ini_set(fe_ini* ini, const char* section, const char* key, const char* value);
 int fe_ini_set_int(fe_ini* ini, const char* section, const char* key, std::int32_t value);
 void fe_ini_free(fe_ini* ini);

@@ -1,5 +1,6 @@
 #include "frontend/screenshot.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,10 +16,15 @@ namespace {
 const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr int COMPRESSION_LEVEL = 6;
 
-// A screenshot's name: the local time (strftime), then the frame count within 1000.
+// A screenshot's name: the local time (strftime), then the frame count within 1000, and for a
+// later shot whose name was taken (the same second and frame, another instance, a clock set
+// back) a copy number.
 constexpr char TIME_FORMAT[] = "shot-%Y%m%d-%H%M%S";
 constexpr char FRAME_FORMAT[] = "-%03u.png";
+constexpr char COPY_FORMAT[] = "-%03u_%02u.png";
 constexpr unsigned FRAME_NUMBERS = 1000;
+constexpr int FIRST_COPY = 2;  // copy 1 has the plain name
+constexpr int LAST_COPY = 99;
 
 void put32be(std::uint8_t* p, std::uint32_t v) {
   p[0] = static_cast<std::uint8_t>(v >> 24);
@@ -90,25 +96,35 @@ int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int heigh
   return ok ? 1 : 0;
 }
 
-void fe_screenshot_name(char* out, std::size_t size, std::uint64_t total_frames) {
-  char stem[64], frame[16];
-  std::time_t now = std::time(nullptr);
+void fe_screenshot_name(char* out, std::size_t size, std::time_t when, std::uint64_t total_frames,
+                        int copy) {
+  char stem[64], frame[32];
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   std::strftime(stem, sizeof stem, TIME_FORMAT, &local);
-  std::snprintf(frame, sizeof frame, FRAME_FORMAT,
-                static_cast<unsigned>(total_frames % FRAME_NUMBERS));
+  auto number = static_cast<unsigned>(total_frames % FRAME_NUMBERS);
+  if (copy < FIRST_COPY)
+    std::snprintf(frame, sizeof frame, FRAME_FORMAT, number);
+  else
+    std::snprintf(frame, sizeof frame, COPY_FORMAT, number, static_cast<unsigned>(copy));
   std::snprintf(out, size, "%s%s", stem, frame);
 }
 
 std::size_t fe_screenshot_name_max() {
+  // The name with a copy number, the longer one.
   return fe_time_name_max(TIME_FORMAT) +
-         static_cast<std::size_t>(std::snprintf(nullptr, 0, FRAME_FORMAT, FRAME_NUMBERS - 1));
+         static_cast<std::size_t>(
+             std::snprintf(nullptr, 0, COPY_FORMAT, FRAME_NUMBERS - 1, unsigned{LAST_COPY}));
 }
 
 bool fe_screenshot_is_name(const char* name) {
   const char* frame = fe_name_match(name, TIME_FORMAT, nullptr);
-  return frame && fe_name_fits(frame, FRAME_FORMAT, nullptr);
+  if (!frame) return false;
+  if (fe_name_fits(frame, FRAME_FORMAT, nullptr)) return true;
+  if (!fe_name_fits(frame, COPY_FORMAT, nullptr)) return false;
+  // Only the copy numbers a screenshot is given.
+  int copy = std::atoi(std::strrchr(frame, '_') + 1);
+  return copy >= FIRST_COPY && copy <= LAST_COPY;
 }
 
 std::uint8_t* fe_frame_rgb() {
@@ -127,17 +143,26 @@ std::uint8_t* fe_frame_rgb() {
 }
 
 void fe_screenshot_take() {
-  char name[96];
-  fe_screenshot_name(name, sizeof name, g_app.total_frames);
-  char path[FE_PATH_SIZE];
-  if (!fe_data_file(path, sizeof path, g_app.screenshots_dir, name)) {
-    fe_toast("Screenshot failed: path too long");
-    return;
-  }
   std::uint8_t* rgb = fe_frame_rgb();
   if (!rgb) return;
-  int ok = fe_png_write(path, rgb, g_app.desc->width, g_app.desc->height);
+  std::size_t length = 0;
+  std::uint8_t* png = fe_png_encode(rgb, g_app.desc->width, g_app.desc->height, &length);
   std::free(rgb);
+  // The first name not taken yet: a file there is never replaced, whoever made it.
+  std::time_t now = std::time(nullptr);
+  char name[96], path[FE_PATH_SIZE];
+  bool ok = false;
+  for (int copy = 1; copy <= LAST_COPY; ++copy) {
+    fe_screenshot_name(name, sizeof name, now, g_app.total_frames, copy);
+    if (!fe_data_file(path, sizeof path, g_app.screenshots_dir, name)) {
+      std::free(png);
+      fe_toast("Screenshot failed: path too long");
+      return;
+    }
+    ok = png && fe_write_exclusive(path, png, length);
+    if (ok || !png || errno != EEXIST) break;
+  }
+  std::free(png);
   if (ok)
     fe_toast("Screenshot saved: %s", name);
   else

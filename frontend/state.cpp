@@ -1,7 +1,6 @@
 #include "frontend/state.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -96,13 +95,22 @@ void fe_slots_scan() {
     char path[FE_PATH_SIZE];
     fe_slot_path(i, path, sizeof path);
     std::uint64_t length = 0;
-    std::uint8_t* data = fe_read_file(path, &length, FE_STATE_FILE_MAX);
+    char reason[sizeof s.error];
+    std::uint8_t* data = fe_state_file_read(path, &length, reason, sizeof reason);
     if (data) {
       s.exists = 1;
       std::uint64_t blob_length = 0;
       s.valid = fe_state_read(data, length, &s, &blob_length, s.error, sizeof s.error) ? 1 : 0;
       std::free(data);
-    } else if (s.thumbnail) {
+      continue;
+    }
+    // A file that is there but cannot be read is no empty slot: it is unusable, and saving over
+    // it asks first.
+    if (fe_path_exists(path)) {
+      s.exists = 1;
+      std::snprintf(s.error, sizeof s.error, "%s", reason);
+    }
+    if (s.thumbnail) {
       SDL_DestroyTexture(s.thumbnail);
       s.thumbnail = nullptr;
     }
@@ -164,7 +172,7 @@ int fe_state_load_slot(int slot) {
   char reason[200] = "";
   std::uint64_t length = 0;
   std::uint8_t* data = fe_state_file_read(path, &length, reason, sizeof reason);
-  if (!data && errno != EFBIG) {
+  if (!data && !fe_path_exists(path)) {
     if (slot > 0)
       fe_toast("Slot %d is empty", slot);
     else

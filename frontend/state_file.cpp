@@ -2,6 +2,8 @@
 // moment it was saved and a thumbnail, checked by a CRC-32.
 #include "frontend/state_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -176,8 +178,15 @@ std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* 
   std::uint8_t* data = fe_read_file(path, length, FE_STATE_FILE_MAX);
   if (!data) {
     int error = errno;
-    fail(reason, reason_size, "%s",
-         error == EFBIG ? "file is too large to be a save state" : "cannot read file");
+    struct stat st;
+    if (error == EFBIG)
+      fail(reason, reason_size, "file is too large to be a save state");
+    else if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+      fail(reason, reason_size, "not a regular file");
+    else if (fe_path_exists(path))
+      fail(reason, reason_size, "cannot read file: %s", std::strerror(error));
+    else
+      fail(reason, reason_size, "cannot read file");
     errno = error;
   }
   return data;

@@ -8,9 +8,9 @@
 
 // What a slot's container holds, as the slot pages show it.
 struct fe_slot_info {
-  std::int32_t exists;
-  std::int32_t valid;
-  char error[160];
+  std::int32_t exists;  // something is at the slot's path, even a file that cannot be read
+  std::int32_t valid;   // it was read and passed every check
+  char error[160];      // why it is not valid
   std::int64_t saved_at;
   std::uint32_t frames;
   std::int32_t thumb_width;
@@ -28,8 +28,9 @@ enum : std::uint32_t {
 // few MB.
 constexpr std::uint64_t FE_STATE_FILE_MAX = std::uint64_t{8} << 20;
 
-// Reads a file that should hold a container; null with the reason ("cannot read file", or a
-// file too large to be one) when it cannot be read.
+// Reads a file that should hold a container; null with the reason when it cannot be read ("cannot
+// read file", with the system's reason when something is there, "not a regular file", or a file
+// too large to be one).
 std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* reason,
                                  std::size_t reason_size);
 // A complete container of the running game in a new heap buffer, or null. The caller frees it.

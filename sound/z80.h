@@ -53,6 +53,10 @@ void z80_reset(z80_context* context);
 // Returns 1 when it is sound, else 0 with a one-line reason in msg.
 int z80_check_state(const z80_context* context, char* msg, std::size_t msg_size);
 
+// Where the processor enters the program: at reset, for the maskable interrupt (in IM 0 the
+// data bus reads 0xFF, RST 38H, so IM 0 and IM 1 alike) and for the NMI.
+enum : std::uint16_t { Z80_RESET_ENTRY = 0x0000, Z80_IRQ_ENTRY = 0x0038, Z80_NMI_ENTRY = 0x0066 };
+
 // Interrupt lines and run loop.
 void z80_set_irq(z80_context* context, int level);
 void z80_set_nmi(z80_context* context, int level);

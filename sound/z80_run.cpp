@@ -37,7 +37,7 @@ namespace {
     z->nmi_pending = 0;
     z->IFF1 = 0;
     z80_enter(z);
-    z->pc = z->wz = 0x0066;
+    z->pc = z->wz = Z80_NMI_ENTRY;
     z->cycles += 11;
     z80_refresh(z, 1);
   } else if (z->irq_request && z->IFF1 && !z->ei_delay) {
@@ -51,7 +51,7 @@ namespace {
       z->pc = z80_read16(table);
       z->cycles += 19;
     } else {
-      z->pc = 0x0038;
+      z->pc = Z80_IRQ_ENTRY;
       z->cycles += 13;
     }
     z->wz = z->pc;

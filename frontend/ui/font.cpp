@@ -12,6 +12,11 @@
 namespace {
 
 constexpr std::uint32_t REPLACEMENT_CHAR = 0xFFFD;
+constexpr std::uint32_t SURROGATE_FIRST = 0xD800, SURROGATE_LAST = 0xDFFF;
+constexpr std::uint32_t LAST_CODE_POINT = 0x10FFFF;
+// The least code point a sequence of a lead and 1, 2 or 3 continuation bytes encodes; a smaller
+// one is an overlong form (C0 AF would be '/').
+constexpr std::uint32_t least_code_point[4] = {0, 0x80, 0x800, 0x10000};
 
 double advance_sum(const char* text) {
   double sum = 0;
@@ -45,6 +50,7 @@ std::uint32_t ui_utf8_next(const char** p) {
     more = 3;
     cp = lead & 0x07;
   }
+  const std::uint32_t least = least_code_point[more];
   for (; more > 0; --more, ++s) {
     // A byte that does not continue the sequence starts the next step.
     if ((*s & 0xC0) != 0x80) {
@@ -54,6 +60,9 @@ std::uint32_t ui_utf8_next(const char** p) {
     cp = cp << 6 | (*s & 0x3F);
   }
   *p = reinterpret_cast<const char*>(s);
+  // Overlong forms, surrogates and values beyond Unicode encode no character.
+  if (cp < least || (cp >= SURROGATE_FIRST && cp <= SURROGATE_LAST) || cp > LAST_CODE_POINT)
+    return REPLACEMENT_CHAR;
   return cp;
 }
 

@@ -31,9 +31,12 @@ void restore_display_defaults() {
   fe_toast("Display settings restored");
 }
 
-// The picture as the settings draw it, at full brightness, right of the list.
+// The picture as the settings draw it, undimmed, right of the list.
 void live_preview() {
   if (!g_app.running || !g_app.renderer) return;
+  // The game is held under the menu: its picture is corrected again as brightness and gamma
+  // change, so that the preview shows them at once.
+  if (g_app.lut_dirty) fe_video_upload();
   int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
   SDL_Rect area;
   area.x = W * 52 / 100;

@@ -104,7 +104,7 @@ bool is_zip(const char* name) {
 void fe_menu_rom_browser() {
   if (!g_app.browse_entries && !g_app.browse_locations) open_start_folder();
   const bool locations = g_app.browse_locations != 0;
-  ui_header("ROM Selection", locations ? "Drives and locations" : g_app.browse_dir);
+  ui_header("ROM Selection", locations ? "Drives and locations" : g_app.browse_dir, !locations);
 
   if (ui_item(locations ? "(locations)" : ".. (parent folder)", nullptr, 1, nullptr,
               "Go up one level.")) {

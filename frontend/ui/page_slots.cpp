@@ -23,13 +23,12 @@ void saved_time_text(std::int64_t saved_at, char* out, std::size_t size) {
     std::snprintf(out, size, "unknown");
 }
 
-// The slot's name: "Autosave" or "Slot N", followed in the row's label by the current slot's
-// mark. A question names the slot without the mark.
-void slot_label(int slot, bool marked, char* out, std::size_t size) {
+// The row's label: "Autosave", or "Slot N" followed by the current slot's mark.
+void slot_label(int slot, char* out, std::size_t size) {
   if (slot == 0)
     std::snprintf(out, size, "Autosave");
   else
-    std::snprintf(out, size, "Slot %d%s", slot, marked && slot == g_app.current_slot ? "  *" : "");
+    std::snprintf(out, size, "Slot %d%s", slot, slot == g_app.current_slot ? "  *" : "");
 }
 
 void slot_value(const fe_slot_info& info, char* out, std::size_t size) {
@@ -41,16 +40,14 @@ void slot_value(const fe_slot_info& info, char* out, std::size_t size) {
     saved_time_text(info.saved_at, out, size);
 }
 
-void activate(int mode, int slot, const char* value) {
+void activate(int mode, int slot, const char* label, const char* value) {
   const fe_slot_info& info = g_app.slots[slot];
-  char name[32];
-  slot_label(slot, false, name, sizeof name);
   if (mode == MODE_SAVE && info.exists) {
     fe_confirm(FE_CONFIRM_OVERWRITE_SLOT, slot, "Overwrite slot %d (saved %s)?", slot, value);
   } else if (mode == MODE_SAVE) {
     fe_command_slot_save(slot);
   } else if (g_app.running) {
-    fe_confirm(FE_CONFIRM_LOAD_SLOT, slot, "Load %s? Unsaved progress will be lost.", name);
+    fe_confirm(FE_CONFIRM_LOAD_SLOT, slot, "Load %s? Unsaved progress will be lost.", label);
   } else {
     fe_command_slot_load(slot);
   }
@@ -103,11 +100,11 @@ void fe_menu_slots(int mode) {
     // The selection as it stands before this row is drawn (the mouse may move it to a row).
     int selected = g_app.screens.selected[screen];
     char label[32], value[96];
-    slot_label(slot, true, label, sizeof label);
+    slot_label(slot, label, sizeof label);
     slot_value(info, value, sizeof value);
     const char* help = info.exists && !info.valid ? info.error : nullptr;
     if (ui_item(label, value, mode == MODE_SAVE || info.valid, nullptr, help))
-      activate(mode, slot, value);
+      activate(mode, slot, label, value);
     if (slot - first_slot != selected) continue;
     // (A row that acted has used this pass's input, Delete included.)
     if (in.special == 2 && slot != 0 && info.exists)

@@ -1,6 +1,7 @@
 // Fitting texts into the room a layout gives them: a long line broken into pieces at spaces and
 // slashes, a text shortened from its start so that its end (a path's file name) stays readable,
-// and one shortened in its middle so that both its beginning and its end stay.
+// one shortened in its middle so that both its beginning and its end stay, and one shortened at
+// its end so that it reads from its start.
 #include <cstdio>
 #include <cstring>
 
@@ -21,6 +22,37 @@ bool piece_fits(const char* text, std::size_t length, std::int32_t size, std::in
   std::memcpy(piece, text, length);
   piece[length] = '\0';
   return ui_text_width(piece, size) <= limit;
+}
+
+// The text, or when it is wider than `limit` at `size` (or longer than the buffer), as many of its
+// code points as fit around "...": of every n kept, (n + 1) / 2 from its beginning and n / 2 from
+// its end with `both_ends`, else all n from its beginning.
+void fit_around(const char* text, std::int32_t size, std::int32_t limit, bool both_ends, char* out,
+                std::size_t out_size) {
+  if (out_size == 0) return;
+  std::snprintf(out, out_size, "%s", text);
+  if (std::strlen(text) < out_size && ui_text_width(out, size) <= limit) return;
+  int total = 0;
+  for (const char* p = text; ui_utf8_next(&p);) ++total;
+  auto keep = [&](int n) {
+    int head = both_ends ? (n + 1) / 2 : n, tail = n - head;
+    const char* head_end = skip_code_points(text, head);
+    const char* rest = skip_code_points(text, total - tail);
+    std::snprintf(out, out_size, "%.*s...%s", static_cast<int>(head_end - text), text, rest);
+  };
+  // Code points kept around the "...": the most for which the whole still fits in both the
+  // room and the buffer.
+  int fits = 0, too_wide = total;
+  while (too_wide - fits > 1) {
+    int n = (fits + too_wide) / 2;
+    keep(n);
+    bool whole = std::strlen(out) + 1 < out_size;
+    if (whole && ui_text_width(out, size) <= limit)
+      fits = n;
+    else
+      too_wide = n;
+  }
+  keep(fits);
 }
 
 }  // namespace
@@ -64,29 +96,12 @@ void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* o
 
 void ui_fit_middle(const char* text, std::int32_t size, std::int32_t limit, char* out,
                    std::size_t out_size) {
-  if (out_size == 0) return;
-  std::snprintf(out, out_size, "%s", text);
-  if (std::strlen(text) < out_size && ui_text_width(out, size) <= limit) return;
-  int total = 0;
-  for (const char* p = text; ui_utf8_next(&p);) ++total;
-  auto keep = [&](int n) {
-    const char* head_end = skip_code_points(text, (n + 1) / 2);
-    const char* tail = skip_code_points(text, total - n / 2);
-    std::snprintf(out, out_size, "%.*s...%s", static_cast<int>(head_end - text), text, tail);
-  };
-  // Code points kept around the "...": the most for which the whole still fits in both the
-  // room and the buffer.
-  int fits = 0, too_wide = total;
-  while (too_wide - fits > 1) {
-    int n = (fits + too_wide) / 2;
-    keep(n);
-    bool whole = std::strlen(out) + 1 < out_size;
-    if (whole && ui_text_width(out, size) <= limit)
-      fits = n;
-    else
-      too_wide = n;
-  }
-  keep(fits);
+  fit_around(text, size, limit, true, out, out_size);
+}
+
+void ui_fit_start(const char* text, std::int32_t size, std::int32_t limit, char* out,
+                  std::size_t out_size) {
+  fit_around(text, size, limit, false, out, out_size);
 }
 
 std::int32_t ui_fit_size(const char* text, std::int32_t size, std::int32_t limit) {

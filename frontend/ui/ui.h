@@ -27,7 +27,7 @@ std::int32_t ui_line_height(std::int32_t size);
 std::int32_t ui_draw_text(SDL_Renderer* renderer, const char* text, std::int32_t x, std::int32_t y,
                           std::int32_t size, std::uint32_t colour, int align);
 // Decodes one code point at *p and moves *p past it; 0 at the end of the text. Malformed
-// sequences give U+FFFD.
+// sequences, overlong forms, surrogates and values above U+10FFFF give U+FFFD.
 std::uint32_t ui_utf8_next(const char** p);
 
 // Longest piece of a fitted line, in bytes.
@@ -60,6 +60,10 @@ void ui_fit_end(const char* text, std::int32_t size, std::int32_t limit, char* o
 // its beginning and its end around "..." as fits (whole code points only).
 void ui_fit_middle(const char* text, std::int32_t size, std::int32_t limit, char* out,
                    std::size_t out_size);
+// The text, or when it is wider than `limit` at `size` (or longer than the buffer), as much of
+// its beginning as fits followed by "..." (whole code points only).
+void ui_fit_start(const char* text, std::int32_t size, std::int32_t limit, char* out,
+                  std::size_t out_size);
 // The size at which a text fits `limit` pixels: `size` when it fits, else the size in proportion
 // to the room, less a pixel at a time while rounding still overflows (at least 1).
 std::int32_t ui_fit_size(const char* text, std::int32_t size, std::int32_t limit);
@@ -96,9 +100,10 @@ std::uint32_t ui_accent_alpha(std::uint32_t alpha);
 // ---------------------------------------------------------------------------------------------
 // Widgets
 
-// The header of the current screen; starts a new row list. subtitle may be null or empty. The
-// rows and the footer that follow belong to this screen, whatever they push or pop.
-void ui_header(const char* title, const char* subtitle);
+// The header of the current screen; starts a new row list. subtitle may be null or empty; one too
+// wide for the window keeps its beginning, or with `subtitle_is_path` its end (a file's name).
+// The rows and the footer that follow belong to this screen, whatever they push or pop.
+void ui_header(const char* title, const char* subtitle, bool subtitle_is_path = false);
 // One row. Returns 1 when activated this pass; *delta (when given) receives -1, +1 or 0. At
 // most one row activates per pass.
 std::int32_t ui_item(const char* label, const char* value, int enabled, std::int32_t* delta,

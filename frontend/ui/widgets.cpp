@@ -84,7 +84,7 @@ std::uint32_t ui_accent_alpha(std::uint32_t alpha) {
 // ---------------------------------------------------------------------------------------------
 // Widgets
 
-void ui_header(const char* title, const char* subtitle) {
+void ui_header(const char* title, const char* subtitle, bool subtitle_is_path) {
   SDL_Renderer* r = g_app.renderer;
   std::int32_t W = g_app.output_w, H = g_app.output_h;
   std::uint32_t alpha = header_alpha(), a = alpha << 24;
@@ -94,9 +94,14 @@ void ui_header(const char* title, const char* subtitle) {
   ui_draw_text(r, title, x0, y0 + ui_pct(30), ui_pct(44), ui_style.header_title | a, UI_ALIGN_LEFT);
   ui_fill_rect(r, x0, y0 + ui_pct(86), ui_pct(64), unit() / 25, ui_accent_alpha(alpha));
   if (subtitle && subtitle[0]) {
-    // A long subtitle (a folder's path) keeps its end in sight within the window's right margin.
+    // A long subtitle is cut within the window's right margin: a hint keeps its start, a folder's
+    // path its end.
     char fitted[300];
-    ui_fit_end(subtitle, ui_pct(18), W - x0 - ui_pct(80) - x0, fitted, sizeof fitted);
+    std::int32_t room = W - x0 - ui_pct(80) - x0;
+    if (subtitle_is_path)
+      ui_fit_end(subtitle, ui_pct(18), room, fitted, sizeof fitted);
+    else
+      ui_fit_start(subtitle, ui_pct(18), room, fitted, sizeof fitted);
     ui_draw_text(r, fitted, x0 + ui_pct(80), y0 + ui_pct(78), ui_pct(18),
                  ui_style.header_subtitle | a, UI_ALIGN_LEFT);
   }

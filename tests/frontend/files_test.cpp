@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,32 @@ TEST_F(FilesTest, WriteAtomicReplacesOnlyRegularFiles) {
     ASSERT_EQ(stat(path("null").c_str(), &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
   }
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// A new file is written whole where nothing is; whatever is at the path stays as it was.
+TEST_F(FilesTest, WriteExclusiveNeverReplacesAnything) {
+  write_text(path("file"), "old");
+  ASSERT_EQ(symlink("file", path("link").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", path("dangling").c_str()), 0);
+  ASSERT_TRUE(fe_mkdir_p(path("folder").c_str()));
+  ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
+  for (const char* name : {"file", "link", "dangling", "folder", "fifo"}) {
+    errno = 0;
+    char reason[64] = "";
+    EXPECT_FALSE(fe_write_exclusive(path(name).c_str(), "new", 3, reason, sizeof reason)) << name;
+    EXPECT_EQ(errno, EEXIST) << name;
+    EXPECT_STREQ(reason, std::strerror(EEXIST)) << name;
+  }
+  EXPECT_EQ(read_text(path("file")), "old");
+  EXPECT_FALSE(exists(path("nowhere")));
+  EXPECT_TRUE(fe_is_dir(path("folder").c_str()));
+
+  ASSERT_TRUE(fe_write_exclusive(path("new").c_str(), "new", 3));
+  EXPECT_EQ(read_text(path("new")), "new");
+  EXPECT_FALSE(fe_write_exclusive(path("missing/new").c_str(), "new", 3));
+  EXPECT_NE(errno, EEXIST);
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -364,34 +391,73 @@ TEST_F(FilesTest, ReadFileRefusesWhatExceedsItsLimitWithoutReadingIt) {
 
 // Two processes writing the same file at once: every version anybody reads is one writer's whole
 // file, and no temporary file stays behind.
+namespace {
+
+// Runs `work` in two processes at once, with 'a' in the first and 'b' in the second; the exit
+// status each ended with (what its `work` gave, 0 to 255), -1 for one that did not end so.
+std::vector<int> in_two_processes(const std::function<int(char)>& work) {
+  pid_t children[2];
+  for (int w = 0; w < 2; ++w) {
+    children[w] = fork();
+    if (children[w] == 0) _exit(work(w ? 'b' : 'a'));
+  }
+  std::vector<int> statuses;
+  for (pid_t child : children) {
+    int status = 0;
+    bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    statuses.push_back(ended ? WEXITSTATUS(status) : -1);
+  }
+  return statuses;
+}
+
+}  // namespace
+
 TEST_F(FilesTest, ConcurrentWritersEachReplaceTheFileWhole) {
   std::string target = path("shared.ini");
   const std::size_t size = 256 * 1024;
   const int rounds = 60;
   write_text(target, std::string(size, 'a'));
-  pid_t children[2];
-  for (int w = 0; w < 2; ++w) {
-    children[w] = fork();
-    ASSERT_GE(children[w], 0);
-    if (children[w] == 0) {
-      std::string mine(size, w ? 'b' : 'a');
-      int bad = 0;
-      for (int r = 0; r < rounds; ++r) {
-        if (!fe_write_atomic(target.c_str(), mine.data(), mine.size())) ++bad;
-        std::string seen = read_text(target);
-        if (seen != std::string(size, 'a') && seen != std::string(size, 'b')) ++bad;
-      }
-      _exit(bad == 0 ? 0 : 1);
+  std::vector<int> statuses = in_two_processes([&](char letter) {
+    std::string mine(size, letter);
+    int bad = 0;
+    for (int r = 0; r < rounds; ++r) {
+      if (!fe_write_atomic(target.c_str(), mine.data(), mine.size())) ++bad;
+      std::string seen = read_text(target);
+      if (seen != std::string(size, 'a') && seen != std::string(size, 'b')) ++bad;
     }
-  }
-  for (pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        << "a writer saw a mixed or failed file";
-  }
+    return bad == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(statuses, (std::vector<int>{0, 0})) << "a writer saw a mixed or failed file";
   std::string last = read_text(target);
   EXPECT_TRUE(last == std::string(size, 'a') || last == std::string(size, 'b'));
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+}
+
+// Two processes writing the same new names: each name is written by one of them, whole.
+TEST_F(FilesTest, WriteExclusiveGivesEachNameToOneWriter) {
+  const std::size_t size = 64 * 1024;
+  const int names = 40;
+  std::vector<int> won = in_two_processes([&](char letter) {
+    std::string mine(size, letter);
+    int count = 0;
+    for (int n = 0; n < names; ++n) {
+      std::string target = path("shot" + std::to_string(n));
+      if (fe_write_exclusive(target.c_str(), mine.data(), mine.size()))
+        ++count;
+      else if (errno != EEXIST)
+        return 255;
+    }
+    return count;
+  });
+  ASSERT_EQ(won.size(), 2u);
+  EXPECT_LE(won[0], names);
+  EXPECT_LE(won[1], names);
+  EXPECT_EQ(won[0] + won[1], names);
+  for (int n = 0; n < names; ++n) {
+    std::string seen = read_text(path("shot" + std::to_string(n)));
+    EXPECT_TRUE(seen == std::string(size, 'a') || seen == std::string(size, 'b')) << n;
+  }
   for (const auto& e : std::filesystem::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
 }
@@ -462,6 +528,7 @@ TEST_F(FilesTest, TheHeldFolderIsWrittenWhereverItsPathLeads) {
     EXPECT_TRUE(fe_write_new((d + "settings.ini.orig").c_str(), "held", 4));
     EXPECT_TRUE(fe_mkdir_p((d + "states/game-1").c_str()));
     EXPECT_TRUE(fe_write_atomic((d + "states/game-1/slot01.fest").c_str(), "held", 4));
+    EXPECT_TRUE(fe_write_exclusive((d + "shot.png").c_str(), "held", 4));
     const int movie = fe_create_new((d + "movie.femv").c_str());
     EXPECT_GE(movie, 0);
     if (movie >= 0) close(movie);
@@ -486,7 +553,8 @@ TEST_F(FilesTest, TheHeldFolderIsWrittenWhereverItsPathLeads) {
     EXPECT_EQ(now_named, std::vector<std::string>{"old"});
     EXPECT_EQ(read_text(named + "/old"), "the new folder's");
     EXPECT_FALSE(exists(moved + "/old"));
-    for (const char* f : {"settings.ini", "settings.ini.orig", "states/game-1/slot01.fest"})
+    for (const char* f :
+         {"settings.ini", "settings.ini.orig", "states/game-1/slot01.fest", "shot.png"})
       EXPECT_EQ(read_text(moved + "/" + f), "held") << f;
     EXPECT_TRUE(exists(moved + "/movie.femv"));
     EXPECT_EQ(log_lines(moved + "/frontend.log"), std::vector<std::string>{"held"});

@@ -335,46 +335,54 @@ TEST_F(IniTest, SixtyThousandKeysInInterleavedSections) {
   EXPECT_EQ(saved.find("[s0]", saved.find("[s0]") + 1), std::string::npos);
 }
 
-// A value the file would not give back as it is (a line end splits it into a line of its own, a
-// blank at either end is stripped) is never stored: the file keeps only what it reads back.
-TEST_F(IniTest, ValuesTheFileCouldNotGiveBackAreNotStored) {
+// The store keeps a value cut to its limit, blanks as given; only a cut value holding a line end,
+// which would split its line in the file into a line of its own, is refused. fe_ini_value_fits
+// tells whether the file gives a value back as it is (the settings model stores others empty).
+TEST_F(IniTest, ValuesAreCutThenRefusedOnlyForALineEnd) {
+  const std::string cut(2047, 'x');
   struct value_case {
     std::string value;
-    bool stored;
+    bool fits;         // fe_ini_value_fits
+    bool stored;       // fe_ini_set
+    std::string kept;  // what the store then holds
   } cases[] = {
-      {"/home/someone/ro\nm dir/gorlundz.zip", false},
-      {"/home/someone/ro\rm dir/gorlundz.zip", false},
-      {"/ends/in/a/line/end\n", false},
-      {"\n", false},
-      {" /starts/with/a/blank.zip", false},
-      {"/ends/with/a/tab.zip\t", false},
-      {"/has inner blanks/and = and # and ;.zip", true},
-      {"", true},
-      {std::string(2046, 'x') + " y", true},  // cut to its limit, the blank left at its end too
+      {"/home/someone/ro\nm dir/gorlundz.zip", false, false, ""},
+      {"/home/someone/ro\rm dir/gorlundz.zip", false, false, ""},
+      {"/ends/in/a/line/end\n", false, false, ""},
+      {"\n", false, false, ""},
+      {" /starts/with/a/blank.zip", false, true, " /starts/with/a/blank.zip"},
+      {"/ends/with/a/tab.zip\t", false, true, "/ends/with/a/tab.zip\t"},
+      {"abc ", false, true, "abc "},
+      {"/has inner blanks/and = and # and ;.zip", true, true,
+       "/has inner blanks/and = and # and ;.zip"},
+      {"", true, true, ""},
+      // Long values are cut first: what lies beyond the cut plays no part, and a blank the cut
+      // leaves at the end stays.
+      {std::string(3000, 'x'), true, true, cut},
+      {std::string(2500, 'x') + "\n" + std::string(499, 'x'), false, true, cut},
+      {std::string(2999, 'x') + " ", false, true, cut},
+      {std::string(2046, 'x') + " y", true, true, std::string(2046, 'x') + " "},
+      {std::string(2046, 'x') + "\ny", false, false, ""},
   };
   for (const value_case& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.value.substr(0, 40) + "... of " + std::to_string(c.value.size()));
     fe_ini_free(&ini);
     ASSERT_EQ(fe_ini_set(&ini, "paths", "rom", "/the/last/good.zip"), 1);
-    EXPECT_EQ(fe_ini_value_fits(c.value.c_str()), c.stored ? 1 : 0);
+    EXPECT_EQ(fe_ini_value_fits(c.value.c_str()), c.fits ? 1 : 0);
     EXPECT_EQ(fe_ini_set(&ini, "paths", "rom", c.value.c_str()), c.stored ? 1 : 0);
     EXPECT_EQ(fe_ini_set(&ini, "paths", "new", c.value.c_str()), c.stored ? 1 : 0);
+    EXPECT_EQ(get("paths", "rom"), c.stored ? c.kept : "/the/last/good.zip");
+    EXPECT_EQ(get("paths", "new"), c.stored ? c.kept : "<none>");
+    // The file stays whole: every value reads back, less the blanks the reader strips.
     ASSERT_EQ(save(&ini, path("s.ini")), 1);
     fe_ini back{};
     ASSERT_EQ(fe_ini_load(&back, path("s.ini").c_str()), 1);
     EXPECT_EQ(back.unread_lines, 0);  // no stray line
-    for (const char* key : {"rom", "new"}) {
-      const char* here = fe_ini_get(&ini, "paths", key);
-      const char* there = fe_ini_get(&back, "paths", key);
-      ASSERT_EQ(here == nullptr, there == nullptr) << key;
-      if (here) {
-        EXPECT_STREQ(here, there) << key;
-      }
-    }
-    if (!c.stored) {
-      EXPECT_EQ(get("paths", "rom"), "/the/last/good.zip");
-      EXPECT_EQ(get("paths", "new"), "<none>");
-    }
+    std::string stripped = get("paths", "new");
+    stripped.erase(0, stripped.find_first_not_of(" \t"));
+    stripped.erase(stripped.find_last_not_of(" \t") + 1);
+    const char* there = fe_ini_get(&back, "paths", "new");
+    EXPECT_EQ(there ? there : "<none>", stripped);
     fe_ini_free(&back);
   }
 }

@@ -1,6 +1,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,15 +56,33 @@ TEST(PngOutput, DecodesToTheSamePixelsWithFixedChunks) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(PngOutput, NamesCarryTheFrameCount) {
-  char name[96];
-  fe_screenshot_name(name, sizeof name, 12345);
-  std::string n = name;
-  ASSERT_EQ(n.size(), std::string("shot-20240102-030405-345.png").size());
-  EXPECT_EQ(n.rfind("shot-", 0), 0u);
-  EXPECT_EQ(n.substr(n.size() - 8), "-345.png");
-  fe_screenshot_name(name, sizeof name, 5);
-  EXPECT_EQ(std::string(name).substr(std::strlen(name) - 8), "-005.png");
+TEST(PngOutput, NamesCarryTheFrameCountAndACopyNumber) {
+  const std::time_t when = std::time(nullptr);
+  struct name_case {
+    std::uint64_t frames;
+    int copy;
+    const char* end;
+  } cases[] = {
+      {12345, 1, "-345.png"},
+      {5, 1, "-005.png"},
+      {5, 2, "-005_02.png"},
+      {999, 99, "-999_99.png"},
+  };
+  char plain[96];
+  fe_screenshot_name(plain, sizeof plain, when, 0, 1);
+  const std::string stem = std::string(plain).substr(0, std::strlen(plain) - 8);
+  ASSERT_EQ(stem.size(), std::string("shot-20240102-030405").size());
+  EXPECT_EQ(stem.rfind("shot-", 0), 0u);
+  for (const name_case& c : cases) {
+    char name[96];
+    fe_screenshot_name(name, sizeof name, when, c.frames, c.copy);
+    EXPECT_EQ(std::string(name), stem + c.end);
+    EXPECT_TRUE(fe_screenshot_is_name(name)) << name;
+    EXPECT_LE(std::strlen(name), fe_screenshot_name_max()) << name;
+  }
+  for (const char* other :
+       {"-005_01.png", "-005_00.png", "-005_100.png", "-005_2.png", "-005.png.png"})
+    EXPECT_FALSE(fe_screenshot_is_name((stem + other).c_str())) << other;
 }
 
 TEST_F(ScreenshotTest, ShotIsThePictureBeforeCorrection) {
@@ -89,6 +108,54 @@ TEST_F(ScreenshotTest, ShotIsThePictureBeforeCorrection) {
     ASSERT_EQ(rgb[i * 3 + 1], (p >> 8) & 0xFF) << i;
     ASSERT_EQ(rgb[i * 3 + 2], p & 0xFF) << i;
   }
+}
+
+// Shots of one second and one frame count, and a name some other writer took (another instance,
+// a clock set back): each shot gets a name of its own, and no picture replaces another.
+TEST_F(ScreenshotTest, AShotNeverReplacesAFile) {
+  ASSERT_TRUE(start());
+  for (int i = 0; i < 3; ++i) fe_run_frame();
+  const std::string folder = pref() + "screenshots/";
+  const std::string prefix = "Screenshot saved: ";
+  std::vector<std::string> names;
+  // A second may end between two shots: then all are taken again.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(fe_mkdir_p(folder.c_str()));
+    names.clear();
+    for (std::uint32_t shot = 0; shot < 3; ++shot) {
+      g_app.frame32[0] = shot;  // each shot a picture of its own
+      if (shot == 2) {
+        // The next name is taken by a file of someone else's, and the one after by a link.
+        std::string taken = names[0].substr(0, names[0].size() - 4);
+        write_text(folder + taken + "_03.png", "not a shot");
+        ASSERT_EQ(symlink("missing.png", (folder + taken + "_04.png").c_str()), 0);
+      }
+      fe_screenshot_take();
+      std::string toast = g_app.toast.text;
+      ASSERT_EQ(toast.rfind(prefix, 0), 0u) << toast;
+      names.push_back(toast.substr(prefix.size()));
+    }
+    if (names[2].compare(0, names[0].size() - 4, names[0], 0, names[0].size() - 4) == 0) break;
+  }
+  ASSERT_EQ(names[0].substr(names[0].size() - 8), "-003.png");
+  const std::string stem = names[0].substr(0, names[0].size() - 4);
+  EXPECT_EQ(names[1], stem + "_02.png");
+  EXPECT_EQ(names[2], stem + "_05.png");
+  for (std::uint32_t shot = 0; shot < 3; ++shot) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> rgb = decode_png(folder + names[shot], &w, &h);
+    ASSERT_EQ(rgb.size(), 64u * 48 * 3) << names[shot];
+    EXPECT_EQ(rgb[2], shot) << names[shot];
+  }
+  EXPECT_EQ(read_text(folder + stem + "_03.png"), "not a shot");
+  EXPECT_FALSE(exists(folder + "missing.png"));  // the link was not written through
+  std::size_t files = 0;
+  for (const auto& f : std::filesystem::directory_iterator(folder)) {
+    EXPECT_EQ(f.path().extension(), ".png") << f.path();  // no temporary left
+    ++files;
+  }
+  EXPECT_EQ(files, 5u);
 }
 
 TEST_F(ScreenshotTest, FailedShotLeavesNothingAndSaysSo) {

@@ -481,7 +481,7 @@ TEST_F(RunTest, StateRejectionsAreLoggedAndTheMenuOpens) {
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   write_text(path("junk.fest"), std::string(100, 'j'));
   ASSERT_TRUE(start({path("fakegame.zip"), "--state", path("fifo"), "--no-menu"}, &status));
-  EXPECT_TRUE(log_has(log(), "--state " + path("fifo") + " rejected: cannot read file"));
+  EXPECT_TRUE(log_has(log(), "--state " + path("fifo") + " rejected: not a regular file"));
   EXPECT_EQ(g_app.running, 1);  // --no-menu still starts the game
   g_app.quit = 1;
   fe_shutdown();
@@ -748,7 +748,8 @@ TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
                                "nvram/fakegame-0123ABCD.nv." + e + "-1.tmp",
                                "states/fakegame-0123ABCD/slot01.fest." + e + "-2.tmp",
                                "states/fakegame-0123ABCD/autosave.fest." + e + "-3.tmp",
-                               "screenshots/shot-20240601-120000-001.png." + e + "-4.tmp"};
+                               "screenshots/shot-20240601-120000-001.png." + e + "-4.tmp",
+                               "screenshots/shot-20240601-120000-001_02.png." + e + "-8.tmp"};
   // A user's files named like temporary files, in every folder.
   const std::string users[] = {"roms/notes." + e + "-1.tmp",
                                "roms/fakegame.zip." + e + "-1.tmp",
@@ -766,13 +767,15 @@ TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
                                "movies/notes." + e + "-1.tmp",
                                "movies/movie-20240601-120000.femv." + e + "-1.tmp"};
   // Names close to the program's own that it never writes: slots 01 to 10 only, 32-bit
-  // fingerprints, dates and frame numbers of three digits.
+  // fingerprints, dates, frame numbers of three digits and copy numbers from 02 to 99.
   const std::string unwritten[] = {"states/fakegame-0123ABCD/slot00.fest." + e + "-1.tmp",
                                    "states/fakegame-0123ABCD/slot11.fest." + e + "-1.tmp",
                                    "states/fakegame-0123ABCD/slot001.fest." + e + "-1.tmp",
                                    "nvram/fakegame-0123ABCD0.nv." + e + "-1.tmp",
                                    "screenshots/shot-20241301-120000-001.png." + e + "-1.tmp",
-                                   "screenshots/shot-20240601-120000-0001.png." + e + "-1.tmp"};
+                                   "screenshots/shot-20240601-120000-0001.png." + e + "-1.tmp",
+                                   "screenshots/shot-20240601-120000-001_01.png." + e + "-1.tmp",
+                                   "screenshots/shot-20240601-120000-001_100.png." + e + "-1.tmp"};
   for (const std::string& f : stale) write_text(pref() + f, "partial");
   for (const std::string& f : users) write_text(pref() + f, "keep");
   for (const std::string& f : unwritten) write_text(pref() + f, "keep");
@@ -838,9 +841,9 @@ TEST_F(RunTest, TheSweepFollowsNoLinkInPlaceOfTheDataFoldersOwnFolders) {
   fe_shutdown();
 }
 
-// The longest path the program forms in the fake game's data folder is a screenshot's; a
-// temporary name needs no room of its own.
-constexpr char LONGEST_NAME[] = "screenshots/shot-20240601-120000-001.png";
+// The longest path the program forms in the fake game's data folder is a screenshot's with a copy
+// number; a temporary name needs no room of its own.
+constexpr char LONGEST_NAME[] = "screenshots/shot-20240601-120000-001_99.png";
 
 TEST_F(StartupTest, DataPathsThatDoNotFitAreRefusedWhole) {
   use_fake_app();
@@ -1155,9 +1158,10 @@ TEST_F(RunTest, EveryPathInAnAcceptedDataFolderFits) {
   const std::string folder = xdg(good) + "/Quorvane/Fake Game/";
   const std::string e = std::to_string(ended_pid());
   // The longest temporary names a save can leave behind.
-  const std::string stale[] = {"screenshots/shot-20240601-120000-001.png." + e + "-4294967295.tmp",
-                               "nvram/fakegame-0123ABCD.nv." + e + "-4294967295.tmp",
-                               "states/fakegame-0123ABCD/autosave.fest." + e + "-4294967295.tmp"};
+  const std::string stale[] = {
+      "screenshots/shot-20240601-120000-001_99.png." + e + "-4294967295.tmp",
+      "nvram/fakegame-0123ABCD.nv." + e + "-4294967295.tmp",
+      "states/fakegame-0123ABCD/autosave.fest." + e + "-4294967295.tmp"};
   for (const std::string& f : stale) {
     ASSERT_TRUE(fe_mkdir_p(std::filesystem::path(folder + f).parent_path().c_str()));
     write_text(folder + f, "partial");

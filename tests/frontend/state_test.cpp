@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -296,14 +298,46 @@ TEST_F(StateTest, LoadingEmptyOrDamagedSlots) {
   EXPECT_EQ(g_app.screens.screens[g_app.screens.depth - 1], FE_SCREEN_MESSAGE);
 }
 
-TEST_F(StateTest, ASlotFileTooLargeToBeAContainerIsRefusedUnread) {
-  char p[FE_PATH_SIZE];
-  fe_slot_path(3, p, sizeof p);
-  ASSERT_EQ(truncate_to(p, FE_STATE_FILE_MAX + 1), 0);
-  EXPECT_EQ(fe_state_load_slot(3), 0);
-  EXPECT_STREQ(g_app.message.text,
-               "Slot 3 could not be loaded:\nfile is too large to be a save state\n\nThe running "
-               "game was not changed.");
+// A slot file that is there but cannot be read is no empty slot: the scan lists it as unusable
+// with the reason, and loading it says why (a file too large to be a container is not even read).
+TEST_F(StateTest, ASlotFileThatCannotBeReadIsPresentAndUnusable) {
+  struct unreadable_case {
+    const char* kind;
+    bool (*make)(const std::string& file);
+    const char* reason;
+  } cases[] = {
+      {"too large", [](const std::string& f) { return truncate_to(f, FE_STATE_FILE_MAX + 1) == 0; },
+       "file is too large to be a save state"},
+      {"a folder", [](const std::string& f) { return fe_mkdir_p(f.c_str()); },
+       "not a regular file"},
+      {"a FIFO", [](const std::string& f) { return mkfifo(f.c_str(), 0600) == 0; },
+       "not a regular file"},
+      {"mode 0000",
+       [](const std::string& f) {
+         write_text(f, "a state the user may not read");
+         return chmod(f.c_str(), 0) == 0;
+       },
+       "cannot read file: Permission denied"},
+  };
+  for (const unreadable_case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // Root reads any file whatever its mode.
+    if (std::string(c.kind) == "mode 0000" && geteuid() == 0) continue;
+    char p[FE_PATH_SIZE];
+    fe_slot_path(3, p, sizeof p);
+    std::filesystem::remove_all(p);
+    ASSERT_TRUE(c.make(p));
+    fe_slots_scan();
+    EXPECT_EQ(g_app.slots[3].exists, 1);
+    EXPECT_EQ(g_app.slots[3].valid, 0);
+    EXPECT_STREQ(g_app.slots[3].error, c.reason);
+    EXPECT_EQ(g_app.slots[4].exists, 0);
+    g_app.message.text[0] = '\0';
+    EXPECT_EQ(fe_state_load_slot(3), 0);
+    EXPECT_EQ(std::string(g_app.message.text), "Slot 3 could not be loaded:\n" +
+                                                   std::string(c.reason) +
+                                                   "\n\nThe running game was not changed.");
+  }
 }
 
 TEST_F(StateTest, SlotPathsThatDoNotFitAreRefusedNeverCut) {

@@ -13,16 +13,18 @@
 
 namespace {
 
-constexpr uint32_t FIRST_CODE = 0x400;     // the vector table below has no members
-constexpr uint32_t TABLE_LIMIT = 256;      // most entries taken from one jump table
-constexpr uint32_t TABLE_LOOK_BACK = 8;    // instructions searched before an indexed jump
-constexpr unsigned AREG_COUNT = 8;         // A0-A7
-constexpr unsigned SP = 7;                 // A7, the stack pointer
-constexpr uint8_t ALL_AREGS = 0xFF;        // a mask of every address register
-constexpr size_t CALL_DEPTH = 256;         // nested calls a routine's summary looks into
-constexpr int32_t RETURN_ADDRESS = 4;      // the bytes a call pushes and RTS takes back
-constexpr int32_t EXCEPTION_FRAME = 6;     // the status and return address RTE takes back
-constexpr uint32_t AUTOVECTOR = 24;        // the vector of interrupt level n is AUTOVECTOR + n
+constexpr uint32_t FIRST_CODE = 0x400;   // the vector table below has no members
+constexpr uint32_t TABLE_LIMIT = 256;    // most entries taken from one jump table
+constexpr uint32_t TABLE_LOOK_BACK = 8;  // instructions searched before an indexed jump
+constexpr unsigned AREG_COUNT = 8;       // A0-A7, whose constants the tracking follows
+constexpr unsigned REG_COUNT = 16;       // D0-D7 and A0-A7, numbered as in xlat_reg_writes
+constexpr unsigned SP = XLAT_AREG + 7;   // A7, the stack pointer
+constexpr uint16_t ALL_REGS = 0xFFFF;    // a mask of every register
+constexpr uint8_t ALL_AREGS = 0xFF;      // a mask of every address register
+constexpr size_t CALL_DEPTH = 256;       // nested calls a routine's summary looks into
+constexpr int32_t RETURN_ADDRESS = 4;    // the bytes a call pushes and RTS takes back
+constexpr int32_t EXCEPTION_FRAME = 6;   // the status and return address RTE takes back
+constexpr uint32_t AUTOVECTOR = 24;      // the vector of interrupt level n is AUTOVECTOR + n
 constexpr unsigned IRQ_LEVELS[] = {MACHINE_LEVEL5, MACHINE_LEVEL6};  // the board raises these
 
 void format(char* msg, size_t msg_size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -36,21 +38,49 @@ void format(char* msg, size_t msg_size, const char* fmt, ...) {
 
 int32_t sext16(uint32_t v) { return static_cast<int16_t>(v & 0xFFFF); }
 
+uint16_t reg_bit(unsigned r) { return static_cast<uint16_t>(1u << r); }
+// The address registers of a mask of every register, A0 in bit 0.
+uint8_t aregs(uint16_t mask) { return static_cast<uint8_t>(mask >> XLAT_AREG); }
+
 // The descriptor's fields, as the runtime reads them.
 int operand_mode(const m68k_operand& o) { return m68k_op_mode(o); }
 unsigned operand_reg(const m68k_operand& o) { return static_cast<unsigned>(m68k_op_reg(o)); }
 unsigned operand_index(const m68k_operand& o) { return static_cast<unsigned>(m68k_op_xreg(o)); }
+bool index_long(const m68k_operand& o) { return (o.ea >> 20) & 1; }
+// Whether o is the data register dn.
+bool is_dreg(const m68k_operand& o, unsigned dn) {
+  return operand_mode(o) == M68K_MODE_DREG && operand_reg(o) == dn;
+}
+// A data or address register operand's number in regs (0-15), -1 for any other operand.
+int reg_number(const m68k_operand& o) {
+  const int mode = operand_mode(o);
+  if (mode != M68K_MODE_DREG && mode != M68K_MODE_AREG) return -1;
+  return static_cast<int>((mode == M68K_MODE_AREG ? XLAT_AREG : 0) + operand_reg(o));
+}
 
 // Where a visit came from: the flow from the vectors (and the tables it uses), or the sweep.
 enum : uint8_t { VISIT_FLOW = 1, VISIT_SWEPT = 2 };
+
+// How the flow came to an address, for the strict mode's messages.
+enum class reach : uint8_t {
+  vector,   // the exception vector at from
+  hint,     // a start that the hints file names
+  next,     // the fall-through of the instruction at from
+  target,   // the constant target of the branch, jump or call at from
+  ret,      // the return address of the call at from
+  table,    // entry via of the table that the indexed jump or call at from uses
+  tracked,  // the constant that the instruction at via loaded, jumped through at from
+  sweep,    // a start of the sweep
+};
 
 // What the tracking knows of one address register at an instruction: no path has reached it
 // yet, every path leaves the same constant in it, or the paths disagree or leave something else.
 enum : uint8_t { AREG_UNREACHED = 0, AREG_KNOWN = 1, AREG_UNKNOWN = 2 };
 
-// The address registers at one instruction.
+// The address registers at one instruction, with the instruction that loaded each constant.
 struct areg_state {
   uint32_t value[AREG_COUNT] = {};
+  uint32_t source[AREG_COUNT] = {};
   uint8_t kind[AREG_COUNT] = {};
 };
 
@@ -63,6 +93,7 @@ bool join_state(areg_state* into, const areg_state& path) {
     if (into->kind[r] == AREG_UNREACHED) {
       into->kind[r] = k;
       into->value[r] = path.value[r];
+      into->source[r] = path.source[r];
     } else if (k == AREG_UNKNOWN || path.value[r] != into->value[r]) {
       into->kind[r] = AREG_UNKNOWN;
     } else {
@@ -78,11 +109,11 @@ void forget(areg_state* s, uint8_t mask) {
     if (mask & (1u << r)) s->kind[r] = AREG_UNKNOWN;
 }
 
-// What a call does for its caller: the address registers the callee may leave changed (A7
-// always counts), and whether it gives the stack back as it found it: A7 back at its value
-// before the call and nothing written at or above it. Unknown: every register, the stack lost.
+// What a call does for its caller: the registers the callee may leave changed (A7 always
+// counts), and whether it gives the stack back as it found it: A7 back at its value before the
+// call and nothing written at or above it. Unknown: every register, the stack lost.
 struct routine_effect {
-  uint8_t writes = ALL_AREGS;
+  uint16_t writes = ALL_REGS;
   bool keeps_stack = false;
 };
 
@@ -92,14 +123,15 @@ struct stack_use {
   int32_t step = 0;   // what it adds to A7
   int32_t lo = 0;     // the bytes it writes, [lo, hi); none when equal
   int32_t hi = 0;
-  uint8_t saves = 0;              // A0-A6 it stores whole (a long) in a slot...
-  uint8_t restores = 0;           // ...or loads whole from one
-  int32_t slot[AREG_COUNT] = {};  // where
+  uint16_t saves = 0;            // registers (not A7) it stores whole (a long) in a slot...
+  uint16_t restores = 0;         // ...or loads whole from one
+  int32_t slot[REG_COUNT] = {};  // where
 };
 
-// What a routine's summary knows of A0-A6 at one of its instructions, against the routine's
-// entry: untouched; its entry value saved in a stack slot (whatever the register holds now);
-// taken back from that slot (its entry value again, if A7 is back at the return); anything else.
+// What a routine's summary knows of D0-D7 and A0-A6 at one of its instructions, against the
+// routine's entry: untouched; its entry value saved in a stack slot (whatever the register holds
+// now); taken back from that slot (its entry value again, if A7 is back at the return); anything
+// else.
 enum : uint8_t { REG_UNTOUCHED = 1, REG_SAVED = 2, REG_RESTORED = 3, REG_WRITTEN = 4 };
 
 // A routine's registers and stack at one of its instructions, over the paths from its entry.
@@ -112,8 +144,8 @@ struct frame_state {
                                    // an exception's frame)
   int32_t frame = RETURN_ADDRESS;  // the bytes above the entry value that the return takes
   int32_t offset = 0;              // A7 less its entry value
-  uint8_t kind[AREG_COUNT] = {};   // A0-A6; A7 is the offset
-  int32_t slot[AREG_COUNT] = {};   // REG_SAVED: the offset of the slot holding the entry value
+  uint8_t kind[REG_COUNT] = {};    // D0-D7 and A0-A6; A7 is the offset
+  int32_t slot[REG_COUNT] = {};    // REG_SAVED: the offset of the slot holding the entry value
   areg_state regs;                 // the constants in the registers, for the indirect calls
 };
 
@@ -169,12 +201,12 @@ bool join_frame(frame_state* into, const frame_state& path) {
   return changed;
 }
 
-// The frame after an instruction that uses the stack as u and writes the address registers in
-// writes (a call: the callee's effect). A save keeps a register's entry value in its slot; a
-// restore gives it back only from that slot; a slot is lost when something is written over it
-// or A7 rises above it.
-void step_frame(frame_state* s, const stack_use& u, uint8_t writes) {
-  uint8_t taken_back = 0;
+// The frame after an instruction that uses the stack as u and writes the registers in writes
+// (a call: the callee's effect). A save keeps a register's entry value in its slot; a restore
+// gives it back only from that slot; a slot is lost when something is written over it or A7
+// rises above it.
+void step_frame(frame_state* s, const stack_use& u, uint16_t writes) {
+  uint16_t taken_back = 0;
   if (u.lost) {
     lose_stack(s);
   } else if (s->offset_known) {
@@ -183,7 +215,7 @@ void step_frame(frame_state* s, const stack_use& u, uint8_t writes) {
     if (writing && base + u.hi > 0) s->above = true;
     if (writing && base + u.hi > 0 && base + u.lo < s->frame) s->frame_written = true;
     for (unsigned r = 0; r < SP; r++) {
-      const uint8_t bit = static_cast<uint8_t>(1u << r);
+      const uint16_t bit = reg_bit(r);
       uint8_t& k = s->kind[r];
       if (writing && k == REG_SAVED && s->slot[r] < base + u.hi && base + u.lo < s->slot[r] + 4)
         k = REG_WRITTEN;
@@ -202,9 +234,69 @@ void step_frame(frame_state* s, const stack_use& u, uint8_t writes) {
   }
   for (unsigned r = 0; r < SP; r++) {
     uint8_t& k = s->kind[r];
-    if ((writes & ~taken_back & (1u << r)) && (k == REG_UNTOUCHED || k == REG_RESTORED))
+    if ((writes & ~taken_back & reg_bit(r)) && (k == REG_UNTOUCHED || k == REG_RESTORED))
       k = REG_WRITTEN;
   }
+}
+
+// A recognised jump table: its entries, and what the proof that they are all the jump can take
+// looks at (see table_complete).
+struct jump_table {
+  std::vector<uint32_t> entries;  // the starts taken from it
+  std::vector<uint32_t> indexes;  // the index values that select them, ascending
+  uint32_t selector = 0;  // the instruction whose index register selects the entry: the read of
+                          // the table, or the indexed jump itself
+  uint32_t first = 0;     // the first instruction the recognition rests on (the selector, or
+                          // the LEA of the table's base)
+  uint16_t carries = 0;   // the registers that carry the selection from there to the jump
+};
+
+// The values an index register can hold at one point: lo, lo + step, ... up to hi, of its low
+// width bytes (zero-extended).
+struct index_range {
+  uint64_t lo, hi, step;
+  unsigned width;
+};
+
+// The left shift by which q scales the data register dn, when it is ADD Dn,Dn or LSL or ASL #k
+// of a word or long; 0 for anything else.
+unsigned scale_shift(const xlat_plan& q, unsigned dn) {
+  const bool word_or_long = q.size >= 2;
+  if (q.insn == xlat_insn::add_to_dn && word_or_long && is_dreg(q.args[0].operand, dn) &&
+      is_dreg(q.args[1].operand, dn))
+    return 1;
+  if ((q.insn == xlat_insn::lsl_imm || q.insn == xlat_insn::asl_imm) && word_or_long &&
+      is_dreg(q.args[2].operand, dn))
+    return q.args[1].value;
+  return 0;
+}
+
+// A word offset read from a table, as it stands in its data register: its low word, and its
+// high word once EXT.L has made it known.
+struct offset_value {
+  uint32_t value;
+  bool whole;
+};
+
+// What q does to the offset in dn between its read and the jump: ANDI.W with an even mask,
+// EXT.L, or a scaling (see scale_shift). False when q is none of these.
+bool adjust_offset(const xlat_plan& q, unsigned dn, offset_value* v) {
+  if (unsigned k = scale_shift(q, dn)) {
+    const uint32_t low = (v->value << k) & 0xFFFF;
+    v->value = q.size == 4 ? v->value << k : (v->value & 0xFFFF0000u) | low;
+    return true;
+  }
+  if (q.insn == xlat_insn::andi && q.size == 2 && is_dreg(q.args[1].operand, dn) &&
+      !(q.args[0].value & 1)) {
+    v->value &= 0xFFFF0000u | q.args[0].value;
+    return true;
+  }
+  if (q.insn == xlat_insn::ext && q.args[1].value == 4 && (q.args[0].value & 7) == dn) {
+    v->value = static_cast<uint32_t>(sext16(v->value));
+    v->whole = true;
+    return true;
+  }
+  return false;
 }
 
 class analyser {
@@ -222,16 +314,19 @@ class analyser {
         refused_(size / 2 + 8, 0),
         reached_(size / 2 + 8, 0),
         covered_(size / 2 + 8, 0),
-        ends_at_(size / 2 + 8, -1) {}
+        ends_at_(size / 2 + 8, -1),
+        noted_(size / 2 + 8, 0),
+        targeted_(size / 2 + 8, 0),
+        run_into_(size / 2 + 8, 0) {}
 
   void run(xlat_stats* stats) {
     // The reset vector and every exception vector that points at code.
     for (uint32_t v = 1; v < 256; v++) {
       uint32_t a = read32(v * 4);
       if (v == 1 || (a != 0 && !(a & 1) && a >= FIRST_CODE && a < end_))
-        enter(a, v * 4, VISIT_FLOW);
+        enter(a, {v * 4, VISIT_FLOW, reach::vector});
     }
-    for (uint32_t a : hints_.starts) enter(a, a, VISIT_FLOW);
+    for (uint32_t a : hints_.starts) enter(a, {a, VISIT_FLOW, reach::hint});
     for (;;) {
       drain();
       tables(stats);
@@ -244,6 +339,9 @@ class analyser {
       sweep(stats);
       if (queue_.empty()) break;
     }
+    interrupt_writes_ = -1;
+    for (const auto& [pc, table] : tables_)
+      if (table_complete(pc, table)) stats->complete_tables++;
   }
 
   std::vector<xlat_plan> plans;
@@ -252,10 +350,16 @@ class analyser {
   bool has_member(uint32_t a) const { return !(a & 1) && a < size_ && at_[a / 2] >= 0; }
 
  private:
-  struct item {
-    uint32_t addr;
+  // Where a visit comes from (see reach).
+  struct source {
     uint32_t from;
     uint8_t origin;
+    reach why;
+    uint32_t via = 0;
+  };
+  struct item {
+    uint32_t addr;
+    source src;
   };
 
   const uint8_t* image_;
@@ -269,6 +373,9 @@ class analyser {
   std::vector<uint8_t> reached_;
   std::vector<uint8_t> covered_;
   std::vector<int32_t> ends_at_;
+  std::vector<uint8_t> noted_;     // decodings whose targets and fall-through are counted below
+  std::vector<uint8_t> targeted_;  // the constant target of some decoded instruction
+  std::vector<uint8_t> run_into_;  // decoded instructions that fall through to here (up to 2)
   std::vector<uint8_t> table_done_;
   std::vector<uint8_t> resolved_;  // JSR or JMP (An) whose target the tracking gave
   std::unordered_map<uint32_t, routine_effect> effects_;  // by routine: what a call does
@@ -276,9 +383,9 @@ class analyser {
   std::unordered_set<uint32_t> busy_;    // routines whose effects are being found
   std::unordered_set<uint32_t> leaned_;  // busy routines whose recursion was presumed
   std::unordered_set<uint32_t> unkept_;  // routines presumed wrongly to give the stack back
-  std::unordered_map<uint32_t, xlat_plan> aside_;  // decodings for summaries only
-  int interrupt_writes_ = -1;                      // interrupt_writes() once found
-  std::unordered_map<uint32_t, std::vector<uint32_t>> table_entries_;  // by indexed jump
+  std::unordered_map<uint32_t, xlat_plan> aside_;    // decodings for summaries only
+  int interrupt_writes_ = -1;                        // interrupt_writes() once found
+  std::unordered_map<uint32_t, jump_table> tables_;  // by indexed jump
   std::vector<item> queue_;
 
   uint32_t read16(uint32_t a) const {
@@ -291,17 +398,65 @@ class analyser {
   }
   bool in_region(uint32_t a) const { return !(a & 1) && a >= FIRST_CODE && a < end_; }
 
-  void push(uint32_t a, uint32_t from, uint8_t origin) { queue_.push_back({a, from, origin}); }
+  void push(uint32_t a, const source& src) { queue_.push_back({a, src}); }
   // A routine's entry: the tracking knows nothing of the registers there.
-  void enter(uint32_t a, uint32_t from, uint8_t origin) {
-    if (!(a & 1) && a / 2 < entry_.size()) entry_[a / 2] |= origin;
-    push(a, from, origin);
+  void enter(uint32_t a, const source& src) {
+    if (!(a & 1) && a / 2 < entry_.size()) entry_[a / 2] |= src.origin;
+    push(a, src);
   }
 
-  void fail(const char* what, uint32_t a, uint32_t from) {
-    char buf[160];
-    snprintf(buf, sizeof buf, "the flow from %06X reaches %06X, %s", from, a, what);
-    errors.push_back(buf);
+  // The instruction at a as a report names it: "BEQ.S $404 at 000400".
+  std::string named(uint32_t a) const {
+    char buf[96];
+    if (has_member(a))
+      snprintf(buf, sizeof buf, "%s at %06X", plans[static_cast<size_t>(at_[a / 2])].text, a);
+    else
+      snprintf(buf, sizeof buf, "the instruction at %06X", a);
+    return buf;
+  }
+
+  void fail(const char* what, uint32_t a, const source& src) {
+    std::string how;
+    char buf[64];
+    switch (src.why) {
+      case reach::vector:
+        snprintf(buf, sizeof buf, "the address in vector %u (at %06X)", src.from / 4, src.from);
+        how = buf;
+        break;
+      case reach::hint: how = "a start that the hints file names"; break;
+      case reach::next: how = "where " + named(src.from) + " goes on"; break;
+      case reach::target: how = "the target of " + named(src.from); break;
+      case reach::ret: how = "the return address of " + named(src.from); break;
+      case reach::table:
+        snprintf(buf, sizeof buf, "entry %u of the jump table of ", src.via);
+        how = buf + named(src.from);
+        break;
+      case reach::tracked:
+        how = "the constant that " + named(src.via) + " loaded, taken by " + named(src.from);
+        break;
+      case reach::sweep: how = "a start of the sweep"; break;
+    }
+    char line[320];
+    snprintf(line, sizeof line, "the flow reaches %06X, %s: it is %s", a, what, how.c_str());
+    errors.push_back(line);
+  }
+
+  // Counts what a decoding leads into, once per start: its constant target, and the next
+  // address when it falls through.
+  void note(const xlat_plan& p) {
+    if (p.pc / 2 >= noted_.size() || noted_[p.pc / 2]) return;
+    noted_[p.pc / 2] = 1;
+    if (xlat_has_target(p) && !(p.target & 1) && p.target / 2 < targeted_.size())
+      targeted_[p.target / 2] = 1;
+    const uint32_t e = p.pc + p.length;
+    if (xlat_falls_through(p) && e / 2 < run_into_.size() && run_into_[e / 2] < 2)
+      run_into_[e / 2]++;
+  }
+
+  // Whether code may come to a otherwise than from the instruction that runs straight into it:
+  // an entry, a branch's target, or a second decoding that falls through to it.
+  bool entered(uint32_t a) const {
+    return entry_[a / 2] || targeted_[a / 2] || run_into_[a / 2] > 1;
   }
 
   // The member index at a, decoding it when first asked; -1 when the words do not decode.
@@ -320,6 +475,7 @@ class analyser {
     table_done_.push_back(0);
     resolved_.push_back(0);
     at_[a / 2] = idx;
+    note(p);
     for (uint32_t w = a; w < a + p.length && w / 2 < covered_.size(); w += 2) covered_[w / 2] = 1;
     uint32_t e = a + p.length;
     if (e / 2 < ends_at_.size() && ends_at_[e / 2] < 0) ends_at_[e / 2] = idx;
@@ -336,30 +492,32 @@ class analyser {
 
   void visit(const item& it) {
     uint32_t a = it.addr;
-    bool flow = it.origin == VISIT_FLOW;
+    bool flow = it.src.origin == VISIT_FLOW;
     if (!in_region(a) || is_miss(a) || (a / 2 < refused_.size() && refused_[a / 2])) {
       if (flow && strict_ && !is_miss(a)) {
         fail((a & 1)         ? "an odd address"
              : !in_region(a) ? "an address outside the program"
                              : "a word that does not decode",
-             a, it.from);
+             a, it.src);
       }
       return;
     }
     uint8_t seen = reached_[a / 2];
     if (flow ? (seen & VISIT_FLOW) : (seen != 0)) return;
-    reached_[a / 2] = static_cast<uint8_t>(seen | it.origin);
+    reached_[a / 2] = static_cast<uint8_t>(seen | it.src.origin);
     int32_t idx = decode_at(a);
     if (idx < 0) {
-      if (flow && strict_) fail("a word that does not decode", a, it.from);
+      if (flow && strict_) fail("a word that does not decode", a, it.src);
       return;
     }
     const xlat_plan p = plans[static_cast<size_t>(idx)];
-    if (xlat_falls_through(p)) push(p.pc + p.length, a, it.origin);
+    const bool call = p.shape() == xlat_shape::call || p.shape() == xlat_shape::jsr_ea;
+    if (xlat_falls_through(p))
+      push(p.pc + p.length, {a, it.src.origin, call ? reach::ret : reach::next});
     if (p.shape() == xlat_shape::call)
-      enter(p.target, a, it.origin);
+      enter(p.target, {a, it.src.origin, reach::target});
     else if (xlat_has_target(p))
-      push(p.target, a, it.origin);
+      push(p.target, {a, it.src.origin, reach::target});
   }
 
   // Up to TABLE_LOOK_BACK instructions that run straight into the one at a, nearest first.
@@ -392,50 +550,16 @@ class analyser {
       if (!reached_[p.pc / 2]) continue;
       table_done_[i] = 1;
       uint8_t origin = (reached_[p.pc / 2] & VISIT_FLOW) ? VISIT_FLOW : VISIT_SWEPT;
-      uint32_t found = operand_mode(p.target_ea) == M68K_MODE_PCINDEX ? pc_indexed_table(p, origin)
-                                                                      : long_table(p, origin);
-      if (found) {
-        stats->jump_tables++;
-        stats->table_entries += found;
-      }
+      jump_table t;
+      bool found = operand_mode(p.target_ea) == M68K_MODE_PCINDEX ? pc_indexed_table(p, &t)
+                                                                  : long_table(p, &t);
+      if (!found) continue;
+      stats->jump_tables++;
+      stats->table_entries += static_cast<uint32_t>(t.entries.size());
+      for (size_t k = 0; k < t.entries.size(); k++)
+        enter(t.entries[k], {p.pc, origin, reach::table, static_cast<uint32_t>(k)});
+      tables_[p.pc] = std::move(t);
     }
-  }
-
-  // An entry of the table that the indexed jump or call at pc uses.
-  void table_entry(uint32_t pc, uint32_t entry, uint8_t origin) {
-    table_entries_[pc].push_back(entry);
-    enter(entry, pc, origin);
-  }
-
-  // The address registers q may change (their own values, not the memory they point at); a
-  // call's callee is not q's.
-  static uint8_t areg_writes(const xlat_plan& q) {
-    uint8_t out = 0;
-    switch (q.op()) {
-      case xlat_op::lea:
-      case xlat_op::movea:
-      case xlat_op::adda:
-      case xlat_op::suba: out |= static_cast<uint8_t>(1u << (q.args[1].value & 7)); break;
-      case xlat_op::exg:
-        for (int i = 0; i < 2; i++)
-          if (q.args[i].value >= 8) out |= static_cast<uint8_t>(1u << (q.args[i].value & 7));
-        break;
-      case xlat_op::movem_load: out |= static_cast<uint8_t>(q.args[0].value >> 8); break;
-      case xlat_op::set_sr:  // leaving the supervisor state exchanges the stack pointers
-        if (q.args[0].kind != xlat_arg_kind::sr_or && !(q.args[0].value & M68K_SR_S)) out |= 0x80;
-        break;
-      case xlat_op::set_usp: out |= 0x80; break;
-      default: break;
-    }
-    for (int i = 0; i < q.argc; i++) {  // An as a destination, (An)+ and -(An) step An
-      if (q.args[i].kind != xlat_arg_kind::operand) continue;
-      int mode = operand_mode(q.args[i].operand);
-      if (mode == M68K_MODE_POSTINC || mode == M68K_MODE_PREDEC ||
-          (mode == M68K_MODE_AREG && i > 0))
-        out |= static_cast<uint8_t>(1u << (operand_reg(q.args[i].operand) & 7));
-    }
-    if (q.shape() == xlat_shape::call || q.shape() == xlat_shape::jsr_ea) out |= 0x80;  // the push
-    return out;
   }
 
   // The instruction at a for a routine's summary: the member when there is one, else the
@@ -449,63 +573,33 @@ class analyser {
       xlat_plan p;
       xlat_code code{image_, 0, size_};
       if (!xlat_decode(code, a, &p)) return nullptr;
+      note(p);
       found = aside_.emplace(a, p).first;
     }
     return &found->second;
   }
 
-  // The argument of q that it writes as an operand (a data register or memory), -1 for none:
-  // the destination of the two-operand forms, the operand of the one-operand ones. MOVEM and
-  // MOVEP name their memory otherwise; the address register forms name An by its number.
-  static int written_operand(const xlat_plan& q) {
-    switch (q.op()) {
-      case xlat_op::move:
-      case xlat_op::add:
-      case xlat_op::sub:
-      case xlat_op::and_:
-      case xlat_op::or_:
-      case xlat_op::eor:
-      case xlat_op::addi:
-      case xlat_op::subi:
-      case xlat_op::ori:
-      case xlat_op::eori:
-      case xlat_op::andi:
-      case xlat_op::addq:
-      case xlat_op::subq:
-      case xlat_op::abcd:
-      case xlat_op::sbcd: return 1;
-      case xlat_op::clr:
-      case xlat_op::neg:
-      case xlat_op::negx:
-      case xlat_op::not_: return 0;
-      case xlat_op::shift: return 2;
-      case xlat_op::bitop: return q.args[0].value == M68K_BTST ? -1 : 2;
-      default: return -1;
-    }
-  }
-
   // What MOVEM does with the stack: from -(A7) or (A7)+ it moves A7 over its registers, and
-  // MOVEM.L saves or restores the address registers among them (in the order of the registers).
+  // MOVEM.L saves or restores them (in the order of the registers).
   static stack_use movem_stack_use(const xlat_plan& q) {
     stack_use u;
     const uint32_t mask = q.args[0].value;
     const m68k_operand& ea = q.args[1].operand;
     const int mode = operand_mode(ea);
     const unsigned size = q.args[2].value;
-    if (mask & (1u << (8 + SP))) {
+    if (mask & reg_bit(SP)) {
       u.lost = true;  // A7 itself among the registers
-    } else if ((mode == M68K_MODE_PREDEC || mode == M68K_MODE_POSTINC) && operand_reg(ea) == SP) {
+    } else if ((mode == M68K_MODE_PREDEC || mode == M68K_MODE_POSTINC) &&
+               XLAT_AREG + operand_reg(ea) == SP) {
       const bool store = q.op() == xlat_op::movem_store;
       const int32_t bytes = static_cast<int32_t>(__builtin_popcount(mask) * size);
       u.step = store ? -bytes : bytes;
       if (store) u.lo = -bytes;  // to [lo, 0)
       int32_t at = u.lo;
-      for (unsigned i = 0; i < 16 && size == 4; i++) {
-        if (!(mask & (1u << i))) continue;
-        if (i >= 8) {
-          (store ? u.saves : u.restores) |= static_cast<uint8_t>(1u << (i - 8));
-          u.slot[i - 8] = at;
-        }
+      for (unsigned r = 0; r < SP && size == 4; r++) {
+        if (!(mask & reg_bit(r))) continue;
+        (store ? u.saves : u.restores) |= reg_bit(r);
+        u.slot[r] = at;
         at += 4;
       }
     }
@@ -513,17 +607,18 @@ class analyser {
   }
 
   // What q does with the stack (calls and returns aside): MOVEM.L, MOVE.L and MOVEA.L of whole
-  // address registers to and from slots addressed through A7, reads and writes through A7, and
-  // A7 moved by -(A7), (A7)+, ADDQ, SUBQ, ADDA and SUBA of an immediate and LEA (d16,A7),A7.
-  // Any other change of A7, and any use of its value but as the base of those accesses, loses
-  // the stack: A7 read as a register (MOVEA, a store of it, EXG), as an index, or copied into
-  // another register by LEA, whose copy may write the slots unseen.
+  // registers to and from slots addressed through A7, reads and writes through A7, and A7 moved
+  // by -(A7), (A7)+, ADDQ, SUBQ, ADDA and SUBA of an immediate and LEA (d16,A7),A7. Any other
+  // change of A7, and any use of its value but as the base of those accesses, loses the stack:
+  // A7 read as a register (MOVEA, a store of it, EXG), as an index, or copied into another
+  // register by LEA, whose copy may write the slots unseen.
   static stack_use stack_use_of(const xlat_plan& q) {
     const xlat_op op = q.op();
     if (op == xlat_op::movem_store || op == xlat_op::movem_load) return movem_stack_use(q);
+    const unsigned a7 = SP - XLAT_AREG;  // A7 as an operand's register
     stack_use u;
     if (op == xlat_op::movep) {  // alternate bytes from (d16,An)
-      if (q.args[0].value == SP && q.args[4].value) {
+      if (q.args[0].value == a7 && q.args[4].value) {
         u.lo = static_cast<int32_t>(q.args[1].value);
         u.hi = u.lo + 2 * static_cast<int32_t>(q.args[3].value) - 1;
       }
@@ -531,13 +626,13 @@ class analyser {
     }
     if ((op == xlat_op::adda || op == xlat_op::suba || op == xlat_op::lea ||
          op == xlat_op::movea) &&
-        q.args[1].value == SP) {  // A7 as a whole
+        q.args[1].value == a7) {  // A7 as a whole
       const m68k_operand& src = q.args[0].operand;
       const int mode = operand_mode(src);
       if (op != xlat_op::lea && op != xlat_op::movea && mode == M68K_MODE_IMM) {
         int32_t v = q.args[2].value == 2 ? sext16(src.ext) : static_cast<int32_t>(src.ext);
         u.step = op == xlat_op::adda ? v : -v;
-      } else if (op == xlat_op::lea && operand_reg(src) == SP &&
+      } else if (op == xlat_op::lea && operand_reg(src) == a7 &&
                  (mode == M68K_MODE_IND || mode == M68K_MODE_DISP)) {
         u.step = static_cast<int32_t>(m68k_op_disp(src));
       } else {
@@ -545,7 +640,7 @@ class analyser {
       }
       return u;
     }
-    const int dest = written_operand(q);
+    const int dest = xlat_written_operand(q);
     const unsigned size = std::max<unsigned>(q.size, 1);            // memory holds a byte at least
     const int32_t push = static_cast<int32_t>(std::max(size, 2u));  // A7 steps by words
     bool moved = false;                                             // the step is q's own
@@ -555,9 +650,9 @@ class analyser {
       if (arg.kind != xlat_arg_kind::operand) continue;
       const m68k_operand& o = arg.operand;
       const int mode = operand_mode(o);
-      if ((mode == M68K_MODE_INDEX || mode == M68K_MODE_PCINDEX) && operand_index(o) == 8 + SP)
+      if ((mode == M68K_MODE_INDEX || mode == M68K_MODE_PCINDEX) && operand_index(o) == SP)
         u.lost = true;
-      if (mode == M68K_MODE_DREG || mode >= M68K_MODE_ABS || operand_reg(o) != SP) continue;
+      if (mode == M68K_MODE_DREG || mode >= M68K_MODE_ABS || operand_reg(o) != a7) continue;
       through_sp++;
       int32_t at = 0;
       switch (mode) {
@@ -592,17 +687,20 @@ class analyser {
         u.lo = at;
         u.hi = at + static_cast<int32_t>(size);
       }
-      const m68k_operand& src = q.args[0].operand;
-      if (op == xlat_op::move && i == 1 && size == 4 && operand_mode(src) == M68K_MODE_AREG &&
-          operand_reg(src) != SP) {
-        u.saves = static_cast<uint8_t>(1u << operand_reg(src));
-        u.slot[operand_reg(src)] = at;
-      } else if (op == xlat_op::movea && size == 4) {
-        u.restores = static_cast<uint8_t>(1u << q.args[1].value);
-        u.slot[q.args[1].value] = at;
+      if (size != 4) continue;
+      const int saved = reg_number(q.args[0].operand);  // MOVE.L Rn,<slot>
+      const int restored = op == xlat_op::movea            ? int(XLAT_AREG + q.args[1].value)
+                           : op == xlat_op::move && i == 0 ? reg_number(q.args[1].operand)
+                                                           : -1;  // <slot>,Rn
+      if (op == xlat_op::move && i == 1 && saved >= 0 && unsigned(saved) != SP) {
+        u.saves = reg_bit(static_cast<unsigned>(saved));
+        u.slot[saved] = at;
+      } else if (restored >= 0 && i == 0) {
+        u.restores = reg_bit(static_cast<unsigned>(restored));
+        u.slot[restored] = at;
       }
     }
-    if ((through_sp > 1 && moved) || ((areg_writes(q) & 0x80) && !moved)) u.lost = true;
+    if ((through_sp > 1 && moved) || ((xlat_reg_writes(q) & reg_bit(SP)) && !moved)) u.lost = true;
     return u;
   }
 
@@ -616,7 +714,7 @@ class analyser {
     if (known != effects_.end()) return known->second;
     if (busy_.count(a)) {
       leaned_.insert(a);
-      return {ALL_AREGS, !unkept_.count(a)};
+      return {ALL_REGS, !unkept_.count(a)};
     }
     if (busy_.size() >= CALL_DEPTH) return {};
     busy_.insert(a);
@@ -636,34 +734,36 @@ class analyser {
   }
 
   // Follows the routine at a (an interrupt handler: handler) from its entry to its returns,
-  // each instruction with what the paths to it did to A7 and to A0-A6 (see step_frame). A
-  // register counts as left alone when on every path to every return it is untouched, or taken
-  // back from the slot it was saved in. A return is one to the caller (the interrupted code)
-  // only when it is the routine's kind of return, A7 is back at its entry value and nothing was
-  // written over what it takes; anywhere else it may go to code that writes any register, and
-  // the routine is unknown.
+  // each instruction with what the paths to it did to A7 and to the other registers (see
+  // step_frame). A register counts as left alone when on every path to every return it is
+  // untouched, or taken back from the slot it was saved in. A return is one to the caller (the
+  // interrupted code) only when it is the routine's kind of return, A7 is back at its entry value
+  // and nothing was written over what it takes. A path that goes on once A7 has risen above its
+  // entry value (or moved in a way not followed) has dropped what the return takes: it leaves
+  // the routine some way the summary does not know, and the routine is unknown, as it is at any
+  // other return. A path ends where no instruction can be (a word that does not decode, an
+  // address outside the program or a hinted miss): the translated program stops there.
   routine_effect summarise(uint32_t a, bool handler) {
     std::unordered_map<uint32_t, frame_state> at;
     at[a] = entry_frame(handler ? EXCEPTION_FRAME : RETURN_ADDRESS);
     std::vector<uint32_t> todo{a};
-    routine_effect out{0x80, true};
+    routine_effect out{reg_bit(SP), true};
     while (!todo.empty()) {
       uint32_t pc = todo.back();
       todo.pop_back();
       const xlat_plan* q = code_at(pc);
-      if (!q && is_miss(pc)) continue;  // the program stops there
-      if (!q) return {};
+      if (!q) continue;  // the program stops there
       frame_state s = at[pc];
+      if (!s.offset_known || s.offset > 0) return {};  // what the return takes is dropped
       std::vector<uint32_t> next;
       switch (q->shape()) {
         case xlat_shape::rts:
         case xlat_shape::rte: {
-          const bool back = s.offset_known && s.offset == 0;
-          if ((q->shape() == xlat_shape::rte) != handler || !back || s.frame_written) return {};
+          if ((q->shape() == xlat_shape::rte) != handler || s.offset != 0 || s.frame_written)
+            return {};
           if (s.above) out.keeps_stack = false;
           for (unsigned r = 0; r < SP; r++)
-            if (s.kind[r] == REG_SAVED || s.kind[r] == REG_WRITTEN)
-              out.writes |= static_cast<uint8_t>(1u << r);
+            if (s.kind[r] == REG_SAVED || s.kind[r] == REG_WRITTEN) out.writes |= reg_bit(r);
           continue;
         }
         case xlat_shape::jmp_ea:
@@ -678,7 +778,7 @@ class analyser {
           step_frame(&s, u, callee.writes);
           break;
         }
-        default: step_frame(&s, stack_use_of(*q), areg_writes(*q)); break;
+        default: step_frame(&s, stack_use_of(*q), xlat_reg_writes(*q)); break;
       }
       s.regs = transfer(*q, at[pc].regs);
       if (xlat_falls_through(*q)) next.push_back(q->pc + q->length);
@@ -690,14 +790,15 @@ class analyser {
   }
 
   // Where JSR or JMP through An or (d8,PC,Xn) goes: the constant in An, or the entries of its
-  // table (a recognised table is presumed to hold every entry the program uses); none when
-  // neither is known.
-  std::vector<uint32_t> indirect_targets(const xlat_plan& q, const areg_state& regs) const {
+  // table when they are shown to be all it can take (table_complete); none when neither is
+  // known.
+  std::vector<uint32_t> indirect_targets(const xlat_plan& q, const areg_state& regs) {
     const unsigned an = operand_reg(q.target_ea) & 7;
     if (operand_mode(q.target_ea) == M68K_MODE_IND && regs.kind[an] == AREG_KNOWN)
       return {regs.value[an]};
-    auto table = table_entries_.find(q.pc);
-    return table == table_entries_.end() ? std::vector<uint32_t>{} : table->second;
+    auto table = tables_.find(q.pc);
+    if (table == tables_.end() || !table_complete(q.pc, table->second)) return {};
+    return table->second.entries;
   }
 
   // What the call q does, with the constants regs before it: its callee's effect, or the
@@ -715,23 +816,23 @@ class analyser {
     return out;
   }
 
-  // The address registers that some interrupt handler may not give back to the code it
-  // interrupts (every one when a handler is unknown or writes into that code's stack). An
-  // interrupt may come after any instruction.
+  // The registers that some interrupt handler may not give back to the code it interrupts
+  // (every one when a handler is unknown or writes into that code's stack). An interrupt may
+  // come after any instruction.
   // The handlers are summarised with the registers found so far presumed, from none, until
   // no handler adds one.
-  uint8_t interrupt_writes() {
-    if (interrupt_writes_ >= 0) return static_cast<uint8_t>(interrupt_writes_);
-    uint8_t presumed = 0;
+  uint16_t interrupt_writes() {
+    if (interrupt_writes_ >= 0) return static_cast<uint16_t>(interrupt_writes_);
+    uint16_t presumed = 0;
     for (;;) {
       interrupt_writes_ = presumed;
       forget_effects();
-      uint8_t found = presumed;
+      uint16_t found = presumed;
       for (unsigned level : IRQ_LEVELS) {
         uint32_t a = read32(4 * (AUTOVECTOR + level));
         if (!in_region(a)) continue;  // no handler: the program stops there anyway
         routine_effect e = summarise(a, true);
-        found |= e.keeps_stack ? e.writes & ~(1u << SP) : ALL_AREGS;  // RTE takes A7 back
+        found |= e.keeps_stack ? e.writes & ~reg_bit(SP) : ALL_REGS;  // RTE takes A7 back
       }
       if (found == presumed) return found;
       presumed = found;
@@ -749,20 +850,22 @@ class analyser {
   // from those before it.
   areg_state transfer(const xlat_plan& q, const areg_state& in) {
     areg_state out = in;
-    forget(&out, areg_writes(q));
+    forget(&out, aregs(xlat_reg_writes(q)));
     const m68k_operand& src = q.args[0].operand;
     if (q.op() == xlat_op::lea && operand_mode(src) == M68K_MODE_ABS) {
       unsigned an = q.args[1].value & 7;  // absolute or PC-relative: resolved at decoding
       out.kind[an] = AREG_KNOWN;
       out.value[an] = src.ext;
+      out.source[an] = q.pc;
     } else if (q.op() == xlat_op::movea && operand_mode(src) == M68K_MODE_IMM) {
       unsigned an = q.args[1].value & 7;
       out.kind[an] = AREG_KNOWN;
       out.value[an] = q.args[2].value == 2 ? static_cast<uint32_t>(sext16(src.ext)) : src.ext;
+      out.source[an] = q.pc;
     } else if (q.shape() == xlat_shape::call || q.shape() == xlat_shape::jsr_ea) {
-      forget(&out, callee_effect(q, in).writes);
+      forget(&out, aregs(callee_effect(q, in).writes));
     }
-    forget(&out, interrupt_writes());
+    forget(&out, aregs(interrupt_writes()));
     return out;
   }
 
@@ -819,109 +922,174 @@ class analyser {
       if (flow != (origins == VISIT_FLOW)) continue;
       resolved_[i] = 1;
       stats->tracked_targets++;
-      enter(state[i].value[an], q.pc, flow ? VISIT_FLOW : VISIT_SWEPT);
+      enter(state[i].value[an],
+            {q.pc, flow ? VISIT_FLOW : VISIT_SWEPT, reach::tracked, state[i].source[an]});
     }
-  }
-
-  // The registers q may change, D0-D7 in bits 0-7 and A0-A7 in bits 8-15.
-  static uint16_t reg_writes(const xlat_plan& q) {
-    uint16_t d = 0;
-    const int dest = written_operand(q);
-    if (dest >= 0 && operand_mode(q.args[dest].operand) == M68K_MODE_DREG)
-      d |= static_cast<uint16_t>(1u << operand_reg(q.args[dest].operand));
-    switch (q.op()) {
-      case xlat_op::swap:
-      case xlat_op::ext: d |= static_cast<uint16_t>(1u << (q.args[0].value & 7)); break;
-      case xlat_op::moveq:
-      case xlat_op::mulu:
-      case xlat_op::muls:
-      case xlat_op::divu:
-      case xlat_op::divs:
-      case xlat_op::addx_reg:
-      case xlat_op::subx_reg: d |= static_cast<uint16_t>(1u << (q.args[1].value & 7)); break;
-      case xlat_op::movep:
-        if (!q.args[4].value) d |= static_cast<uint16_t>(1u << (q.args[2].value & 7));
-        break;
-      case xlat_op::exg:
-        for (int i = 0; i < 2; i++)
-          if (q.args[i].value < 8) d |= static_cast<uint16_t>(1u << q.args[i].value);
-        break;
-      case xlat_op::movem_load: d |= static_cast<uint16_t>(q.args[0].value & 0xFF); break;
-      default: break;
-    }
-    if (q.shape() == xlat_shape::dbcc) d |= static_cast<uint16_t>(1u << (q.dreg & 7));
-    return static_cast<uint16_t>(d | (areg_writes(q) << 8));
   }
 
   // JMP or JSR (d8,PC,Xn): a table of word offsets that an indexed MOVE.W reads into Xn, when
-  // that is what last wrote Xn, or else (or when that table has no entries) a list of BRA
-  // instructions at the base.
-  uint32_t pc_indexed_table(const xlat_plan& p, uint8_t origin) {
-    uint32_t base = p.target_ea.ext;
-    unsigned xn = operand_index(p.target_ea);
+  // that is what last wrote Xn but for ANDI.W with an even mask, EXT.L and a scaling by ADD Xn,Xn
+  // or LSL or ASL #k after it (the offsets are taken through them), or else (or when that table
+  // has no entries) a list of BRA instructions at the base.
+  bool pc_indexed_table(const xlat_plan& p, jump_table* t) {
+    const uint32_t base = p.target_ea.ext;
+    const unsigned xn = operand_index(p.target_ea);
+    std::vector<const xlat_plan*> adjusts;  // between the read and the jump, nearest first
     for (const xlat_plan* q : predecessors(p.pc)) {
-      if (!(reg_writes(*q) & (1u << xn))) continue;
+      if (!(xlat_reg_writes(*q) & reg_bit(xn))) continue;
+      offset_value any{0, false};
+      if (xn < XLAT_AREG && adjust_offset(*q, xn, &any)) {  // one of the adjustments
+        adjusts.push_back(q);
+        continue;
+      }
       const m68k_operand& src = q->args[0].operand;
       if (q->op() != xlat_op::move || q->args[2].value != 2 ||
-          operand_mode(src) != M68K_MODE_PCINDEX ||
-          operand_mode(q->args[1].operand) != M68K_MODE_DREG)
+          operand_mode(src) != M68K_MODE_PCINDEX || !is_dreg(q->args[1].operand, xn))
         break;  // Xn written otherwise
-      uint32_t table = src.ext, limit = end_, n = 0;
+      uint32_t table = src.ext, limit = end_;
       for (uint32_t k = 0; k < TABLE_LIMIT; k++) {
         uint32_t e = table + 2 * k;
         if (e >= limit || flow_code(e)) break;
-        uint32_t t = base + static_cast<uint32_t>(sext16(read16(e)));
-        if (!in_region(t)) break;
-        if (t > table) limit = std::min(limit, t);
-        table_entry(p.pc, t, origin);
-        n++;
+        offset_value v{read16(e), false};
+        for (size_t j = adjusts.size(); j-- > 0;) adjust_offset(*adjusts[j], xn, &v);
+        if (index_long(p.target_ea) && !v.whole) break;
+        uint32_t target = base + (v.whole ? v.value : static_cast<uint32_t>(sext16(v.value)));
+        if (!in_region(target)) break;
+        if (target > table) limit = std::min(limit, target);
+        t->entries.push_back(target);
+        t->indexes.push_back(2 * k);
       }
-      if (n) return n;
-      break;
+      if (t->entries.empty()) break;
+      t->selector = t->first = q->pc;
+      t->carries = reg_bit(xn);
+      return true;
     }
-    uint32_t n = 0;
-    for (uint32_t a = base; n < TABLE_LIMIT && (read16(a) >> 8) == 0x60; n++) {
-      table_entry(p.pc, a, origin);
+    for (uint32_t a = base; t->entries.size() < TABLE_LIMIT && (read16(a) >> 8) == 0x60;) {
+      t->entries.push_back(a);
+      t->indexes.push_back(a - base);
       a += (read16(a) & 0xFF) == 0 ? 4 : 2;
     }
-    return n;
+    t->selector = t->first = p.pc;
+    return !t->entries.empty();
   }
 
   // JMP or JSR (An) after MOVEA.L from a table of long addresses, (d8,PC,Xn) or (d8,Am,Xn) with
-  // Am loaded by LEA (An loaded by LEA itself is the tracking's).
-  uint32_t long_table(const xlat_plan& p, uint8_t origin) {
-    unsigned an = operand_reg(p.target_ea);
+  // Am loaded by LEA: each the last instruction before that writes the register (An loaded by
+  // LEA itself is the tracking's).
+  bool long_table(const xlat_plan& p, jump_table* t) {
+    const unsigned an = XLAT_AREG + operand_reg(p.target_ea);
     std::vector<const xlat_plan*> before = predecessors(p.pc);
-    for (size_t i = 0; i < before.size(); i++) {
-      const xlat_plan* q = before[i];
-      if (q->op() == xlat_op::lea && q->args[1].value == an) return 0;  // An set otherwise
-      if (q->op() != xlat_op::movea || q->args[1].value != an || q->args[2].value != 4) continue;
-      const m68k_operand& src = q->args[0].operand;
-      uint32_t table;
-      if (operand_mode(src) == M68K_MODE_PCINDEX) {
-        table = src.ext;
-      } else if (operand_mode(src) == M68K_MODE_INDEX) {
-        unsigned am = operand_reg(src);
-        const xlat_plan* lea = nullptr;
-        for (size_t j = i + 1; j < before.size() && !lea; j++)
-          if (before[j]->op() == xlat_op::lea && before[j]->args[1].value == am) lea = before[j];
-        if (!lea || operand_mode(lea->args[0].operand) != M68K_MODE_ABS) return 0;
-        table = lea->args[0].operand.ext + m68k_op_disp(src);
-      } else {
-        return 0;
-      }
-      uint32_t n = 0;
-      for (uint32_t k = 0; k < TABLE_LIMIT; k++) {
-        uint32_t e = table + 4 * k;
-        if (flow_code(e)) break;
-        uint32_t t = read32(e);
-        if (!in_region(t)) break;
-        table_entry(p.pc, t, origin);
-        n++;
-      }
-      return n;
+    // The last writer of r among the instructions from before[from] on, or null.
+    auto writer = [&](size_t from, unsigned r) -> const xlat_plan* {
+      for (size_t i = from; i < before.size(); i++)
+        if (xlat_reg_writes(*before[i]) & reg_bit(r)) return before[i];
+      return nullptr;
+    };
+    const xlat_plan* q = writer(0, an);
+    if (!q || q->op() != xlat_op::movea || q->args[2].value != 4) return false;
+    const m68k_operand& src = q->args[0].operand;
+    uint32_t table;
+    t->selector = t->first = q->pc;
+    t->carries = reg_bit(an);
+    if (operand_mode(src) == M68K_MODE_PCINDEX) {
+      table = src.ext;
+    } else if (operand_mode(src) == M68K_MODE_INDEX) {
+      const unsigned am = XLAT_AREG + operand_reg(src);
+      size_t after =
+          static_cast<size_t>(std::find(before.begin(), before.end(), q) - before.begin());
+      const xlat_plan* lea = writer(after + 1, am);
+      if (!lea || lea->op() != xlat_op::lea || operand_mode(lea->args[0].operand) != M68K_MODE_ABS)
+        return false;
+      table = lea->args[0].operand.ext + m68k_op_disp(src);
+      t->first = lea->pc;
+      t->carries |= reg_bit(am);
+    } else {
+      return false;
     }
-    return 0;
+    for (uint32_t k = 0; k < TABLE_LIMIT; k++) {
+      uint32_t e = table + 4 * k;
+      if (flow_code(e)) break;
+      uint32_t target = read32(e);
+      if (!in_region(target)) break;
+      t->entries.push_back(target);
+      t->indexes.push_back(4 * k);
+    }
+    return !t->entries.empty();
+  }
+
+  // Whether the entries of the table that the indexed jump at pc uses are all it can take. They
+  // are when the index that selects the entry is bounded on the way there: set by MOVEQ #c, or
+  // compared by CMPI #N and then past BHI (at most N) or BCC (below N) without the branch, or
+  // masked by ANDI #m, and after that only scaled, by ADD Dn,Dn or LSL or ASL #k, so that every
+  // value it can hold selects an entry; and when nothing comes into the code from there to the
+  // jump but the instruction before, and the interrupt handlers give back the registers that
+  // carry the selection.
+  bool table_complete(uint32_t pc, const jump_table& t) {
+    std::vector<const xlat_plan*> chain = predecessors(pc);  // the jump, then back from it
+    chain.insert(chain.begin(), &plans[static_cast<size_t>(at_[pc / 2])]);
+    auto position = [&](uint32_t a) {
+      size_t i = 0;
+      while (i < chain.size() && chain[i]->pc != a) i++;
+      return i;
+    };
+    const size_t selector = position(t.selector), first = position(t.first);
+    if (first == chain.size()) return false;
+    const m68k_operand& ix = selector == 0 ? chain[0]->target_ea : chain[selector]->args[0].operand;
+    const unsigned x = operand_index(ix);
+    if (x >= XLAT_AREG) return false;
+    // Back from the selector to the bound (its position in chain), with the scalings between.
+    index_range r{};
+    size_t bound = 0;
+    std::vector<const xlat_plan*> scalings;
+    for (size_t i = selector + 1; i < chain.size() && !bound; i++) {
+      const xlat_plan& q = *chain[i];
+      if (!(xlat_reg_writes(q) & reg_bit(x))) {
+        const bool past = q.shape() == xlat_shape::bcc && (q.cond == 2 || q.cond == 4);  // HI, CC
+        const xlat_plan* c = i + 1 < chain.size() ? chain[i + 1] : nullptr;
+        if (past && c && c->op() == xlat_op::cmpi && is_dreg(c->args[1].operand, x)) {
+          const uint32_t n = c->args[0].value & ((1ull << (8 * c->size)) - 1);
+          if (q.cond == 4 && n == 0) return false;
+          r = {0, q.cond == 2 ? n : n - 1u, 1, c->size};
+          bound = i + 1;
+        }
+        continue;
+      }
+      if (scale_shift(q, x)) {
+        scalings.push_back(&q);
+      } else if (q.op() == xlat_op::moveq) {
+        r = {q.args[0].value, q.args[0].value, 1, 4};
+        bound = i;
+      } else if (q.op() == xlat_op::andi && is_dreg(q.args[1].operand, x)) {
+        const uint32_t m = q.args[0].value & static_cast<uint32_t>((1ull << (8 * q.size)) - 1);
+        r = {0, m, m ? m & (~m + 1) : 1, q.size};
+        bound = i;
+      } else {
+        return false;
+      }
+    }
+    if (!bound) return false;
+    for (size_t j = scalings.size(); j-- > 0;) {
+      const xlat_plan& q = *scalings[j];
+      const unsigned k = scale_shift(q, x);
+      if (q.size < r.width) {  // only the low part: it must hold the whole value
+        if (r.hi >> (8 * q.size)) return false;
+        r.width = q.size;
+      }
+      if ((r.hi << k) >> (8 * r.width)) return false;
+      r.lo <<= k;
+      r.hi <<= k;
+      r.step <<= k;
+    }
+    // The index as the selector takes it: a word sign-extended, or the whole register.
+    const unsigned used = index_long(ix) ? 4 : 2;
+    if (r.width < used || r.hi >= (1ull << (8 * used - 1))) return false;
+    if ((r.hi - r.lo) / r.step >= 4 * TABLE_LIMIT) return false;
+    for (uint64_t v = r.lo; v <= r.hi; v += r.step)
+      if (!std::binary_search(t.indexes.begin(), t.indexes.end(), static_cast<uint32_t>(v)))
+        return false;
+    for (size_t i = 0; i < std::max(bound, first); i++)
+      if (entered(chain[i]->pc)) return false;
+    return !(interrupt_writes() & (reg_bit(x) | t.carries));
   }
 
   // Decodes every gap of the program region, resuming after each word that does not decode. A
@@ -934,9 +1102,9 @@ class analyser {
       if (idx < 0) continue;
       stats->swept_starts++;
       if (a == run_into)
-        push(a, a, VISIT_SWEPT);
+        push(a, {a, VISIT_SWEPT, reach::sweep});
       else
-        enter(a, a, VISIT_SWEPT);
+        enter(a, {a, VISIT_SWEPT, reach::sweep});
       const xlat_plan& p = plans[static_cast<size_t>(idx)];
       run_into = xlat_falls_through(p) ? a + p.length : 0;
       a += p.length - 2;
@@ -1091,8 +1259,8 @@ std::string xlat_format_stats(const xlat_program& prog) {
   line("conditional branches with a target without a member: %u", s.branch_target_missing);
   line("odd targets: %u", s.odd_targets);
   line(
-      "jump tables: %u with %u entries; targets from tracked constants: %u; starts found by the "
-      "sweep: %u",
-      s.jump_tables, s.table_entries, s.tracked_targets, s.swept_starts);
+      "jump tables: %u with %u entries (%u shown complete); targets from tracked constants: %u; "
+      "starts found by the sweep: %u",
+      s.jump_tables, s.table_entries, s.complete_tables, s.tracked_targets, s.swept_starts);
   return out;
 }

@@ -29,6 +29,7 @@ struct xlat_stats {
   uint32_t odd_targets = 0;            // constant targets at odd addresses
   uint32_t jump_tables = 0;            // indirect jumps whose table was recognised
   uint32_t table_entries = 0;          // starts found in those tables
+  uint32_t complete_tables = 0;        // tables shown to hold every entry their jump can take
   uint32_t tracked_targets = 0;        // JSR (An) and JMP (An) whose An held a tracked constant
   uint32_t swept_starts = 0;           // starts found by the linear sweep
   uint32_t units = 0;                  // 8 KB blocks holding code
@@ -43,14 +44,22 @@ struct xlat_program {
 };
 
 // Analyses the program image (big-endian bytes from address 0). strict: fail when the flow
-// from the vectors reaches an address without code that the hints do not name as a miss.
-// tracking: follow JSR (An) and JMP (An) whose An holds a constant that LEA or MOVEA of an
-// immediate put there earlier in the routine. A constant is kept across a call when the callee
-// gives the register back, and only in registers that the handlers of the board's interrupts
-// give back. That rests on two presumptions: nothing writes a stack slot a routine saved a
-// register in but through A7 (no store through a pointer that a caller derived from A7 before
-// the call, none to an absolute address of the stack), and a recognised jump table holds every
-// entry the program uses. Returns 1, or 0 with the reason in msg.
+// from the vectors reaches an address without code that the hints do not name as a miss (the
+// message names what led there: a vector, a branch, a call's return, a table entry, a tracked
+// constant and its load). tracking: follow JSR (An) and JMP (An) whose An holds a constant that
+// LEA or MOVEA of an immediate put there earlier in the routine. A constant is kept across a
+// call when the callee gives the register back, and only in registers that the handlers of the
+// board's interrupts give back. A routine's summary ends a path where no instruction can be (the
+// program stops there), and knows no routine that goes on once its return address is dropped.
+// A call or jump through a recognised jump table goes to the table's entries only when they are
+// shown to be all it can take: the index that selects the entry is set by MOVEQ, compared by
+// CMPI #N and past BHI or BCC, or masked by ANDI, then only scaled (ADD Dn,Dn, LSL or ASL #k)
+// so that each value it can hold selects an entry, on code that nothing enters between the bound
+// and the jump, and the interrupt handlers give back the registers that carry it; otherwise what
+// it does is not known. That rests on one presumption: nothing writes a stack slot a routine
+// saved a register in but through A7 (no store through a pointer that a caller derived from A7
+// before the call, none to an absolute address of the stack). Returns 1, or 0 with the reason
+// in msg.
 int xlat_analyse(const uint8_t* image, uint32_t size, const xlat_hints& hints, bool strict,
                  bool tracking, xlat_program* out, char* msg, size_t msg_size);
 

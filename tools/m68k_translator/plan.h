@@ -52,3 +52,14 @@ struct xlat_plan {
 bool xlat_falls_through(const xlat_plan& plan);
 // Whether a plan has a constant target (bcc, dbcc, jump, call).
 bool xlat_has_target(const xlat_plan& plan);
+
+// The registers as masks: D0-D7 in bits 0-7, A0-A7 in bits 8-15 (their numbers in regs).
+inline constexpr unsigned XLAT_AREG = 8;  // the bit of A0
+inline constexpr uint16_t XLAT_SP = 1u << (XLAT_AREG + 7);
+
+// The argument that the plan writes as an operand (a register or memory), by its row; -1 for
+// none.
+int xlat_written_operand(const xlat_plan& plan);
+// The registers the plan's instruction may change, by its row and its operands. A call's callee
+// is not the call's: only its push of the return address counts.
+uint16_t xlat_reg_writes(const xlat_plan& plan);

@@ -1,8 +1,8 @@
 // The translator's knowledge of the 68000 as tables: the addressing forms with their runtime mode
 // and address times, the runtime operations a member may call, the statistics categories, and one
-// row per instruction form with its member shape, operation, category, mnemonic and cycle rule.
-// The decoder picks a row for every instruction it accepts; the emitter, the statistics and the
-// test runner read the row.
+// row per instruction form with its member shape, operation, category, mnemonic, the registers
+// it writes and cycle rule. The decoder picks a row for every instruction it accepts; the emitter,
+// the statistics, the flow analysis and the test runner read the row.
 #pragma once
 
 #include <cstddef>
@@ -192,129 +192,155 @@ constexpr xlat_cycles xlat_branch(uint8_t taken, uint8_t not_taken) {
 uint32_t xlat_cost(const xlat_cycles& rule, unsigned size, const xlat_form* operand,
                    xlat_form destination, uint32_t count);
 
+// ---- Register effects ----------------------------------------------------------------------
+
+// The registers an instruction writes by its own rule: where its plan's arguments name them.
+// Besides these, every (An)+ and -(An) operand steps its An.
+enum class xlat_writes : uint8_t {
+  none,       // no register (compares, tests, branches, the condition codes, MOVEM to memory)
+  operand_0,  // the operand of argument 0, 1 or 2: its Dn or An, or memory
+  operand_1,
+  operand_2,
+  dreg_0,  // the data register numbered by argument 0 or 1
+  dreg_1,
+  areg_1,   // the address register numbered by argument 1
+  exg,      // the two registers of arguments 0 and 1, numbered 0-15
+  movem,    // the registers of argument 0's mask
+  movep,    // the data register of argument 2, when argument 4 (to memory) is 0
+  counter,  // DBcc's counter
+  status,   // A7, when the status written may leave the supervisor state (the other stack)
+  stack,    // A7: a call's push, a return's pop, the user stack pointer
+};
+
 // ---- Instruction forms ---------------------------------------------------------------------
 
 // The eight shifts and rotates of one form (imm: #q,Dn; reg: Dm,Dn; mem: a memory word), in the
 // order of their kinds.
 // clang-format off
-#define XLAT_SHIFT_ROWS(X, form, rule)                               \
-  X(asl_##form, "ASL.s", operation, shift, M68K_ASL, shift, rule)    \
-  X(asr_##form, "ASR.s", operation, shift, M68K_ASR, shift, rule)    \
-  X(lsl_##form, "LSL.s", operation, shift, M68K_LSL, shift, rule)    \
-  X(lsr_##form, "LSR.s", operation, shift, M68K_LSR, shift, rule)    \
-  X(rol_##form, "ROL.s", operation, shift, M68K_ROL, shift, rule)    \
-  X(ror_##form, "ROR.s", operation, shift, M68K_ROR, shift, rule)    \
-  X(roxl_##form, "ROXL.s", operation, shift, M68K_ROXL, shift, rule) \
-  X(roxr_##form, "ROXR.s", operation, shift, M68K_ROXR, shift, rule)
+#define XLAT_SHIFT_ROWS(X, form, rule)                                          \
+  X(asl_##form, "ASL.s", operation, shift, M68K_ASL, shift, operand_2, rule)    \
+  X(asr_##form, "ASR.s", operation, shift, M68K_ASR, shift, operand_2, rule)    \
+  X(lsl_##form, "LSL.s", operation, shift, M68K_LSL, shift, operand_2, rule)    \
+  X(lsr_##form, "LSR.s", operation, shift, M68K_LSR, shift, operand_2, rule)    \
+  X(rol_##form, "ROL.s", operation, shift, M68K_ROL, shift, operand_2, rule)    \
+  X(ror_##form, "ROR.s", operation, shift, M68K_ROR, shift, operand_2, rule)    \
+  X(roxl_##form, "ROXL.s", operation, shift, M68K_ROXL, shift, operand_2, rule) \
+  X(roxr_##form, "ROXR.s", operation, shift, M68K_ROXR, shift, operand_2, rule)
 // clang-format on
 
 // One row per instruction form: id, mnemonic, member shape, runtime operation, kind (the first
-// argument of m68k_shift and m68k_bitop), statistics category and cycle rule. In a mnemonic,
+// argument of m68k_shift and m68k_bitop), statistics category, the registers it writes and cycle
+// rule. In a mnemonic,
 // "cc" stands for the condition's name and a final ".s" for the size (.B, .W, .L). The rows of
 // one form of the shifts and of the bit operations follow in the order of their kinds.
 // clang-format off
-#define XLAT_INSNS(X)                                                                     \
-  /* Data movement */                                                                     \
-  X(move, "MOVE.s", operation, move, 0, move, xlat_read(4, 4, xlat_term::write))          \
-  X(movea, "MOVEA.s", operation, movea, 0, movea, xlat_read(4, 4))                        \
-  X(moveq, "MOVEQ", operation, moveq, 0, moveq, xlat_fixed(4))                            \
-  X(lea, "LEA", operation, lea, 0, lea, xlat_address(4))                                  \
-  X(movem_store_predec, "MOVEM.s", operation, movem_store, 0, movem_store,                \
-    xlat_fixed(8, 8, xlat_term::regs))                                                    \
-  X(movem_store_abs_l, "MOVEM.s", operation, movem_store, 0, movem_store,                 \
-    xlat_fixed(16, 16, xlat_term::regs))                                                  \
-  X(movem_load, "MOVEM.s", operation, movem_load, 0, movem_load,                          \
-    xlat_fixed(12, 12, xlat_term::regs))                                                  \
-  X(movep, "MOVEP.s", operation, movep, 0, movep, xlat_fixed(16, 24))                     \
-  X(swap, "SWAP", operation, swap, 0, swap, xlat_fixed(4))                                \
-  X(ext, "EXT.s", operation, ext, 0, ext, xlat_fixed(4))                                  \
-  X(exg, "EXG", operation, exg, 0, exg, xlat_fixed(6))                                    \
-  /* Arithmetic and logic into a data register, and from one into memory */               \
-  X(add_to_dn, "ADD.s", operation, add, 0, add, xlat_read(4, 6, xlat_term::fast_long))    \
-  X(sub_to_dn, "SUB.s", operation, sub, 0, sub, xlat_read(4, 6, xlat_term::fast_long))    \
-  X(and_to_dn, "AND.s", operation, and_, 0, and_, xlat_read(4, 6, xlat_term::fast_long))  \
-  X(or_to_dn, "OR.s", operation, or_, 0, or_, xlat_read(4, 6, xlat_term::fast_long))      \
-  X(add_to_mem, "ADD.s", operation, add, 0, add, xlat_modify(0, 0, 0, 8, 12))             \
-  X(sub_to_mem, "SUB.s", operation, sub, 0, sub, xlat_modify(0, 0, 0, 8, 12))             \
-  X(and_to_mem, "AND.s", operation, and_, 0, and_, xlat_modify(0, 0, 0, 8, 12))           \
-  X(or_to_mem, "OR.s", operation, or_, 0, or_, xlat_modify(0, 0, 0, 8, 12))               \
-  X(eor, "EOR.s", operation, eor, 0, eor, xlat_modify(4, 8, 0, 8, 12))                    \
-  X(cmp, "CMP.s", operation, cmp, 0, cmp, xlat_read(4, 6))                                \
-  X(cmpm, "CMPM.s", operation, cmp, 0, cmp, xlat_fixed(12, 20))                           \
-  X(adda, "ADDA.s", operation, adda, 0, adda, xlat_read(8, 6, xlat_term::fast_long))      \
-  X(suba, "SUBA.s", operation, suba, 0, suba, xlat_read(8, 6, xlat_term::fast_long))      \
-  X(cmpa, "CMPA.s", operation, cmpa, 0, cmpa, xlat_read(6, 6))                            \
-  /* Immediate and quick */                                                               \
-  X(addi, "ADDI.s", operation, addi, 0, addi, xlat_modify(8, 16, 0, 12, 20))              \
-  X(subi, "SUBI.s", operation, subi, 0, subi, xlat_modify(8, 16, 0, 12, 20))              \
-  X(ori, "ORI.s", operation, ori, 0, ori, xlat_modify(8, 16, 0, 12, 20))                  \
-  X(eori, "EORI.s", operation, eori, 0, eori, xlat_modify(8, 16, 0, 12, 20))              \
-  X(andi, "ANDI.s", operation, andi, 0, andi, xlat_modify(8, 14, 0, 12, 20))              \
-  X(cmpi, "CMPI.s", operation, cmpi, 0, cmpi, xlat_modify(8, 14, 0, 8, 12))               \
-  X(addq, "ADDQ.s", operation, addq, 0, addq, xlat_modify(4, 8, 8, 8, 12))                \
-  X(subq, "SUBQ.s", operation, subq, 0, subq, xlat_modify(4, 8, 8, 8, 12))                \
-  /* One operand */                                                                       \
-  X(negx, "NEGX.s", operation, negx, 0, negx, xlat_modify(4, 6, 0, 8, 12))                \
-  X(clr, "CLR.s", operation, clr, 0, clr, xlat_modify(4, 6, 0, 8, 12))                    \
-  X(neg, "NEG.s", operation, neg, 0, neg, xlat_modify(4, 6, 0, 8, 12))                    \
-  X(not_, "NOT.s", operation, not_, 0, not_, xlat_modify(4, 6, 0, 8, 12))                 \
-  X(tst, "TST.s", operation, tst, 0, tst, xlat_read(4, 4))                                \
-  /* Multiply and divide: the operation adds the rest */                                  \
-  X(mulu, "MULU.W", operation, mulu, 0, mulu, xlat_read(0, 0))                            \
-  X(muls, "MULS.W", operation, muls, 0, muls, xlat_read(0, 0))                            \
-  X(divu, "DIVU.W", operation, divu, 0, divu, xlat_read(0, 0))                            \
-  X(divs, "DIVS.W", operation, divs, 0, divs, xlat_read(0, 0))                            \
-  /* Decimal and extended arithmetic */                                                   \
-  X(abcd_reg, "ABCD", operation, abcd, 0, abcd, xlat_fixed(6))                            \
-  X(abcd_mem, "ABCD", operation, abcd, 0, abcd, xlat_fixed(18))                           \
-  X(sbcd_reg, "SBCD", operation, sbcd, 0, sbcd, xlat_fixed(6))                            \
-  X(sbcd_mem, "SBCD", operation, sbcd, 0, sbcd, xlat_fixed(18))                           \
-  X(addx_reg, "ADDX.s", operation, addx_reg, 0, addx, xlat_fixed(4, 8))                   \
-  X(addx_mem, "ADDX.s", operation, add, 0, addx, xlat_fixed(18, 30))                      \
-  X(subx_reg, "SUBX.s", operation, subx_reg, 0, subx, xlat_fixed(4, 8))                   \
-  X(subx_mem, "SUBX.s", operation, sub, 0, subx, xlat_fixed(18, 30))                      \
-  /* Shifts and rotates by an immediate count, by a register's count, of a memory word */ \
-  XLAT_SHIFT_ROWS(X, imm, xlat_fixed(6, 8, xlat_term::count))                             \
-  XLAT_SHIFT_ROWS(X, reg, xlat_fixed(6, 8, xlat_term::count_reg))                         \
-  XLAT_SHIFT_ROWS(X, mem, xlat_modify(0, 0, 0, 8, 8))                                     \
-  /* Bit operations with the bit number in a register, and immediate (EA at byte size) */ \
-  X(btst_reg, "BTST", operation, bitop, M68K_BTST, bitop, xlat_modify(6, 6, 0, 4, 4))     \
-  X(bchg_reg, "BCHG", operation, bitop, M68K_BCHG, bitop, xlat_modify(8, 8, 0, 8, 8))     \
-  X(bclr_reg, "BCLR", operation, bitop, M68K_BCLR, bitop, xlat_modify(10, 10, 0, 8, 8))   \
-  X(bset_reg, "BSET", operation, bitop, M68K_BSET, bitop, xlat_modify(8, 8, 0, 8, 8))     \
-  X(btst_imm, "BTST", operation, bitop, M68K_BTST, bitop, xlat_modify(10, 10, 0, 8, 8))   \
-  X(bchg_imm, "BCHG", operation, bitop, M68K_BCHG, bitop, xlat_modify(12, 12, 0, 12, 12)) \
-  X(bclr_imm, "BCLR", operation, bitop, M68K_BCLR, bitop, xlat_modify(14, 14, 0, 12, 12)) \
-  X(bset_imm, "BSET", operation, bitop, M68K_BSET, bitop, xlat_modify(12, 12, 0, 12, 12)) \
-  /* Status register, condition codes, user stack pointer */                              \
-  X(move_to_sr, "MOVE", operation, set_sr, 0, sr_write, xlat_fixed(16))                   \
-  X(andi_to_sr, "ANDI", operation, set_sr, 0, sr_write, xlat_fixed(20))                   \
-  X(ori_to_sr, "ORI", operation, set_sr, 0, sr_write, xlat_fixed(20))                     \
-  X(ori_to_ccr, "ORI", operation, ori_ccr, 0, ori_ccr, xlat_fixed(20))                    \
-  X(andi_to_ccr, "ANDI", operation, andi_ccr, 0, andi_ccr, xlat_fixed(20))                \
-  X(eori_to_ccr, "EORI", operation, eori_ccr, 0, eori_ccr, xlat_fixed(20))                \
-  X(move_to_usp, "MOVE", operation, set_usp, 0, move_usp, xlat_fixed(4))                  \
-  /* Control flow */                                                                      \
-  X(bcc_s, "Bcc.S", bcc, none, 0, bcc_short, xlat_branch(10, 8))                          \
-  X(bcc_w, "Bcc.W", bcc, none, 0, bcc_word, xlat_branch(10, 12))                          \
-  X(bra_s, "BRA.S", jump, none, 0, jump_10, xlat_fixed(10))                               \
-  X(bra_w, "BRA.W", jump, none, 0, jump_10, xlat_fixed(10))                               \
-  X(jmp_abs_w, "JMP", jump, none, 0, jump_10, xlat_fixed(10))                             \
-  X(jmp_pc_disp, "JMP", jump, none, 0, jump_10, xlat_fixed(10))                           \
-  X(jmp_abs_l, "JMP", jump, none, 0, jmp_abs_l, xlat_fixed(12))                           \
-  X(nop, "NOP", nop, none, 0, nop, xlat_fixed(4))                                         \
-  X(bsr_s, "BSR.S", call, none, 0, bsr_short, xlat_fixed(18))                             \
-  X(bsr_w, "BSR.W", call, none, 0, call_4, xlat_fixed(18))                                \
-  X(jsr_abs_w, "JSR", call, none, 0, call_4, xlat_fixed(18))                              \
-  X(jsr_pc_disp, "JSR", call, none, 0, call_4, xlat_fixed(18))                            \
-  X(jsr_abs_l, "JSR", call, none, 0, jsr_abs_l, xlat_fixed(20))                           \
-  X(jsr_ind, "JSR", jsr_ea, none, 0, jsr_an, xlat_fixed(16))                              \
-  X(jsr_pc_index, "JSR", jsr_ea, none, 0, jsr_pc_index, xlat_fixed(22))                   \
-  X(jmp_ind, "JMP", jmp_ea, none, 0, jmp_an, xlat_fixed(8))                               \
-  X(jmp_pc_index, "JMP", jmp_ea, none, 0, jmp_pc_index, xlat_fixed(14))                   \
-  X(rts, "RTS", rts, none, 0, rts, xlat_fixed(16))                                        \
-  X(rte, "RTE", rte, none, 0, rte, xlat_fixed(20))                                        \
-  X(dbcc, "DBcc", dbcc, none, 0, dbcc, xlat_fixed(0)) /* m68k_dbcc adds the cost of its outcome */
+#define XLAT_INSNS(X)                                                                             \
+  /* Data movement */                                                                             \
+  X(move, "MOVE.s", operation, move, 0, move, operand_1, xlat_read(4, 4, xlat_term::write))       \
+  X(movea, "MOVEA.s", operation, movea, 0, movea, areg_1, xlat_read(4, 4))                        \
+  X(moveq, "MOVEQ", operation, moveq, 0, moveq, dreg_1, xlat_fixed(4))                            \
+  X(lea, "LEA", operation, lea, 0, lea, areg_1, xlat_address(4))                                  \
+  X(movem_store_predec, "MOVEM.s", operation, movem_store, 0, movem_store, none,                  \
+    xlat_fixed(8, 8, xlat_term::regs))                                                            \
+  X(movem_store_abs_l, "MOVEM.s", operation, movem_store, 0, movem_store, none,                   \
+    xlat_fixed(16, 16, xlat_term::regs))                                                          \
+  X(movem_load, "MOVEM.s", operation, movem_load, 0, movem_load, movem,                           \
+    xlat_fixed(12, 12, xlat_term::regs))                                                          \
+  X(movep, "MOVEP.s", operation, movep, 0, movep, movep, xlat_fixed(16, 24))                      \
+  X(swap, "SWAP", operation, swap, 0, swap, dreg_0, xlat_fixed(4))                                \
+  X(ext, "EXT.s", operation, ext, 0, ext, dreg_0, xlat_fixed(4))                                  \
+  X(exg, "EXG", operation, exg, 0, exg, exg, xlat_fixed(6))                                       \
+  /* Arithmetic and logic into a data register, and from one into memory */                       \
+  X(add_to_dn, "ADD.s", operation, add, 0, add, operand_1, xlat_read(4, 6, xlat_term::fast_long)) \
+  X(sub_to_dn, "SUB.s", operation, sub, 0, sub, operand_1, xlat_read(4, 6, xlat_term::fast_long)) \
+  X(and_to_dn, "AND.s", operation, and_, 0, and_, operand_1,                                      \
+    xlat_read(4, 6, xlat_term::fast_long))                                                        \
+  X(or_to_dn, "OR.s", operation, or_, 0, or_, operand_1, xlat_read(4, 6, xlat_term::fast_long))   \
+  X(add_to_mem, "ADD.s", operation, add, 0, add, operand_1, xlat_modify(0, 0, 0, 8, 12))          \
+  X(sub_to_mem, "SUB.s", operation, sub, 0, sub, operand_1, xlat_modify(0, 0, 0, 8, 12))          \
+  X(and_to_mem, "AND.s", operation, and_, 0, and_, operand_1, xlat_modify(0, 0, 0, 8, 12))        \
+  X(or_to_mem, "OR.s", operation, or_, 0, or_, operand_1, xlat_modify(0, 0, 0, 8, 12))            \
+  X(eor, "EOR.s", operation, eor, 0, eor, operand_1, xlat_modify(4, 8, 0, 8, 12))                 \
+  X(cmp, "CMP.s", operation, cmp, 0, cmp, none, xlat_read(4, 6))                                  \
+  X(cmpm, "CMPM.s", operation, cmp, 0, cmp, none, xlat_fixed(12, 20))                             \
+  X(adda, "ADDA.s", operation, adda, 0, adda, areg_1, xlat_read(8, 6, xlat_term::fast_long))      \
+  X(suba, "SUBA.s", operation, suba, 0, suba, areg_1, xlat_read(8, 6, xlat_term::fast_long))      \
+  X(cmpa, "CMPA.s", operation, cmpa, 0, cmpa, none, xlat_read(6, 6))                              \
+  /* Immediate and quick */                                                                       \
+  X(addi, "ADDI.s", operation, addi, 0, addi, operand_1, xlat_modify(8, 16, 0, 12, 20))           \
+  X(subi, "SUBI.s", operation, subi, 0, subi, operand_1, xlat_modify(8, 16, 0, 12, 20))           \
+  X(ori, "ORI.s", operation, ori, 0, ori, operand_1, xlat_modify(8, 16, 0, 12, 20))               \
+  X(eori, "EORI.s", operation, eori, 0, eori, operand_1, xlat_modify(8, 16, 0, 12, 20))           \
+  X(andi, "ANDI.s", operation, andi, 0, andi, operand_1, xlat_modify(8, 14, 0, 12, 20))           \
+  X(cmpi, "CMPI.s", operation, cmpi, 0, cmpi, none, xlat_modify(8, 14, 0, 8, 12))                 \
+  X(addq, "ADDQ.s", operation, addq, 0, addq, operand_1, xlat_modify(4, 8, 8, 8, 12))             \
+  X(subq, "SUBQ.s", operation, subq, 0, subq, operand_1, xlat_modify(4, 8, 8, 8, 12))             \
+  /* One operand */                                                                               \
+  X(negx, "NEGX.s", operation, negx, 0, negx, operand_0, xlat_modify(4, 6, 0, 8, 12))             \
+  X(clr, "CLR.s", operation, clr, 0, clr, operand_0, xlat_modify(4, 6, 0, 8, 12))                 \
+  X(neg, "NEG.s", operation, neg, 0, neg, operand_0, xlat_modify(4, 6, 0, 8, 12))                 \
+  X(not_, "NOT.s", operation, not_, 0, not_, operand_0, xlat_modify(4, 6, 0, 8, 12))              \
+  X(tst, "TST.s", operation, tst, 0, tst, none, xlat_read(4, 4))                                  \
+  /* Multiply and divide: the operation adds the rest */                                          \
+  X(mulu, "MULU.W", operation, mulu, 0, mulu, dreg_1, xlat_read(0, 0))                            \
+  X(muls, "MULS.W", operation, muls, 0, muls, dreg_1, xlat_read(0, 0))                            \
+  X(divu, "DIVU.W", operation, divu, 0, divu, dreg_1, xlat_read(0, 0))                            \
+  X(divs, "DIVS.W", operation, divs, 0, divs, dreg_1, xlat_read(0, 0))                            \
+  /* Decimal and extended arithmetic */                                                           \
+  X(abcd_reg, "ABCD", operation, abcd, 0, abcd, operand_1, xlat_fixed(6))                         \
+  X(abcd_mem, "ABCD", operation, abcd, 0, abcd, operand_1, xlat_fixed(18))                        \
+  X(sbcd_reg, "SBCD", operation, sbcd, 0, sbcd, operand_1, xlat_fixed(6))                         \
+  X(sbcd_mem, "SBCD", operation, sbcd, 0, sbcd, operand_1, xlat_fixed(18))                        \
+  X(addx_reg, "ADDX.s", operation, addx_reg, 0, addx, dreg_1, xlat_fixed(4, 8))                   \
+  X(addx_mem, "ADDX.s", operation, add, 0, addx, operand_1, xlat_fixed(18, 30))                   \
+  X(subx_reg, "SUBX.s", operation, subx_reg, 0, subx, dreg_1, xlat_fixed(4, 8))                   \
+  X(subx_mem, "SUBX.s", operation, sub, 0, subx, operand_1, xlat_fixed(18, 30))                   \
+  /* Shifts and rotates by an immediate count, by a register's count, of a memory word */         \
+  XLAT_SHIFT_ROWS(X, imm, xlat_fixed(6, 8, xlat_term::count))                                     \
+  XLAT_SHIFT_ROWS(X, reg, xlat_fixed(6, 8, xlat_term::count_reg))                                 \
+  XLAT_SHIFT_ROWS(X, mem, xlat_modify(0, 0, 0, 8, 8))                                             \
+  /* Bit operations with the bit number in a register, and immediate (EA at byte size) */         \
+  X(btst_reg, "BTST", operation, bitop, M68K_BTST, bitop, none, xlat_modify(6, 6, 0, 4, 4))       \
+  X(bchg_reg, "BCHG", operation, bitop, M68K_BCHG, bitop, operand_2, xlat_modify(8, 8, 0, 8, 8))  \
+  X(bclr_reg, "BCLR", operation, bitop, M68K_BCLR, bitop, operand_2,                              \
+    xlat_modify(10, 10, 0, 8, 8))                                                                 \
+  X(bset_reg, "BSET", operation, bitop, M68K_BSET, bitop, operand_2, xlat_modify(8, 8, 0, 8, 8))  \
+  X(btst_imm, "BTST", operation, bitop, M68K_BTST, bitop, none, xlat_modify(10, 10, 0, 8, 8))     \
+  X(bchg_imm, "BCHG", operation, bitop, M68K_BCHG, bitop, operand_2,                              \
+    xlat_modify(12, 12, 0, 12, 12))                                                               \
+  X(bclr_imm, "BCLR", operation, bitop, M68K_BCLR, bitop, operand_2,                              \
+    xlat_modify(14, 14, 0, 12, 12))                                                               \
+  X(bset_imm, "BSET", operation, bitop, M68K_BSET, bitop, operand_2,                              \
+    xlat_modify(12, 12, 0, 12, 12))                                                               \
+  /* Status register, condition codes, user stack pointer */                                      \
+  X(move_to_sr, "MOVE", operation, set_sr, 0, sr_write, status, xlat_fixed(16))                   \
+  X(andi_to_sr, "ANDI", operation, set_sr, 0, sr_write, status, xlat_fixed(20))                   \
+  X(ori_to_sr, "ORI", operation, set_sr, 0, sr_write, status, xlat_fixed(20))                     \
+  X(ori_to_ccr, "ORI", operation, ori_ccr, 0, ori_ccr, none, xlat_fixed(20))                      \
+  X(andi_to_ccr, "ANDI", operation, andi_ccr, 0, andi_ccr, none, xlat_fixed(20))                  \
+  X(eori_to_ccr, "EORI", operation, eori_ccr, 0, eori_ccr, none, xlat_fixed(20))                  \
+  X(move_to_usp, "MOVE", operation, set_usp, 0, move_usp, stack, xlat_fixed(4))                   \
+  /* Control flow (m68k_dbcc adds the cost of its outcome) */                                     \
+  X(bcc_s, "Bcc.S", bcc, none, 0, bcc_short, none, xlat_branch(10, 8))                            \
+  X(bcc_w, "Bcc.W", bcc, none, 0, bcc_word, none, xlat_branch(10, 12))                            \
+  X(bra_s, "BRA.S", jump, none, 0, jump_10, none, xlat_fixed(10))                                 \
+  X(bra_w, "BRA.W", jump, none, 0, jump_10, none, xlat_fixed(10))                                 \
+  X(jmp_abs_w, "JMP", jump, none, 0, jump_10, none, xlat_fixed(10))                               \
+  X(jmp_pc_disp, "JMP", jump, none, 0, jump_10, none, xlat_fixed(10))                             \
+  X(jmp_abs_l, "JMP", jump, none, 0, jmp_abs_l, none, xlat_fixed(12))                             \
+  X(nop, "NOP", nop, none, 0, nop, none, xlat_fixed(4))                                           \
+  X(bsr_s, "BSR.S", call, none, 0, bsr_short, stack, xlat_fixed(18))                              \
+  X(bsr_w, "BSR.W", call, none, 0, call_4, stack, xlat_fixed(18))                                 \
+  X(jsr_abs_w, "JSR", call, none, 0, call_4, stack, xlat_fixed(18))                               \
+  X(jsr_pc_disp, "JSR", call, none, 0, call_4, stack, xlat_fixed(18))                             \
+  X(jsr_abs_l, "JSR", call, none, 0, jsr_abs_l, stack, xlat_fixed(20))                            \
+  X(jsr_ind, "JSR", jsr_ea, none, 0, jsr_an, stack, xlat_fixed(16))                               \
+  X(jsr_pc_index, "JSR", jsr_ea, none, 0, jsr_pc_index, stack, xlat_fixed(22))                    \
+  X(jmp_ind, "JMP", jmp_ea, none, 0, jmp_an, none, xlat_fixed(8))                                 \
+  X(jmp_pc_index, "JMP", jmp_ea, none, 0, jmp_pc_index, none, xlat_fixed(14))                     \
+  X(rts, "RTS", rts, none, 0, rts, stack, xlat_fixed(16))                                         \
+  X(rte, "RTE", rte, none, 0, rte, stack, xlat_fixed(20))                                         \
+  X(dbcc, "DBcc", dbcc, none, 0, dbcc, counter, xlat_fixed(0))
 // clang-format on
 
 enum class xlat_insn : uint8_t {
@@ -330,12 +356,13 @@ struct xlat_insn_row {
   xlat_op op;
   uint8_t kind;
   xlat_stat stat;
+  xlat_writes writes;
   xlat_cycles cycles;
 };
 
 inline constexpr xlat_insn_row xlat_insn_table[] = {
-#define XLAT_INSN_ROW(id, mnemonic, shape, op, kind, stat, cycles) \
-  {mnemonic, xlat_shape::shape, xlat_op::op, kind, xlat_stat::stat, cycles},
+#define XLAT_INSN_ROW(id, mnemonic, shape, op, kind, stat, writes, cycles) \
+  {mnemonic, xlat_shape::shape, xlat_op::op, kind, xlat_stat::stat, xlat_writes::writes, cycles},
     XLAT_INSNS(XLAT_INSN_ROW)
 #undef XLAT_INSN_ROW
 };

@@ -4,7 +4,9 @@
 #include <cstring>
 #include <memory>
 
+#include "sound/z80.h"
 #include "tools/shell.h"
+#include "tools/z80_translator/routines.h"
 #include "tools/z80_translator/translate.h"
 
 int xlat_z80_parse_hints(const std::string& text, xlat_z80_hints* hints, char* msg,
@@ -37,6 +39,10 @@ int xlat_z80_parse_hints(const std::string& text, xlat_z80_hints* hints, char* m
 
 namespace {
 
+constexpr std::uint32_t RESET_ENTRY = Z80_RESET_ENTRY;
+constexpr std::uint32_t IRQ_ENTRY = Z80_IRQ_ENTRY;
+constexpr std::uint32_t NMI_ENTRY = Z80_NMI_ENTRY;
+
 // Where an origin's members come from: the proven flow (the entry points, the hinted tables and
 // the JP (HL) targets they prove), or the gaps. Code found in the gaps may be data decoded as
 // code, so what it reaches is decoded where it can be, but a refusal there is no error and the
@@ -44,6 +50,38 @@ namespace {
 bool proven(xlat_z80_origin origin) {
   return origin == xlat_z80_origin::flow || origin == xlat_z80_origin::table;
 }
+
+// How the flow came to an address, for the message of a refusal there.
+enum class reach : std::uint8_t {
+  entry,    // an entry point, or a hinted one
+  after,    // straight on after the instruction at `at`, or back from the call at `at`
+  target,   // the target of the jump, branch or call at `at`
+  tracked,  // the JP (HL) at `at`, HL from the LD HL,nn at `other`
+  table,    // entry `other` (from 0) of the table hinted at `at`
+};
+
+struct source {
+  reach how = reach::entry;
+  std::uint32_t at = 0;
+  std::uint32_t other = 0;
+};
+
+struct work_item {
+  std::uint32_t address;
+  xlat_z80_origin origin;
+  source from;
+};
+
+// The constant of a proven LD HL,nn followed to its JP (HL): the instructions after the load,
+// the jump included.
+struct stretch {
+  std::uint32_t load;
+  std::vector<std::uint32_t> passed;
+};
+
+// Whether IFF1 may be set before an instruction, so that the maskable interrupt may be taken
+// there (none: no path of the flow reaches it).
+constexpr std::uint8_t IFF_NONE = 0, IFF_CLEAR = 1, IFF_MAY_BE_SET = 2;
 
 struct analysis {
   std::uint8_t memory[XLAT_Z80_CODE_LIMIT + 4];
@@ -53,31 +91,22 @@ struct analysis {
   std::vector<bool> refused_at = std::vector<bool>(XLAT_Z80_CODE_LIMIT, false);
   std::vector<bool> reported_at = std::vector<bool>(XLAT_Z80_CODE_LIMIT, false);
   std::vector<bool> covered = std::vector<bool>(XLAT_Z80_CODE_LIMIT, false);
-  std::vector<std::pair<std::uint32_t, xlat_z80_origin>> work;
+  std::vector<work_item> work;
   std::vector<bool> tracked;  // by member: an LD HL,nn whose constant was followed
   bool tracking;
+  const std::vector<std::uint32_t>& untracked;  // proven loads whose constants are not followed
+  xlat_z80_summaries summaries;
+  // Where the flow starts, and whether IFF1 may be set there.
+  std::vector<std::pair<std::uint32_t, bool>> starts;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> tracked_jumps;  // JP (HL), target
+  std::vector<stretch> kept;  // the proven constants followed
 
   analysis(const std::uint8_t* rom, std::size_t size, const xlat_z80_hints& h, bool track,
-           xlat_z80_translation& t)
-      : hints(h), out(t), tracking(track) {
+           const std::vector<std::uint32_t>& leave, xlat_z80_translation& t)
+      : hints(h), out(t), tracking(track), untracked(leave) {
     std::memset(memory, 0xFF, sizeof memory);
     std::memcpy(memory, rom, std::min<std::size_t>(size, XLAT_Z80_CODE_LIMIT));
-  }
-
-  // Decodes at `address`; 1 with the plan when it is an accepted instruction that ends below
-  // the code limit.
-  int decode(std::uint32_t address, xlat_z80_plan* plan, std::string* why) {
-    char reason[160];
-    if (!xlat_z80_decode(memory + address, static_cast<std::uint16_t>(address), plan, reason,
-                         sizeof reason)) {
-      *why = reason;
-      return 0;
-    }
-    if (address + plan->length > XLAT_Z80_CODE_LIMIT) {
-      *why = "the instruction runs into the banked window";
-      return 0;
-    }
-    return 1;
+    summaries.memory = memory;
   }
 
   void add(const xlat_z80_plan& plan, xlat_z80_origin origin) {
@@ -87,157 +116,236 @@ struct analysis {
     for (int i = 0; i < plan.length; i++) covered[plan.address + i] = true;
   }
 
-  void push(std::uint32_t address, xlat_z80_origin origin) {
+  void push(std::uint32_t address, xlat_z80_origin origin, source from) {
     if (address >= XLAT_Z80_CODE_LIMIT) {
       if (proven(origin)) out.targets_outside++;
       return;
     }
-    work.push_back({address, origin});
+    work.push_back({address, origin, from});
   }
 
-  // Whether the instruction leaves HL as it is (memory through (HL) aside). Every shape not
-  // named here may change H or L.
+  // The entry points of the program: IFF1 is clear at the reset and in the handlers.
+  void start(std::uint32_t address, bool may_be_set) {
+    starts.push_back({address, may_be_set});
+    push(address, xlat_z80_origin::flow, {reach::entry, address, 0});
+  }
+
+  // Whether the instruction leaves HL as it is (memory through (HL) aside) and goes straight on
+  // or jumps. HALT waits for an interrupt.
   static bool keeps_hl(const xlat_z80_plan& p) {
-    constexpr int H = 4, L = 5, HL = 2;  // register and pair numbers of the encoding
-    switch (p.shape) {
-      case xlat_z80_shape::ld_r_r:
-      case xlat_z80_shape::ld_r_n:
-      case xlat_z80_shape::ld_r_hl:
-      case xlat_z80_shape::inc_r:
-      case xlat_z80_shape::dec_r: return p.x != H && p.x != L;
-      case xlat_z80_shape::rot_r:
-      case xlat_z80_shape::set_r:
-      case xlat_z80_shape::res_r:
-      case xlat_z80_shape::ld_r_ixd: return p.y != H && p.y != L;
-      case xlat_z80_shape::ld_rr_nn:
-      case xlat_z80_shape::ld_rr_mem:
-      case xlat_z80_shape::inc_rr:
-      case xlat_z80_shape::dec_rr:
-      case xlat_z80_shape::pop: return p.x != HL;
-      case xlat_z80_shape::nop:
-      case xlat_z80_shape::ld_hl_r:
-      case xlat_z80_shape::ld_hl_n:
-      case xlat_z80_shape::ld_a_rr:
-      case xlat_z80_shape::ld_rr_a:
-      case xlat_z80_shape::ld_a_mem:
-      case xlat_z80_shape::ld_mem_a:
-      case xlat_z80_shape::ld_mem_rr:
-      case xlat_z80_shape::ld_sp_hl:
-      case xlat_z80_shape::push:
-      case xlat_z80_shape::ex_af:
-      case xlat_z80_shape::alu_r:
-      case xlat_z80_shape::alu_n:
-      case xlat_z80_shape::alu_hl:
-      case xlat_z80_shape::inc_hl:
-      case xlat_z80_shape::dec_hl:
-      case xlat_z80_shape::neg:
-      case xlat_z80_shape::daa:
-      case xlat_z80_shape::cpl:
-      case xlat_z80_shape::scf:
-      case xlat_z80_shape::ccf:
-      case xlat_z80_shape::rot_a:
-      case xlat_z80_shape::bit_r:
-      case xlat_z80_shape::bit_hl:
-      case xlat_z80_shape::set_hl:
-      case xlat_z80_shape::res_hl:
-      case xlat_z80_shape::ld_ix_nn:
-      case xlat_z80_shape::push_ix:
-      case xlat_z80_shape::pop_ix:
-      case xlat_z80_shape::add_ix_rr:
-      case xlat_z80_shape::ld_ixd_r:
-      case xlat_z80_shape::ld_ixd_n:
-      case xlat_z80_shape::alu_ixd:
-      case xlat_z80_shape::inc_ixd:
-      case xlat_z80_shape::dec_ixd:
-      case xlat_z80_shape::bit_ixd:
-      case xlat_z80_shape::set_ixd:
-      case xlat_z80_shape::res_ixd:
-      case xlat_z80_shape::di:
-      case xlat_z80_shape::ei:
-      case xlat_z80_shape::im1:
-      case xlat_z80_shape::out_n_a:
-      case xlat_z80_shape::jp:
-      case xlat_z80_shape::jr: return true;
-      default: return false;
+    using s = xlat_z80_shape;
+    if (p.flow != xlat_z80_flow::next && p.flow != xlat_z80_flow::jump) return false;
+    if (p.shape == s::halt || p.shape == s::exx || p.shape == s::ex_de_hl || p.shape == s::ex_sp_hl)
+      return false;
+    return !(xlat_z80_pair_writes(p) & (1u << XLAT_Z80_HL));
+  }
+
+  // Whether IFF1 may be set before each member of the proven flow, over its paths: clear at the
+  // reset and the interrupt entries, perhaps set at a hinted entry or table entry, and where
+  // code found in the gaps (entered from where the analysis does not know) jumps or calls into
+  // the flow; gap-decoded bytes that run straight on into it are taken for data before code.
+  // EI sets it, DI clears it, and after a call it may be set when the routine called may set it.
+  std::vector<std::uint8_t> iff_states() {
+    std::vector<std::uint8_t> state(out.members.size(), IFF_NONE);
+    std::vector<int> todo;
+    auto enter = [&](std::uint32_t address, std::uint8_t iff) {
+      if (address >= XLAT_Z80_CODE_LIMIT || member_at[address] < 0) return;
+      const int i = member_at[address];
+      if (!proven(out.members[static_cast<size_t>(i)].origin) ||
+          state[static_cast<size_t>(i)] >= iff)
+        return;
+      state[static_cast<size_t>(i)] = iff;
+      todo.push_back(i);
+    };
+    auto computed_targets = [&](std::uint32_t jump, std::uint8_t iff) {
+      for (const auto& [from, target] : tracked_jumps)
+        if (from == jump) enter(target, iff);
+    };
+    for (const auto& [address, may_be_set] : starts)
+      enter(address, may_be_set ? IFF_MAY_BE_SET : IFF_CLEAR);
+    for (const xlat_z80_member_plan& m : out.members) {
+      if (proven(m.origin)) continue;
+      if (m.plan.flow == xlat_z80_flow::jump || m.plan.flow == xlat_z80_flow::branch ||
+          m.plan.flow == xlat_z80_flow::call)
+        enter(m.plan.target, IFF_MAY_BE_SET);
+      if (m.plan.flow == xlat_z80_flow::computed) computed_targets(m.plan.address, IFF_MAY_BE_SET);
     }
+    while (!todo.empty()) {
+      const size_t i = static_cast<size_t>(todo.back());
+      todo.pop_back();
+      const xlat_z80_plan& p = out.members[i].plan;
+      const std::uint8_t iff = p.shape == xlat_z80_shape::ei   ? IFF_MAY_BE_SET
+                               : p.shape == xlat_z80_shape::di ? IFF_CLEAR
+                                                               : state[i];
+      switch (p.flow) {
+        case xlat_z80_flow::next:
+        case xlat_z80_flow::ret_or_next: enter(p.next(), iff); break;
+        case xlat_z80_flow::jump: enter(p.target, iff); break;
+        case xlat_z80_flow::branch:
+          enter(p.next(), iff);
+          enter(p.target, iff);
+          break;
+        case xlat_z80_flow::call:
+          enter(p.target, iff);
+          enter(p.next(), xlat_z80_may_enable(&summaries, p.target) ? IFF_MAY_BE_SET : iff);
+          break;
+        case xlat_z80_flow::ret: break;
+        case xlat_z80_flow::computed: computed_targets(p.address, iff); break;
+      }
+    }
+    return state;
+  }
+
+  // Whether every interrupt that may come between the load and the JP (HL) gives HL back: the
+  // NMI may come before any of the instructions after the load, the maskable interrupt before
+  // those where IFF1 may be set along the way.
+  bool interrupts_keep_hl(const stretch& s, const std::vector<std::uint8_t>& iff) {
+    if (!xlat_z80_gives_hl_back(&summaries, NMI_ENTRY)) return false;
+    if (xlat_z80_gives_hl_back(&summaries, IRQ_ENTRY)) return true;
+    bool may_be_set = iff[static_cast<size_t>(member_at[s.load])] == IFF_MAY_BE_SET;
+    for (std::uint32_t at : s.passed) {
+      if (may_be_set) return false;
+      const xlat_z80_shape shape = out.members[static_cast<size_t>(member_at[at])].plan.shape;
+      if (shape == xlat_z80_shape::ei) may_be_set = true;
+      if (shape == xlat_z80_shape::di) may_be_set = false;
+    }
+    return true;
   }
 
   // Follows the constant of each LD HL,nn through the code after it, straight on and through
   // unconditional jumps, as long as nothing else writes HL: a JP (HL) reached that way goes to
-  // nn. A target is proven when both the load and the jump are. Returns the number of new
-  // targets.
+  // nn. A target is proven when both the load and the jump are; then every interrupt that may
+  // come on the way must give HL back, or the constant is not followed. Returns the number of
+  // new targets.
   std::uint32_t track_hl() {
     std::uint32_t found = 0;
+    std::vector<std::uint8_t> iff;  // found when first asked
     for (size_t i = 0; i < out.members.size(); i++) {
       const xlat_z80_member_plan load = out.members[i];
-      if (tracked[i] || load.plan.shape != xlat_z80_shape::ld_rr_nn || load.plan.x != 2) continue;
+      if (tracked[i] || load.plan.shape != xlat_z80_shape::ld_rr_nn || load.plan.x != XLAT_Z80_HL)
+        continue;
       tracked[i] = true;
-      std::vector<std::uint32_t> passed;
+      stretch s{load.plan.address, {}};
       std::uint32_t at = load.plan.next();
       while (at < XLAT_Z80_CODE_LIMIT && member_at[at] >= 0 &&
-             std::find(passed.begin(), passed.end(), at) == passed.end()) {
-        passed.push_back(at);
+             std::find(s.passed.begin(), s.passed.end(), at) == s.passed.end()) {
+        s.passed.push_back(at);
         const xlat_z80_member_plan& m = out.members[static_cast<size_t>(member_at[at])];
         if (m.plan.shape == xlat_z80_shape::jp_hl) {
+          const bool sure = proven(load.origin) && proven(m.origin);
+          if (sure) {
+            if (iff.empty()) iff = iff_states();
+            if (std::find(untracked.begin(), untracked.end(), s.load) != untracked.end() ||
+                !interrupts_keep_hl(s, iff))
+              break;
+            kept.push_back(s);
+          }
+          const auto target = static_cast<std::uint32_t>(load.plan.n);
+          tracked_jumps.push_back({m.plan.address, target});
           out.tracked_targets++;
           found++;
-          push(static_cast<std::uint32_t>(load.plan.n), proven(load.origin) && proven(m.origin)
-                                                            ? xlat_z80_origin::table
-                                                            : xlat_z80_origin::gap_flow);
+          push(target, sure ? xlat_z80_origin::table : xlat_z80_origin::gap_flow,
+               {reach::tracked, m.plan.address, s.load});
           break;
         }
         if (!keeps_hl(m.plan)) break;
-        if (m.plan.flow == xlat_z80_flow::next)
-          at = m.plan.next();
-        else if (m.plan.flow == xlat_z80_flow::jump)
-          at = m.plan.target;
-        else
-          break;
+        at = m.plan.flow == xlat_z80_flow::jump ? m.plan.target : m.plan.next();
       }
     }
     return found;
   }
 
+  // The proven constants followed whose way to the jump, with all the code now found, may see
+  // an interrupt that does not give HL back.
+  std::vector<std::uint32_t> unsure_loads() {
+    std::vector<std::uint32_t> loads;
+    if (kept.empty()) return loads;
+    const std::vector<std::uint8_t> iff = iff_states();
+    for (const stretch& s : kept)
+      if (!interrupts_keep_hl(s, iff)) loads.push_back(s.load);
+    return loads;
+  }
+
   // Where control can go after a member of the given origin.
   void successors(const xlat_z80_plan& plan, xlat_z80_origin origin) {
     const xlat_z80_origin next = proven(origin) ? xlat_z80_origin::flow : xlat_z80_origin::gap_flow;
+    const source after{reach::after, plan.address, 0}, target{reach::target, plan.address, 0};
     switch (plan.flow) {
       case xlat_z80_flow::next:
-      case xlat_z80_flow::ret_or_next: push(plan.next(), next); break;
-      case xlat_z80_flow::jump: push(plan.target, next); break;
+      case xlat_z80_flow::ret_or_next: push(plan.next(), next, after); break;
+      case xlat_z80_flow::jump: push(plan.target, next, target); break;
       case xlat_z80_flow::branch:
       case xlat_z80_flow::call:
-        push(plan.next(), next);
-        push(plan.target, next);
+        push(plan.next(), next, after);
+        push(plan.target, next, target);
         break;
       case xlat_z80_flow::ret: break;
       case xlat_z80_flow::computed: break;  // the tracking of HL may give its target
     }
   }
 
-  void refuse(std::uint32_t address, const std::string& why) {
+  // The instruction at a member's address, in assembler notation.
+  std::string instruction(std::uint32_t address) {
+    xlat_z80_plan plan;
+    std::string why;
+    char text[64] = "?";
+    if (xlat_z80_decode_at(memory, address, &plan, &why))
+      xlat_z80_disassemble(plan, text, sizeof text);
+    return text;
+  }
+
+  // How the flow came to an address, as the message of a refusal there names it.
+  std::string describe(const source& from) {
+    char text[160];
+    switch (from.how) {
+      case reach::entry:
+        std::snprintf(text, sizeof text, "%s",
+                      from.at == RESET_ENTRY || from.at == IRQ_ENTRY || from.at == NMI_ENTRY
+                          ? "as an entry point"
+                          : "as a hinted entry point");
+        break;
+      case reach::after:
+        std::snprintf(text, sizeof text, "after %s at %04X", instruction(from.at).c_str(), from.at);
+        break;
+      case reach::target:
+        std::snprintf(text, sizeof text, "by %s at %04X", instruction(from.at).c_str(), from.at);
+        break;
+      case reach::tracked:
+        std::snprintf(text, sizeof text, "by JP (HL) at %04X, HL from %s at %04X", from.at,
+                      instruction(from.other).c_str(), from.other);
+        break;
+      case reach::table:
+        std::snprintf(text, sizeof text, "by entry %u of the table hinted at %04X", from.other,
+                      from.at);
+        break;
+    }
+    return text;
+  }
+
+  void refuse(std::uint32_t address, const std::string& why, const source& from) {
     reported_at[address] = true;
     const bool deliberate =
         std::find(hints.misses.begin(), hints.misses.end(), address) != hints.misses.end();
-    out.refused.push_back({static_cast<std::uint16_t>(address), deliberate, why});
+    out.refused.push_back({static_cast<std::uint16_t>(address), deliberate, why, describe(from)});
   }
 
   void follow() {
     while (!work.empty()) {
-      const auto [address, origin] = work.back();
+      const work_item item = work.back();
       work.pop_back();
+      const std::uint32_t address = item.address;
       if (member_at[address] >= 0) continue;
-      if (!proven(origin) && (refused_at[address] || is_data(address))) continue;
+      if (!proven(item.origin) && (refused_at[address] || is_data(address))) continue;
       if (refused_at[address] && reported_at[address]) continue;
       xlat_z80_plan plan;
       std::string why;
-      if (!decode(address, &plan, &why)) {
+      if (!xlat_z80_decode_at(memory, address, &plan, &why)) {
         refused_at[address] = true;
-        if (proven(origin)) refuse(address, why);
+        if (proven(item.origin)) refuse(address, why, item.from);
         continue;
       }
-      add(plan, origin);
-      successors(plan, origin);
+      add(plan, item.origin);
+      successors(plan, item.origin);
     }
   }
 
@@ -260,7 +368,7 @@ struct analysis {
       while (address < XLAT_Z80_CODE_LIMIT && !covered[address] && !is_data(address)) {
         xlat_z80_plan plan;
         std::string why;
-        if (!refused_at[address] && decode(address, &plan, &why)) {
+        if (!refused_at[address] && xlat_z80_decode_at(memory, address, &plan, &why)) {
           add(plan, xlat_z80_origin::gap);
           successors(plan, xlat_z80_origin::gap);
           found++;
@@ -280,19 +388,27 @@ struct analysis {
     while (tracking && track_hl()) follow();
   }
 
-  void run() {
-    for (std::uint32_t start : {0x0000u, 0x0038u, 0x0066u}) push(start, xlat_z80_origin::flow);
-    for (std::uint16_t entry : hints.entries) push(entry, xlat_z80_origin::flow);
+  // Returns the proven loads whose constants turned out unsure once all the code was found
+  // (none when the translation stands).
+  std::vector<std::uint32_t> run() {
+    start(RESET_ENTRY, false);
+    start(IRQ_ENTRY, false);
+    start(NMI_ENTRY, false);
+    for (std::uint16_t entry : hints.entries) start(entry, true);
     follow_all();
     for (const xlat_z80_hints::table& table : hints.tables)
       for (std::uint32_t k = 0; k < table.count; k++) {
         const std::uint32_t at = table.address + 2 * k;
         if (at + 1 >= XLAT_Z80_CODE_LIMIT) break;
-        push(static_cast<std::uint32_t>(memory[at] | memory[at + 1] << 8), xlat_z80_origin::table);
+        const auto entry = static_cast<std::uint32_t>(memory[at] | memory[at + 1] << 8);
+        starts.push_back({entry, true});
+        push(entry, xlat_z80_origin::table, {reach::table, table.address, k});
         follow_all();
       }
     // The gaps and what their code reaches, until nothing new turns up.
     while (decode_gaps()) follow_all();
+    std::vector<std::uint32_t> unsure = unsure_loads();
+    if (!unsure.empty()) return unsure;
     std::sort(out.members.begin(), out.members.end(),
               [](const xlat_z80_member_plan& a, const xlat_z80_member_plan& b) {
                 return a.plan.address < b.plan.address;
@@ -310,16 +426,24 @@ struct analysis {
       if (targeted && m.plan.target < XLAT_Z80_CODE_LIMIT && member_at[m.plan.target] < 0)
         out.targets_missing++;
     }
+    return {};
   }
 };
 
 }  // namespace
 
+// A proven constant found unsure at the end (code found later may reach its way with IFF1 set)
+// is left alone from the start in a new translation, until none is.
 void xlat_z80_translate(const std::uint8_t* rom, std::size_t size, const xlat_z80_hints& hints,
                         bool tracking, xlat_z80_translation* out) {
-  *out = xlat_z80_translation{};
-  auto work = std::make_unique<analysis>(rom, size, hints, tracking, *out);
-  work->run();
+  std::vector<std::uint32_t> untracked;
+  for (;;) {
+    *out = xlat_z80_translation{};
+    auto work = std::make_unique<analysis>(rom, size, hints, tracking, untracked, *out);
+    const std::vector<std::uint32_t> unsure = work->run();
+    if (unsure.empty()) return;
+    untracked.insert(untracked.end(), unsure.begin(), unsure.end());
+  }
 }
 
 std::string xlat_z80_format_stats(const xlat_z80_translation& t) {
@@ -379,9 +503,9 @@ std::string xlat_z80_format_stats(const xlat_z80_translation& t) {
     text += line;
   }
   for (const xlat_z80_refusal& r : t.refused) {
-    char line[256];
-    std::snprintf(line, sizeof line, "  refused at %04X%s: %s\n", r.address,
-                  r.deliberate ? " (deliberate)" : "", r.why.c_str());
+    char line[320];
+    std::snprintf(line, sizeof line, "  refused at %04X%s, reached %s: %s\n", r.address,
+                  r.deliberate ? " (deliberate)" : "", r.from.c_str(), r.why.c_str());
     text += line;
   }
   return text;

@@ -7,8 +7,9 @@
 // DIR/z80_program_0.cpp ... (the members by address range) and DIR/z80_program_table.cpp (the
 // entry table); the statistics go to the standard output (unless --quiet) and, with --stats, to
 // FILE. In strict mode the translation fails when the flow reaches an instruction the sound
-// program never uses and the hints do not name it as a deliberate miss. --no-tracking leaves out
-// the JP (HL) targets found by following the constant of an LD HL,nn.
+// program never uses and the hints do not name it as a deliberate miss; each such instruction is
+// named with the way the flow got there. --no-tracking leaves out the JP (HL) targets found by
+// following the constant of an LD HL,nn.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,7 +26,8 @@ int check_strict(const xlat_z80_translation& t, const xlat_z80_hints& hints) {
   int errors = 0;
   for (const xlat_z80_refusal& r : t.refused)
     if (!r.deliberate) {
-      std::fprintf(stderr, "z80_translator: the flow reaches %04X: %s\n", r.address, r.why.c_str());
+      std::fprintf(stderr, "z80_translator: the flow reaches %04X %s: %s\n", r.address,
+                   r.from.c_str(), r.why.c_str());
       errors++;
     }
   for (std::uint16_t miss : hints.misses) {

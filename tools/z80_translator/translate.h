@@ -48,6 +48,7 @@ struct xlat_z80_refusal {
   std::uint16_t address;
   bool deliberate;  // named by a miss hint
   std::string why;
+  std::string from;  // how the flow came there: "by JP 0040 at 0000", "after CALL 0200 at 0100"
 };
 
 struct xlat_z80_translation {
@@ -60,7 +61,10 @@ struct xlat_z80_translation {
 };
 
 // Translates the program whose first XLAT_Z80_CODE_LIMIT bytes are `rom` (shorter images read as
-// 0xFF). With `tracking`, the constant of each LD HL,nn is followed to the JP (HL) it reaches.
+// 0xFF). With `tracking`, the constant of each LD HL,nn is followed to the JP (HL) it reaches;
+// in the proven flow only where no interrupt that may come on the way changes HL: the handlers
+// at 0x0038 and 0x0066 give HL back (routines.h says how that is found), or the maskable
+// interrupt cannot come there (IFF1 clear all the way) and the NMI handler gives it back.
 void xlat_z80_translate(const std::uint8_t* rom, std::size_t size, const xlat_z80_hints& hints,
                         bool tracking, xlat_z80_translation* out);
 

@@ -105,10 +105,21 @@ TEST_F(FontTest, Utf8Decoding) {
       {"\xC2\x80\xC2\x9F", {0x80, 0x9F}},
       {"\xC2\xA0", {0xA0}},
       {"\xE2\x82", {0xFFFD}},  // a NUL inside a sequence ends the text after the replacement
-      {"\xF8\x88\x80\x80", {0x8000}},  // leads above 0xF7 keep three bits and take three more bytes
+      {"\xF8\x90\x80\x80",
+       {0x10000}},  // leads above 0xF7 keep three bits and take three more bytes
       {"a\xBF"
        "b",
        {'a', 0xFFFD, 'b'}},
+      // The least and the greatest code point of each length, and what lies beyond.
+      {"\xE0\xA0\x80\xF0\x90\x80\x80", {0x800, 0x10000}},
+      {"\xED\x9F\xBF\xEE\x80\x80\xF4\x8F\xBF\xBF", {0xD7FF, 0xE000, 0x10FFFF}},
+      // Overlong forms encode no character: a file name's C0 AF is no '/'.
+      {"\xC0\xAF.zip", {0xFFFD, '.', 'z', 'i', 'p'}},
+      {"\xC1\xBF\xE0\x80\xAF\xE0\x9F\xBF", {0xFFFD, 0xFFFD, 0xFFFD}},
+      {"\xF0\x80\x80\xAF\xF0\x8F\xBF\xBF\xF8\x80\x80\xAF", {0xFFFD, 0xFFFD, 0xFFFD}},
+      // Surrogates, and code points above U+10FFFF.
+      {"\xED\xA0\x80\xED\xBF\xBF", {0xFFFD, 0xFFFD}},
+      {"\xF4\x90\x80\x80\xF7\xBF\xBF\xBF", {0xFFFD, 0xFFFD}},
   };
   for (const row& r : rows) EXPECT_EQ(decode(r.bytes), r.code_points) << r.bytes;
 

@@ -15,7 +15,28 @@
 
 namespace {
 
-class DisplayPage : public PageTest {};
+class DisplayPage : public PageTest {
+ protected:
+  // The game's picture as the game holds it, every pixel `colour`, corrected and uploaded.
+  static void hold_picture(std::uint32_t colour) {
+    for (int i = 0; i < g_app.desc->width * g_app.desc->height; ++i) g_app.frame32[i] = colour;
+    fe_video_upload();
+  }
+  // The preview's area right of the list, as the page lays it out in the window now.
+  static SDL_Rect preview_area() {
+    int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
+    int x = W * 52 / 100, y = u * 150 / 100;
+    return {x, y, W - x - u * 48 / 100, H - u * 120 / 100 - y};
+  }
+  // The colour the last pass drew at (x, y), as 0xRRGGBB.
+  static std::uint32_t pixel(int x, int y) {
+    std::uint32_t p = 0;
+    SDL_Rect one{x, y, 1, 1};
+    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0)
+        << SDL_GetError();
+    return p & 0xFFFFFF;
+  }
+};
 
 class AudioPage : public PageTest {
  protected:
@@ -244,46 +265,71 @@ TEST_F(DisplayPage, LivePreviewOnlyWhileAGameRuns) {
   begin(true);
   g_app.settings.scanlines = 0;
   g_app.settings.mask = 0;
-  for (int i = 0; i < g_app.desc->width * g_app.desc->height; ++i) g_app.frame32[i] = 0xFFFFFF;
-  fe_video_upload();
+  hold_picture(0xFFFFFF);
   open(FE_SCREEN_DISPLAY);
-  int W = g_app.output_w, H = g_app.output_h, u = g_app.ui_unit;
-  int x = W * 52 / 100, y = u * 150 / 100;
-  int cx = x + (W - x - u * 48 / 100) / 2, cy = y + (H - u * 120 / 100 - y) / 2;
-  auto centre = [&] {
-    std::uint32_t p = 0;
-    SDL_Rect one{cx, cy, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0)
-        << SDL_GetError();
-    return p & 0xFFFFFF;
-  };
-  EXPECT_EQ(centre(), 0xFFFFFFu);
+  const SDL_Rect area = preview_area();
+  int cx = area.x + area.w / 2, cy = area.y + area.h / 2;
+  EXPECT_EQ(pixel(cx, cy), 0xFFFFFFu);
   // The picture's top edge lies where the area's layout puts it.
-  int aw = W - x - u * 48 / 100, ah = H - u * 120 / 100 - y;
   SDL_Rect placed = fe_picture_layout(
-      {g_app.desc->width, g_app.desc->height, g_app.desc->aspect, 0, 0, 0}, aw, ah);
-  auto at = [&](int px, int py) {
-    std::uint32_t p = 0;
-    SDL_Rect one{px, py, 1, 1};
-    EXPECT_EQ(SDL_RenderReadPixels(g_app.renderer, &one, SDL_PIXELFORMAT_ARGB8888, &p, 4), 0);
-    return p & 0xFFFFFF;
-  };
-  EXPECT_EQ(at(cx, y + placed.y), 0xFFFFFFu);
-  EXPECT_NE(at(cx, y + placed.y - 1), 0xFFFFFFu);
-  EXPECT_EQ(at(cx, y + placed.y + placed.h - 1), 0xFFFFFFu);
-  EXPECT_NE(at(cx, y + placed.y + placed.h), 0xFFFFFFu);
+      {g_app.desc->width, g_app.desc->height, g_app.desc->aspect, 0, 0, 0}, area.w, area.h);
+  EXPECT_EQ(pixel(cx, area.y + placed.y), 0xFFFFFFu);
+  EXPECT_NE(pixel(cx, area.y + placed.y - 1), 0xFFFFFFu);
+  EXPECT_EQ(pixel(cx, area.y + placed.y + placed.h - 1), 0xFFFFFFu);
+  EXPECT_NE(pixel(cx, area.y + placed.y + placed.h), 0xFFFFFFu);
 
   fe_game_stop(0);
   open(FE_SCREEN_DISPLAY);
-  EXPECT_NE(centre(), 0xFFFFFFu);
+  EXPECT_NE(pixel(cx, cy), 0xFFFFFFu);
+}
+
+// The game held under the menu shows Brightness and Gamma in the preview as they change, from the
+// pass that changes them, as it shows scanlines and the mask.
+TEST_F(DisplayPage, LivePreviewFollowsBrightnessAndGamma) {
+  begin(true);
+  fe_settings& s = g_app.settings;
+  s.scanlines = 0;
+  s.mask = 0;
+  const std::uint32_t colour = 0x3C8038;
+  hold_picture(colour);
+  open(FE_SCREEN_DISPLAY);
+  const SDL_Rect area = preview_area();
+  auto centre = [&] { return pixel(area.x + area.w / 2, area.y + area.h / 2); };
+  auto corrected = [&] {
+    std::uint8_t lut[256];
+    fe_colour_lut_build(lut, s.brightness, s.gamma);
+    return static_cast<std::uint32_t>(lut[colour >> 16] << 16 | lut[colour >> 8 & 0xFF] << 8 |
+                                      lut[colour & 0xFF]);
+  };
+  EXPECT_EQ(centre(), colour);
+  struct change {
+    const char* row;
+    int key;
+    int brightness, gamma;
+  } changes[] = {
+      {"Brightness", SDL_SCANCODE_RIGHT, 105, 100}, {"Brightness", SDL_SCANCODE_RIGHT, 110, 100},
+      {"Gamma", SDL_SCANCODE_LEFT, 110, 95},        {"Brightness", SDL_SCANCODE_LEFT, 105, 95},
+      {"Gamma", SDL_SCANCODE_RIGHT, 105, 100},      {"Brightness", SDL_SCANCODE_LEFT, 100, 100},
+  };
+  for (const change& c : changes) {
+    SCOPED_TRACE(c.row);
+    std::uint32_t before = centre();
+    press(c.row, c.key);
+    ASSERT_EQ(s.brightness, c.brightness);
+    ASSERT_EQ(s.gamma, c.gamma);
+    EXPECT_EQ(centre(), corrected());
+    EXPECT_NE(centre(), before);
+  }
+  EXPECT_EQ(centre(), colour);
+  EXPECT_EQ(g_app.running, 1);
+  EXPECT_EQ(g_app.menu_open, 1);  // the game stayed held throughout
 }
 
 // In the smallest windows the room right of the list is taken by the list itself: the preview
 // is left out rather than drawn over the rows' values.
 TEST_F(DisplayPage, NoLivePreviewOverTheList) {
   begin(true);
-  for (int i = 0; i < g_app.desc->width * g_app.desc->height; ++i) g_app.frame32[i] = 0xFFFFFF;
-  fe_video_upload();
+  hold_picture(0xFFFFFF);
   SDL_SetWindowSize(g_app.window, 320, 240);
   open(FE_SCREEN_DISPLAY);
   ASSERT_EQ(g_app.output_w, 320);

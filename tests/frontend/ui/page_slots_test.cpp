@@ -75,13 +75,15 @@ class SlotsTest : public PageTest {
   }
 
   // Slots of every kind: the autosave and slot 3 at known times, slot 2 at a time no calendar
-  // holds, slot 5 damaged, the rest empty; slot 3 is the current one.
+  // holds, slot 5 damaged, slot 6 a file too large to be read, the rest empty; slot 3 is the
+  // current one.
   void fill_slots() {
     save_at(0, TIME_2020);
     save_at(2, std::numeric_limits<std::int64_t>::max());
     save_at(3, TIME_2023);
     save_at(5, TIME_2020);
     damage(5);
+    ASSERT_EQ(truncate_to(slot_file(6), FE_STATE_FILE_MAX + 1), 0);
     g_app.current_slot = 3;
   }
 
@@ -117,8 +119,9 @@ TEST_F(SlotsTest, LabelsValuesAndHelp) {
       {"Slot 3  *", "2023-11-14 22:13", "", 1},
       {"Slot 4", "Empty", "", 0},
       {"Slot 5", "Unusable", "file is damaged (checksum mismatch)", 0},
+      {"Slot 6", "Unusable", "file is too large to be a save state", 0},
   };
-  for (int slot = 6; slot <= 10; ++slot)
+  for (int slot = 7; slot <= 10; ++slot)
     load.push_back({"Slot " + std::to_string(slot), "Empty", "", 0});
   std::vector<page_row> save(load.begin() + 1, load.end());
   for (page_row& r : save) r.enabled = 1;
@@ -145,12 +148,18 @@ TEST_F(SlotsTest, Questions) {
     const char* question;
   } rows[] = {
       {FE_SCREEN_LOAD_STATE, "Slot 3  *", KEY_RETURN, FE_CONFIRM_LOAD_SLOT, 3,
-       "Load Slot 3? Unsaved progress will be lost."},
+       "Load Slot 3  *? Unsaved progress will be lost."},
+      {FE_SCREEN_LOAD_STATE, "Slot 2", KEY_RETURN, FE_CONFIRM_LOAD_SLOT, 2,
+       "Load Slot 2? Unsaved progress will be lost."},
       {FE_SCREEN_LOAD_STATE, "Autosave", KEY_RETURN, FE_CONFIRM_LOAD_SLOT, 0,
        "Load Autosave? Unsaved progress will be lost."},
       {FE_SCREEN_LOAD_STATE, "Slot 5", KEY_RETURN, -1, 0, nullptr},
       {FE_SCREEN_SAVE_STATE, "Slot 5", KEY_RETURN, FE_CONFIRM_OVERWRITE_SLOT, 5,
        "Overwrite slot 5 (saved Unusable)?"},
+      {FE_SCREEN_LOAD_STATE, "Slot 6", KEY_RETURN, -1, 0, nullptr},
+      {FE_SCREEN_SAVE_STATE, "Slot 6", KEY_RETURN, FE_CONFIRM_OVERWRITE_SLOT, 6,
+       "Overwrite slot 6 (saved Unusable)?"},
+      {FE_SCREEN_SAVE_STATE, "Slot 6", KEY_DELETE, FE_CONFIRM_DELETE_SLOT, 6, "Delete slot 6?"},
       {FE_SCREEN_SAVE_STATE, "Slot 3  *", KEY_RETURN, FE_CONFIRM_OVERWRITE_SLOT, 3,
        "Overwrite slot 3 (saved 2023-11-14 22:13)?"},
       {FE_SCREEN_LOAD_STATE, "Slot 5", KEY_DELETE, FE_CONFIRM_DELETE_SLOT, 5, "Delete slot 5?"},

@@ -337,7 +337,8 @@ TEST_F(WidgetTest, MouseIsScaledFromWindowToOutputPixels) {
 }
 
 // Long texts keep to their room at the smallest unit: a value leaves the label clear and keeps
-// its end, a subtitle stays inside the window, and the help line comes before the key legend.
+// its end, a subtitle stays inside the window (a hint's start in sight, a path's end), and the
+// help line comes before the key legend.
 TEST_F(WidgetTest, LongTextsKeepToTheirRoom) {
   output(480, 270);  // U 45: the list from x 18, 216 wide
   const std::string path = "/home/someone/.local/share/Quorvane/Gorlund/";
@@ -377,13 +378,28 @@ TEST_F(WidgetTest, LongTextsKeepToTheirRoom) {
     EXPECT_GE(value_left, label_right + 45 * 16 / 100 - 1);
   }
 
-  trace_on();
-  ui_header("ROM Selection",
-            ("/media/someone/games/and/more/games" + path + "roms/arcade/collections").c_str());
-  std::string subtitle = texts()[2];
-  EXPECT_EQ(subtitle.substr(0, 3), "...");
-  EXPECT_TRUE(subtitle.ends_with("collections"));
-  EXPECT_LE(18 + 36 + ui_text_width(subtitle.c_str(), 8), 480 - 18);
+  // A subtitle cut to the window keeps its start; a folder's path keeps its end.
+  const struct {
+    std::string text;
+    bool is_path;
+  } subtitles[] = {
+      {"/media/someone/games/and/more/games" + path + "roms/arcade/collections", true},
+      {"Enter: keyboard   Right: alternate key   Y/Tab: controller   Del: clear   Enter: keyboard  "
+       " "
+       "Right: alternate key   Y/Tab: controller   Del: clear",
+       false},
+  };
+  for (const auto& c : subtitles) {
+    SCOPED_TRACE(c.text);
+    trace_on();
+    ui_header("Page", c.text.c_str(), c.is_path);
+    std::string subtitle = texts()[2];
+    ASSERT_GT(subtitle.size(), 13u);
+    std::string kept = c.is_path ? subtitle.substr(3) : subtitle.substr(0, subtitle.size() - 3);
+    EXPECT_EQ(c.is_path ? subtitle.substr(0, 3) : subtitle.substr(subtitle.size() - 3), "...");
+    EXPECT_TRUE(c.is_path ? c.text.ends_with(kept) : c.text.starts_with(kept)) << subtitle;
+    EXPECT_LE(18 + 36 + ui_text_width(subtitle.c_str(), 8), 480 - 18);
+  }
 
   struct help_case {
     std::string help;

@@ -491,6 +491,40 @@ TEST(Conformance, PlansMatchTheVectors) {
   EXPECT_GT(total_passed, 0);
 }
 
+// The registers each instruction writes, as its row of the translator's table gives them (the
+// flow analysis relies on them): every register that a vector without an exception changes is
+// among them.
+TEST(Conformance, RegisterWritesCoverEveryChange) {
+  suite s = find_suite();
+  if (s.files.empty())
+    GTEST_SKIP() << "the 68000 test vectors are not here (set GORLUND_CPUTESTS or place "
+                    "shared/cputests beside the repository)";
+  // Register n (D0-D7, A0-A7) of a state, A7 being the stack pointer of its mode.
+  auto reg = [](const cpuvec_state& st, unsigned n) {
+    return n < 8 ? st.d[n] : n < 15 ? st.a[n - 8] : (st.sr & FLAG_S) ? st.ssp : st.usp;
+  };
+  int checked = 0;
+  for (size_t f = 0; f < s.files.size(); f++) {
+    std::vector<cpuvec_test> tests;
+    std::string error;
+    ASSERT_TRUE(cpuvec_read_file(s.files[f], &tests, &error)) << error;
+    int reported = 0;
+    for (const cpuvec_test& t : tests) {
+      xlat_plan plan;
+      if (!decode_vector(t, &plan) || vector_check(t).skip_rule(plan) >= 0) continue;
+      checked++;
+      const uint16_t writes = xlat_reg_writes(plan);
+      for (unsigned n = 0; n < 16; n++) {
+        if (reg(t.initial, n) == reg(t.final, n) || (writes & (1u << n))) continue;
+        if (reported++ < 3)
+          ADD_FAILURE() << s.families[f] << " " << t.name << " " << plan.text << ": "
+                        << (n < 8 ? 'D' : 'A') << n % 8 << " changes, the table says it does not";
+      }
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
 // The compiled subset: the emitter's members run in place of the plans.
 TEST(Conformance, EmittedMembersMatchTheVectors) {
   suite s = find_suite();

@@ -126,7 +126,9 @@ TEST_F(TestSet, CodeReachedOnlyThroughAnLeaRuns) {
 // the code that only constant addresses tracked through a routine lead to, and misses it with
 // the tracking off (testrom/m68k/idioms.s: the program records each target's address as it
 // runs). Where two paths load different addresses nothing is followed, and the sweep finds
-// both targets.
+// both targets. Every jump table is shown to hold all its jump can take. Without the hints
+// file, whose miss names where the level 6 handler's work may jump, the analysis (not strict)
+// tracks as much: the handler's path ends where the program stops.
 TEST_F(TestSet, TrackedConstantsLeadToCodeTheSweepCannotFind) {
   ASSERT_EQ(run_frames(10), 0) << err;
   auto work_long = [this](uint32_t offset) {  // IDIOMS_TRACKED and IDIOMS_JOIN in work RAM
@@ -145,10 +147,12 @@ TEST_F(TestSet, TrackedConstantsLeadToCodeTheSweepCannotFind) {
   ASSERT_FALSE(text.empty());
   ASSERT_TRUE(xlat_parse_hints(text.c_str(), &hints, msg, sizeof msg)) << msg;
   EXPECT_TRUE(hints.starts.empty());
-  for (bool tracking : {true, false}) {
+  uint32_t tracked = 0;
+  for (int run = 0; run < 3; run++) {
+    const bool tracking = run != 1, hinted = run != 2;
     xlat_program program;
-    ASSERT_TRUE(
-        xlat_analyse(m->prog_rom, 0x100000, hints, true, tracking, &program, msg, sizeof msg))
+    ASSERT_TRUE(xlat_analyse(m->prog_rom, 0x100000, hinted ? hints : xlat_hints{}, hinted, tracking,
+                             &program, msg, sizeof msg))
         << msg;
     auto has = [&program](uint32_t pc) {
       return std::any_of(program.members.begin(), program.members.end(),
@@ -158,6 +162,12 @@ TEST_F(TestSet, TrackedConstantsLeadToCodeTheSweepCannotFind) {
     EXPECT_TRUE(has(join)) << std::hex << join;
     if (!tracking) {
       EXPECT_EQ(program.stats.tracked_targets, 0u);
+    } else if (hinted) {
+      tracked = program.stats.tracked_targets;
+      EXPECT_GT(program.stats.jump_tables, 0u);
+      EXPECT_EQ(program.stats.complete_tables, program.stats.jump_tables);
+    } else {
+      EXPECT_GE(program.stats.tracked_targets, tracked);
     }
   }
 }

@@ -34,7 +34,19 @@ struct image {
       a += 2;
     }
   }
+  void put(const struct placed& p);
 };
+
+// Words to place at an address.
+struct placed {
+  uint32_t at;
+  std::vector<uint16_t> words;
+};
+
+void image::put(const placed& p) {
+  for (size_t i = 0; i < p.words.size(); i++)
+    put16(p.at + 2 * static_cast<uint32_t>(i), p.words[i]);
+}
 
 struct outcome {
   int ok;
@@ -86,6 +98,37 @@ TEST(Flow, StrictModeFailsOnAFlowIntoAWordThatDoesNotDecode) {
   EXPECT_NE(o.msg.find("000404"), std::string::npos) << o.msg;
   EXPECT_TRUE(analyse(img, false).ok);
   EXPECT_TRUE(analyse(img, true, "miss 404  # on purpose\n").ok);
+}
+
+// The message names what led the flow to the address it rejects. Each case's code is at 0x400,
+// an RTS at 0x700 ends the program, and everything else is erased ROM.
+TEST(Flow, StrictModeNamesWhatLedThere) {
+  struct source_case {
+    std::vector<uint16_t> code;
+    const char* hints;
+    const char* named;
+  };
+  const source_case cases[] = {
+      {{0x6702, OP_RTS}, "", "000404, a word that does not decode: it is the target of BEQ.S"},
+      {{0x7001}, "", "it is where MOVEQ #1,D0 at 000400 goes on"},
+      {{0x6100, 0x0004, OP_ILLEGAL, OP_RTS}, "", "it is the return address of BSR.W $406 at"},
+      {{0x303B, 0x0006, 0x4EFB, 0x0002, 0x01F8},
+       "",  // an offset at 0x408 to 0x600
+       "it is entry 0 of the jump table of JMP ($408,PC,D0.W) at 000404"},
+      {{0x41F8, 0x0600, 0x4E90, OP_RTS},
+       "",
+       "it is the constant that LEA $600.W,A0 at 000400 loaded, taken by JSR (A0) at 000404"},
+      {{OP_ILLEGAL}, "", "it is the address in vector 1 (at 000004)"},
+      {{OP_RTS}, "entry 600\n", "000600, a word that does not decode: it is a start that the"},
+  };
+  for (const source_case& c : cases) {
+    image img;
+    img.put({0x400, c.code});
+    img.put({0x700, {OP_RTS}});
+    outcome o = analyse(img, true, c.hints);
+    EXPECT_FALSE(o.ok) << c.named;
+    EXPECT_NE(o.msg.find(c.named), std::string::npos) << o.msg;
+  }
 }
 
 TEST(Flow, StrictModeFailsOnAJumpOutsideTheProgramUnlessNamedAMiss) {
@@ -176,6 +219,37 @@ TEST(Flow, FollowsAJumpTableThroughTheRegisterTheJumpUses) {
       EXPECT_TRUE(o.has(pc)) << c.what << " " << std::hex << pc;
     EXPECT_EQ(o.program.stats.jump_tables, 1u) << c.what;
     EXPECT_EQ(o.program.stats.table_entries, 3u) << c.what;
+  }
+}
+
+// A table of long addresses at 0x420 (one entry, 0x430) read by MOVEA.L into A0 before
+// JSR (A0): the read must be what last wrote A0, and a base in A1 must come from a LEA that last
+// wrote A1; any other write between makes the jump no table's.
+TEST(Flow, TakesALongTableFromTheLastWritersOfItsRegisters) {
+  constexpr uint16_t READ_PC = 0x207B, FROM_420 = 0x001E;  // MOVEA.L ($420,PC,D0.W),A0
+  constexpr uint16_t LEA_A1 = 0x43F8, READ_A1 = 0x2071, JSR_A0 = 0x4E90;  // (0,A1,D0.W),A0
+  struct long_case {
+    const char* what;
+    std::vector<uint16_t> code;  // at 0x400
+    bool table;
+  };
+  const long_case cases[] = {
+      {"read through PC", {READ_PC, FROM_420, JSR_A0, OP_RTS}, true},
+      {"another register written between", {READ_PC, FROM_420, 0x7201, JSR_A0, OP_RTS}, true},
+      {"ADDQ.L #2,A0 between", {READ_PC, FROM_420, 0x5488, JSR_A0, OP_RTS}, false},
+      {"read through A1", {LEA_A1, 0x0420, READ_A1, 0x0000, JSR_A0, OP_RTS}, true},
+      {"ADDQ.L #4,A1 between the LEA and the read",
+       {LEA_A1, 0x0420, 0x5889, READ_A1, 0x0000, JSR_A0, OP_RTS},
+       false},
+  };
+  for (const long_case& c : cases) {
+    image img;
+    img.put({0x400, c.code});
+    img.put({0x420, {0x0000, 0x0430, 0x0000, 0x0000}});
+    img.put({0x430, {OP_RTS}});
+    outcome o = analyse(img, true);
+    ASSERT_TRUE(o.ok) << c.what << ": " << o.msg;
+    EXPECT_EQ(o.program.stats.jump_tables, c.table ? 1u : 0u) << c.what;
   }
 }
 
@@ -313,11 +387,13 @@ TEST(Flow, TracksConstantAddressesThroughARoutine) {
 
 // A callee leaves its caller's constant in A4 only when every path to its returns takes A4 back
 // from the stack slot it saved it in, with A7 back where it was and the return address as the
-// call left it. The caller at 0x400 loads 0x480 into A4 (and 0x490 into A3), calls the callee at
-// 0x440 and jumps through A4. In the rows where the callee gives A4 back, 0x480 holds code behind
-// a word the sweep reads as JSR abs.L, so only the tracked constant leads there. In the others
-// the callee may return with 0x490 in A4, and 0x480 is erased ROM: following the stale constant
-// there would fail the strict analysis.
+// call left it, and when the interrupt handlers give A4 back as well. The caller at 0x400 loads
+// 0x480 into A4 (and 0x490 into A3), calls the callee at 0x440 and jumps through A4. In the rows
+// where the callee gives A4 back, 0x480 holds code behind a word the sweep reads as JSR abs.L, so
+// only the tracked constant leads there. In the others the callee may return with 0x490 in A4,
+// and 0x480 is erased ROM: following the stale constant there would fail the strict analysis.
+// A jump table counts as every way its jump can go only when its index is shown to select one
+// of its entries; a path ends where no instruction can be (the program stops there).
 TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
   constexpr uint16_t k_jsr_abs_l = 0x4EB9, TST_W_D0 = 0x4A40, SUBQ_W_1_D0 = 0x5340;
   constexpr uint16_t SAVE_A4 = 0x48E7, A4_OUT = 0x0008;      // MOVEM.L A4,-(A7)
@@ -325,6 +401,17 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
   constexpr uint16_t LEA_A4 = 0x49F8, REAL = 0x0490;         // LEA $490.W,A4
   constexpr uint16_t PUSH_A4 = 0x2F0C, POP_A4 = 0x285F;      // MOVE.L A4,-(A7); MOVEA.L (A7)+,A4
   constexpr uint16_t LEA_4_A7_A0 = 0x41EF, MOVE_L_IMM_TO_A0 = 0x20BC;  // LEA (4,A7),A0; (A0)
+  constexpr uint16_t OP_RTE = 0x4E73, MOVEQ_2_D0 = 0x7002, MOVEQ_8_D0 = 0x7008;
+  constexpr uint16_t JMP_PC_D0 = 0x4EFB, MOVE_W_PC_D0_D0 = 0x303B;  // (d8,PC,D0.W) forms
+  constexpr uint16_t MOVEA_L_PC_D0_A0 = 0x207B;                     // MOVEA.L (d8,PC,D0.W),A0
+  // The vector of the level 6 interrupt, pointing at a handler at 0x4A0.
+  const placed level6_at_4a0 = {4 * (24 + 6), {0x0000, 0x04A0}};
+  // At 0x460: RTS, then at 0x462 code that loads 0x490 into A4 and returns.
+  const placed case_462 = {0x460, {OP_RTS, LEA_A4, REAL, OP_RTS}};
+  // At 0x450: two word offsets from 0x450, to the RTS at 0x454 and 0x456 once adjusted.
+  auto offsets_450 = [&](uint16_t first, uint16_t second) {
+    return placed{0x450, {first, second, OP_RTS, OP_RTS}};
+  };
   // A callee's words with, at 0x460, code that loads 0x490 into A4 and returns.
   auto then_460 = [&](std::vector<uint16_t> words) {
     words.resize(0x10, 0xFFFF);
@@ -335,6 +422,9 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
     const char* what;
     std::vector<uint16_t> callee;  // at 0x440
     bool kept;
+    std::vector<placed> elsewhere = {};  // further words: tables, cases, a handler
+    unsigned tracked = 0;                // targets that the callee's own tracked constants lead to
+    bool strict = true;  // false: the flow reaches an address without code on purpose
   };
   const callee_case cases[] = {
       {"A4 written after its restore",
@@ -408,6 +498,82 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
       {"stack arguments read through A7 and the status register's mask changed",
        {PUSH_A4, 0x202F, 0x0008, 0x027C, 0xF0FF, LEA_A4, REAL, POP_A4, OP_RTS},  // ANDI #,SR
        true},
+      // A return by a jump: ADDQ.L #4,A7 drops the return address, then on to the caller's
+      // JMP (A4) at 0x40C, which never returns.
+      {"a return by JMP (A0) into the caller, which never returns",  // LEA $40C.W,A0
+       {0x588F, LEA_A4, REAL, 0x41F8, 0x040C, 0x4ED0},
+       false,
+       {},
+       1},
+      // Jump tables.
+      {"a long table's address adjusted after its read",  // 442 ($450,PC,D0.W); ADDQ.L #2,A0
+       {0x7000, MOVEA_L_PC_D0_A0, 0x000C, 0x5488, 0x4E90, OP_RTS},  // JSR (A0)
+       false,
+       {{0x450, {0x0000, 0x0460}}, case_462}},
+      {"an inline last case after a BRA.W list",  // JMP ($446,PC,D0.W) with D0 = 8
+       {MOVEQ_8_D0, JMP_PC_D0, 0x0002, 0x6000, 0x0018, 0x6000, 0x0014, LEA_A4, REAL, OP_RTS},
+       false,
+       {{0x460, {OP_RTS}}}},
+      {"a BRA.S list that stops at an RTS entry",  // D0 = 4: 44A BRA.S 452 after 448 RTS
+       {0x7004, JMP_PC_D0, 0x0002, 0x6008, OP_RTS, 0x6006, 0xFFFF, 0xFFFF, OP_RTS, LEA_A4, REAL,
+        OP_RTS},
+       false},
+      {"a long table with a null entry before the one used, called by JSR (A0)",  // D0 = 8
+       {MOVEQ_8_D0, MOVEA_L_PC_D0_A0, 0x000C, 0x4E90, OP_RTS},
+       false,
+       {{0x450, {0x0000, 0x0460, 0x0000, 0x0000, 0x0000, 0x0462}}, case_462}},
+      {"a long table with a null entry before the one used, taken by JMP (A0)",
+       {MOVEQ_8_D0, MOVEA_L_PC_D0_A0, 0x000C, 0x4ED0},
+       false,
+       {{0x450, {0x0000, 0x0460, 0x0000, 0x0000, 0x0000, 0x0462}}, case_462}},
+      {"a word table with an odd entry before the one used",  // D0 = 4; ($450,PC,D0.W)
+       {0x7004, MOVE_W_PC_D0_D0, 0x000C, JMP_PC_D0, 0x0008},
+       false,
+       {{0x450, {0x0010, 0x0001, 0x0012}}, case_462}},
+      {"a level 6 handler dispatching through a BRA.W list with an inline last case",
+       {OP_RTS},
+       false,
+       {level6_at_4a0,
+        {0x4A0,
+         {MOVEQ_8_D0, JMP_PC_D0, 0x0002, 0x6000, 0x0018, 0x6000, 0x0014, LEA_A4, REAL, OP_RTE}},
+        {0x4C0, {OP_RTE}}}},
+      {"a level 6 handler that writes the index between its bound and the jump",  // D0 = 0
+       {0x7000, JMP_PC_D0, 0x0002, 0x6000, 0x0018, 0x6000, 0x0014, LEA_A4, REAL, OP_RTS},
+       false,
+       {{0x460, {OP_RTS}}, level6_at_4a0, {0x4A0, {MOVEQ_8_D0, OP_RTE}}}},
+      {"a bound on the index whose branch enters between it and the jump",  // CMPI.W #0,D0;
+       {0x0C40, 0x0000, 0x6204, 0xD040, OP_NOP, MOVE_W_PC_D0_D0, 0x0014, JMP_PC_D0, 0x0010},
+       false,  // 444 BHI.S 44A past ADD.W D0,D0 to the read of ($460,PC,D0.W)
+       {{0x460, {0x0010, 0x0001, 0x0012}}, {0x470, {OP_RTS, LEA_A4, REAL, OP_RTS}}}},
+      {"a word table bounded by CMPI and BHI and scaled by ADD",  // CMPI.W #1,D0; BHI.S 450
+       {0x0C40, 0x0001, 0x620A, 0xD040, MOVE_W_PC_D0_D0, 0x0016, JMP_PC_D0, 0x0012, OP_RTS},
+       true,
+       {{0x460, {0x0004, 0x0006, OP_RTS, OP_RTS}}}},
+      {"word offsets masked by ANDI.W #$FFFE",  // D0 = 2: the offset 7 becomes 6
+       {MOVEQ_2_D0, MOVE_W_PC_D0_D0, 0x000C, 0x0240, 0xFFFE, JMP_PC_D0, 0x0004},
+       true,
+       {offsets_450(0x0004, 0x0007)}},
+      {"word offsets extended by EXT.L for a long index",  // JMP ($450,PC,D0.L)
+       {MOVEQ_2_D0, MOVE_W_PC_D0_D0, 0x000C, 0x48C0, JMP_PC_D0, 0x0806},
+       true,
+       {offsets_450(0x0004, 0x0006)}},
+      {"word offsets scaled by LSL.W #1",  // the offsets 2 and 3 become 4 and 6
+       {MOVEQ_2_D0, MOVE_W_PC_D0_D0, 0x000C, 0xE348, JMP_PC_D0, 0x0006},
+       true,
+       {offsets_450(0x0002, 0x0003)}},
+      // Paths that end where the program stops.
+      {"a path into erased ROM",  // 442 BEQ.S 446
+       {TST_W_D0, 0x6702, OP_RTS},
+       true,
+       {},
+       0,
+       false},
+      {"a level 6 handler with a path into RAM",  // 4A2 BEQ.S 4AA; JMP $FF0000.L; RTE
+       {OP_RTS},
+       true,
+       {level6_at_4a0, {0x4A0, {TST_W_D0, 0x6706, 0x4EF9, 0x00FF, 0x0000, OP_RTE}}},
+       0,
+       false},
   };
   for (const callee_case& c : cases) {
     image img;
@@ -415,14 +581,16 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
                       LEA_A4, 0x0480,            // 404 LEA $480.W,A4
                       0x6100, 0x0036, 0x4ED4});  // 408 BSR.W 440; 40C JMP (A4)
     for (size_t i = 0; i < c.callee.size(); i++) img.put16(0x440 + 2 * i, c.callee[i]);
+    for (const placed& p : c.elsewhere) img.put(p);
     if (c.kept) img.words(0x47E, {k_jsr_abs_l, OP_NOP, OP_RTS, OP_RTS});
     img.words(0x490, {0x60FE});  // 490 BRA.S 490
     for (bool tracking : {true, false}) {
-      outcome o = analyse(img, true, "", tracking);
+      outcome o = analyse(img, c.strict, "", tracking);
       ASSERT_TRUE(o.ok) << c.what << ", tracking " << tracking << ": " << o.msg;
       bool followed = tracking && c.kept;
       EXPECT_EQ(o.has(0x480), followed) << c.what << ", tracking " << tracking;
-      EXPECT_EQ(o.program.stats.tracked_targets, followed ? 1u : 0u) << c.what;
+      EXPECT_EQ(o.program.stats.tracked_targets, (followed ? 1u : 0u) + (tracking ? c.tracked : 0))
+          << c.what;
     }
   }
 }

@@ -296,6 +296,86 @@ TEST(Z80Translator, FollowsTheConstantOfLdHlToJpHl) {
   }
 }
 
+// The same LD HL,0081 ... JP (HL) at the reset address, with handlers that an interrupt taken
+// on the way runs: the constant is followed only when each interrupt that may come there gives
+// HL back, the NMI before any instruction and the maskable interrupt where IFF1 may be set
+// (clear from the reset until an EI). The handlers' own value is C000.
+TEST(Z80Translator, FollowsTheConstantOnlyWhereInterruptsGiveHlBack) {
+  using bytes = std::vector<std::uint8_t>;
+  struct interrupt_case {
+    const char* what;
+    bytes before;   // at 0000, before the load
+    bytes between;  // between the load and the jump
+    bytes irq;      // at 0038
+    bytes nmi;      // at 0066
+    bytes routine;  // at 0090: called, or found only in the gaps
+    bool followed;
+  };
+  const bytes ei = {0xFB}, ei_di = {0xFB, 0xF3}, call = {0xCD, 0x90, 0x00}, ret = {0xC9};
+  const bytes ei_ret = {0xFB, 0xC9}, nop_ret = {0x00, 0xC9};
+  const bytes ei_jp_load = {0xFB, 0xC3, 0x00, 0x00};         // EI; JP 0000
+  const bytes loop = {0x18, 0xFE};                           // JR to itself
+  const bytes loads = {0x21, 0x00, 0xC0, 0xC9};              // LD HL,C000; RET
+  const bytes saves = {0xE5, 0x21, 0x00, 0xC0, 0xE1, 0xC9};  // PUSH HL; LD HL,C000; POP HL; RET
+  // The handlers at 0038, each ending in EI; RETI.
+  const bytes irq_keeps = {0xFB, 0xED, 0x4D};
+  const bytes irq_loads = {0x21, 0x00, 0xC0, 0xFB, 0xED, 0x4D};
+  const bytes irq_saves = {0xE5, 0x21, 0x00, 0xC0, 0xE1, 0xFB, 0xED, 0x4D};
+  const bytes irq_exx = {0xD9, 0x21, 0x00, 0xC0, 0xD9, 0xFB, 0xED, 0x4D};  // EXX; LD HL; EXX
+  // PUSH HL; LD HL,C000; EX (SP),HL; POP DE
+  const bytes irq_ex_sp = {0xE5, 0x21, 0x00, 0xC0, 0xE3, 0xD1, 0xFB, 0xED, 0x4D};
+  const bytes irq_ex_de = {0xEB, 0xFB, 0xED, 0x4D};
+  const bytes irq_calls = {0xCD, 0x90, 0x00, 0xFB, 0xED, 0x4D};  // CALL 0090
+  const bytes irq_table = {0x2A, 0x00, 0xC0, 0xE9};              // LD HL,(C000); JP (HL)
+  // POP DE; LD HL,C000; JP 0090: the return address dropped
+  const bytes irq_jumps = {0xD1, 0x21, 0x00, 0xC0, 0xC3, 0x90, 0x00};
+  // The handlers at 0066, each ending in RETN.
+  const bytes nmi_keeps = {0xED, 0x45};
+  const bytes nmi_loads = {0x21, 0x00, 0xC0, 0xED, 0x45};
+  const bytes nmi_saves = {0xE5, 0x21, 0x00, 0xC0, 0xE1, 0xED, 0x45};
+  const interrupt_case cases[] = {
+      {"IFF1 clear from the reset", {}, {}, irq_loads, nmi_keeps, ret, true},
+      {"EI before the load", ei, {}, irq_loads, nmi_keeps, ret, false},
+      {"EI on the way", {}, ei, irq_loads, nmi_keeps, ret, false},
+      {"EI, then DI before the load", ei_di, {}, irq_loads, nmi_keeps, ret, true},
+      {"a call that may enable", call, {}, irq_loads, nmi_keeps, ei_ret, false},
+      {"a call that does not", call, {}, irq_loads, nmi_keeps, nop_ret, true},
+      {"EI in gap code, then JP to the load", {}, {}, irq_loads, nmi_keeps, ei_jp_load, false},
+      {"a handler that never writes HL", ei, {}, irq_keeps, nmi_keeps, ret, true},
+      {"a handler that saves and restores HL", ei, {}, irq_saves, nmi_keeps, ret, true},
+      {"a handler that works on the alternates", ei, {}, irq_exx, nmi_keeps, ret, true},
+      {"a handler that takes HL back by EX (SP),HL", ei, {}, irq_ex_sp, nmi_keeps, ret, true},
+      {"a handler that leaves DE in HL", ei, {}, irq_ex_de, nmi_keeps, ret, false},
+      {"a handler calling a routine that saves HL", ei, {}, irq_calls, nmi_keeps, saves, true},
+      {"a handler calling a routine that loads HL", ei, {}, irq_calls, nmi_keeps, loads, false},
+      {"a handler dispatching through a table", ei, {}, irq_table, nmi_keeps, ret, false},
+      {"a handler that pops its return and jumps", ei, {}, irq_jumps, nmi_keeps, loop, false},
+      {"a handler that never returns", ei, {}, loop, nmi_keeps, ret, true},
+      {"an NMI handler that loads HL", {}, {}, irq_keeps, nmi_loads, ret, false},
+      {"an NMI handler that saves and restores HL", {}, {}, irq_loads, nmi_saves, ret, true},
+  };
+  for (const interrupt_case& c : cases) {
+    program p;
+    std::fill(p.rom.begin() + 0x1000, p.rom.end(), 0xFF);
+    bytes code = c.before;
+    code.insert(code.end(), {0x21, 0x81, 0x00});  // LD HL,0081
+    code.insert(code.end(), c.between.begin(), c.between.end());
+    code.push_back(0xE9);  // JP (HL)
+    p.put(0x0000, code);
+    p.put(0x0038, c.irq);
+    p.put(0x0066, c.nmi);
+    p.put(0x0080, {0x01, 0x3C, 0xC9, 0xC9});  // LD BC,C93C to the linear decoding; 0081 INC A
+    p.put(0x0090, c.routine);
+    xlat_z80_hints h;
+    h.data.push_back({0x1000, 0x7FFF});
+    xlat_z80_translation t;
+    xlat_z80_translate(p.rom.data(), p.rom.size(), h, true, &t);
+    EXPECT_EQ(find(t, 0x0081) != nullptr, c.followed) << c.what;
+    EXPECT_EQ(t.tracked_targets, c.followed ? 1u : 0u) << c.what;
+    EXPECT_TRUE(t.refused.empty()) << c.what;
+  }
+}
+
 TEST(Z80Translator, OverlappingDecodingsAreKept) {
   program p;
   std::fill(p.rom.begin(), p.rom.end(), 0xFF);
