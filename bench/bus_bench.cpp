@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "board/memory_map.h"
+#include "board/scheduler.h"
 #include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 #include "tests/board/bus/test_machine.h"
@@ -178,7 +179,8 @@ void BM_DispatchFloor(benchmark::State& state) {
   m68k_context* c = fm.c;
   uint64_t instructions = c->instructions;
   for (auto _ : state) {
-    for (int line = 0; line < 256; line++) m68k_run(c, c->cycles - c->cycles % 1056 + 1056);
+    for (uint32_t line = 0; line < MACHINE_LINES_PER_FRAME; line++)
+      m68k_run(c, c->cycles - c->cycles % MACHINE_CYCLES_PER_LINE + MACHINE_CYCLES_PER_LINE);
   }
   frame_counters(state, c->instructions - instructions);
 }
@@ -197,7 +199,7 @@ void BM_DispatchBare(benchmark::State& state) {
   m68k_context* c = fm.c;
   uint64_t executed = 0;
   for (auto _ : state) {
-    const uint64_t target = c->cycles + 256 * 1056;
+    const uint64_t target = c->cycles + MACHINE_CYCLES_PER_FRAME;
     while (c->cycles < target) {
       c->pc = m68k_dispatch(c, c->pc);
       executed++;

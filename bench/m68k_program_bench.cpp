@@ -3,29 +3,15 @@
 // Compare the instructions per second with the dispatch floor of bench_bus.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
+#include "bench/loaded_set.h"
 #include "board/machine.h"
-#include "board/romset.h"
 #include "board/scheduler.h"
-#include "m68k/dispatch.h"
 #include "m68k/m68k.h"
 
 namespace {
 
-constexpr uint64_t FRAME_CYCLES = 256ull * MACHINE_CYCLES_PER_LINE;  // 270,336
-
-// The test set loaded and run past its reset code and self-test.
-machine* loaded_machine() {
-  static machine* m = [] {
-    machine* r = static_cast<machine*>(std::calloc(1, sizeof(machine)));
-    if (!r || !romset_load(r, GORLUND_ROMSET_ARCHIVE) || !m68k_dispatch_build(nullptr, 0))
-      std::abort();
-    for (int i = 0; i < 10; i++) machine_run_frame(r, 0, nullptr, nullptr);
-    return r;
-  }();
-  return m;
-}
+// The test set run past its reset code and self-test.
+machine* loaded_machine() { return bench_loaded_machine(10); }
 
 void BM_RunFrame(benchmark::State& state) {
   machine* m = loaded_machine();
@@ -49,11 +35,8 @@ void BM_M68kShareOfFrame(benchmark::State& state) {
   m68k_context* c = &m->m68k;
   uint64_t first = c->instructions;
   for (auto _ : state) {
-    m->irq_bits |= 0x40;
-    c->irq_pending = 1;
-    c->irq_level = 6;
-    c->irq_vector = 30;
-    if (m68k_run(c, c->cycles + FRAME_CYCLES) != 0) state.SkipWithError("miss");
+    machine_request_interrupt(m, MACHINE_LEVEL6);
+    if (m68k_run(c, c->cycles + MACHINE_CYCLES_PER_FRAME) != 0) state.SkipWithError("miss");
   }
   state.counters["insns/s"] =
       benchmark::Counter(double(c->instructions - first), benchmark::Counter::kIsRate);

@@ -5,24 +5,14 @@
 
 #include <cstdlib>
 
+#include "bench/loaded_set.h"
 #include "board/machine.h"
 #include "board/romset.h"
-#include "board/scheduler.h"
 #include "board/state.h"
-#include "m68k/dispatch.h"
 
 namespace {
 
-machine* loaded_machine() {
-  static machine* m = [] {
-    machine* r = static_cast<machine*>(std::calloc(1, sizeof(machine)));
-    if (!r || !romset_load(r, GORLUND_ROMSET_ARCHIVE) || !m68k_dispatch_build(nullptr, 0))
-      std::abort();
-    for (int i = 0; i < 60; i++) machine_run_frame(r, 0, nullptr, nullptr);
-    return r;
-  }();
-  return m;
-}
+machine* loaded_machine() { return bench_loaded_machine(60); }
 
 void BM_StateSave(benchmark::State& state) {
   machine* m = loaded_machine();

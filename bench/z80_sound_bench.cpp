@@ -5,10 +5,9 @@
 
 #include <cstdlib>
 
+#include "bench/loaded_set.h"
 #include "board/machine.h"
-#include "board/romset.h"
 #include "board/scheduler.h"
-#include "m68k/dispatch.h"
 #include "sound/sonette.h"
 #include "sound/z80.h"
 #include "tools/testrom_gen/samples.h"
@@ -55,10 +54,7 @@ void play_all_channels(machine* m) {
 // The test set loaded, its sound program past reset, all channels playing. With `busy` the
 // program runs its self-test without a pause instead of waiting in HALT.
 machine* sound_machine(bool busy) {
-  machine* m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
-  if (!m || !romset_load(m, GORLUND_ROMSET_ARCHIVE) || !m68k_dispatch_build(nullptr, 0))
-    std::abort();
-  for (int i = 0; i < 2; i++) machine_run_frame(m, 0, nullptr, nullptr);
+  machine* m = bench_test_set(2);
   play_all_channels(m);
   if (busy) {
     m->sound_latch1 = 13;  // busy: 256 self-tests a command

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "board/romset.h"
+#include "board/scheduler.h"
 
 machine* machine_current = nullptr;
 
@@ -48,7 +49,7 @@ void machine_reset(machine* m) {
   m->frame_count = 0;
   m->line_count = 0;
   m->line = 0;
-  if (m->end_line < 1 || m->end_line > 255) m->end_line = MACHINE_END_LINE;
+  if (m->end_line < 1 || m->end_line >= MACHINE_LINES_PER_FRAME) m->end_line = MACHINE_END_LINE;
   m->sample_phase = 0;
   m->reset_flag = 1;
 

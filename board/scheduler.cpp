@@ -16,9 +16,23 @@ namespace {
 int32_t mix_right[MACHINE_MAX_AUDIO_FRAMES];
 int32_t mix_left[MACHINE_MAX_AUDIO_FRAMES];
 
-// Requests the 68000 interrupt for the newly set bit `bit` of irq_bits: the highest of the
-// pending levels 7 and 6 and the new one.
-void request_interrupt(machine* m, uint8_t bit) {
+int16_t to_sample(double v) {
+  if (v > 32767.0) v = 32767.0;
+  if (v < -32768.0) v = -32768.0;
+  return int16_t(v);
+}
+
+// The vertical interrupts due as scanline m->line begins.
+void line_interrupts(machine* m) {
+  if (m->line == MACHINE_LEVEL5_LINE && (m->video.sprigg_regs[5] & MACHINE_LEVEL5_ENABLE))
+    machine_request_interrupt(m, MACHINE_LEVEL5);
+  else if (m->line == MACHINE_LEVEL6_LINE)
+    machine_request_interrupt(m, MACHINE_LEVEL6);
+}
+
+}  // namespace
+
+void machine_request_interrupt(machine* m, uint8_t bit) {
   uint8_t old = m->irq_bits;
   m->irq_bits = uint8_t(old | (1u << bit));
   uint8_t level = bit;
@@ -32,22 +46,6 @@ void request_interrupt(machine* m, uint8_t bit) {
   m->m68k.irq_level = level;
   m->m68k.irq_vector = uint8_t(level | 0x18);
 }
-
-int16_t to_sample(double v) {
-  if (v > 32767.0) v = 32767.0;
-  if (v < -32768.0) v = -32768.0;
-  return int16_t(v);
-}
-
-// The vertical interrupts due as scanline m->line begins.
-void line_interrupts(machine* m) {
-  if (m->line == MACHINE_LEVEL5_LINE && (m->video.sprigg_regs[5] & MACHINE_LEVEL5_ENABLE))
-    request_interrupt(m, MACHINE_LEVEL5);
-  else if (m->line == MACHINE_LEVEL6_LINE)
-    request_interrupt(m, MACHINE_LEVEL6);
-}
-
-}  // namespace
 
 void machine_begin_line(machine* m) {
   line_interrupts(m);

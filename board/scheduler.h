@@ -16,9 +16,10 @@ inline constexpr uint32_t MACHINE_Z80_CYCLES_PER_LINE = 528;
 inline constexpr uint32_t MACHINE_SAMPLE_UNITS = 1000;  // one audio sample in sample_phase's units
 inline constexpr uint32_t MACHINE_LINE_SAMPLE_UNITS = 3168;  // one scanline's audio samples
 inline constexpr uint32_t MACHINE_LINES_PER_FRAME = 256;
+inline constexpr uint32_t MACHINE_CYCLES_PER_FRAME =
+    MACHINE_CYCLES_PER_LINE * MACHINE_LINES_PER_FRAME;  // a whole frame's 68000 cycles
 inline constexpr uint32_t MACHINE_MAX_AUDIO_FRAMES = 1024;
-inline constexpr double MACHINE_FRAME_RATE =
-    double(MACHINE_M68K_CLOCK) / (double(MACHINE_CYCLES_PER_LINE) * MACHINE_LINES_PER_FRAME);
+inline constexpr double MACHINE_FRAME_RATE = double(MACHINE_M68K_CLOCK) / MACHINE_CYCLES_PER_FRAME;
 inline constexpr double MACHINE_AUDIO_RATE =
     double(MACHINE_M68K_CLOCK) * MACHINE_LINE_SAMPLE_UNITS /
     (double(MACHINE_CYCLES_PER_LINE) * MACHINE_SAMPLE_UNITS);
@@ -32,6 +33,10 @@ inline constexpr uint8_t MACHINE_LEVEL5 = 5;
 inline constexpr uint16_t MACHINE_LEVEL6_LINE = 24;
 inline constexpr uint16_t MACHINE_LEVEL5_LINE = 248;
 inline constexpr uint8_t MACHINE_LEVEL5_ENABLE = 0x10;
+
+// Requests the 68000 interrupt of level `bit`, newly set in irq_bits: the one taken is the highest
+// of the new one and the higher levels already pending.
+void machine_request_interrupt(machine* m, uint8_t bit);
 
 // Bit 4 of z80_control: the first sound chip's timer edges raise the Z80's NMI while it is set;
 // clearing it lowers the NMI line.

@@ -188,8 +188,9 @@ bool in_range(const machine* c) {
   if (!z80_check_state(&c->z80, ignored, sizeof ignored)) return false;
   for (const sonette_state& chip : c->sonette)
     if (!sonette_check_state(&chip, ignored, sizeof ignored)) return false;
-  if (c->m68k.irq_level > 7 || c->line > 255 || c->sample_phase > 999 ||
-      c->eeprom.state > EEPROM_DONE || c->master_volume > 64)
+  if (c->m68k.irq_level > 7 || c->line >= MACHINE_LINES_PER_FRAME ||
+      c->sample_phase >= MACHINE_SAMPLE_UNITS || c->eeprom.state > EEPROM_DONE ||
+      c->master_volume > 64)
     return false;
   // Both processors run to targets derived from line_count; a count far from its target would
   // make the next frame run practically forever (or not at all).

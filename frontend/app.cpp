@@ -10,3 +10,9 @@ void fe_sleep(std::uint32_t ms) {
   else
     SDL_Delay(ms);
 }
+
+void fe_exit_failure(const char* reason) {
+  fe_log("exiting with status 1: %s", reason);
+  g_app.exit_status = 1;
+  g_app.quit = 1;
+}

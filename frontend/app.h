@@ -10,7 +10,6 @@
 #include <cstdio>
 
 #include "frontend/adapter.h"
-#include "frontend/app.h"
 #include "frontend/audio.h"
 #include "frontend/files.h"
 #include "frontend/ini.h"
@@ -211,3 +210,7 @@ std::uint64_t fe_now();
 
 // A pause of `ms` milliseconds through the record's sleep (SDL's unless a test injected one).
 void fe_sleep(std::uint32_t ms);
+
+// Ends the program after this pass with exit_status 1 and logs why: a run bounded by --frames
+// whose game cannot start or has stopped.
+void fe_exit_failure(const char* reason);

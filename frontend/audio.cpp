@@ -224,6 +224,11 @@ void fe_audio_open() {
   SDL_PauseAudioDevice(a.device, 0);
 }
 
+void fe_audio_reopen() {
+  fe_audio_open();
+  if (g_app.menu_open && g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 1);
+}
+
 void fe_audio_flush() {
   fe_audio_state& a = g_app.audio_out;
   if (a.device) SDL_ClearQueuedAudio(a.device);

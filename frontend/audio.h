@@ -105,6 +105,9 @@ fe_audio_chunk_plan fe_audio_chunk_decide(std::int64_t queued, std::int64_t limi
 // target, with a stream from the game's rate to the device's, primed and playing; none, logged,
 // when no device opens. A device already open is closed first.
 void fe_audio_open();
+// Opens the output again for new settings (fe_audio_open): paused while a menu is open, since the
+// menu keeps the game's sound paused.
+void fe_audio_reopen();
 // Empties the device queue and the stream, and primes the queue again from the target.
 void fe_audio_flush();
 // Plays the device again after a pause: the queue was set to its target when the pause began, and

@@ -29,8 +29,7 @@ void reset_settings() {
   // The history follows the restored switch, or Rewind would read Off while Backspace still
   // rewinds the running game from a history kept under the old budget.
   fe_rewind_follow_setting();
-  fe_audio_open();
-  if (g_app.menu_open && g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 1);
+  fe_audio_reopen();
   fe_settings_save();
   fe_toast("All settings restored");
 }

@@ -15,7 +15,6 @@
 #include "frontend/screens.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
-#include "frontend/startup.h"
 #include "frontend/state.h"
 #include "frontend/ui/ui.h"
 

@@ -47,39 +47,65 @@ constexpr std::int32_t AS_READ = 1, NO_HI = 0;  // lo > hi marks "taken as read"
 
 }  // namespace
 
-const fe_setting_row fe_setting_rows[FE_SETTING_COUNT] = {
-    {"display", "fullscreen", &fe_settings::fullscreen, AS_READ, NO_HI, 0, 1, false, nullptr},
-    {"display", "window_scale", &fe_settings::window_scale, 1, 8, 3, 1, false, nullptr},
-    {"display", "scale_mode", &fe_settings::scale_mode, 0, last(scale_names), 0, 1, true,
-     scale_names},
-    {"display", "aspect_mode", &fe_settings::aspect_mode, 0, last(aspect_names), 0, 1, true,
-     aspect_names},
-    {"display", "filter", &fe_settings::filter, 0, last(filter_names), 0, 1, true, filter_names},
-    {"display", "vsync", &fe_settings::vsync, AS_READ, NO_HI, 1, 1, false, nullptr},
-    {"display", "pacing", &fe_settings::pacing, AS_READ, NO_HI, 0, 1, false, nullptr},
-    {"display", "scanlines", &fe_settings::scanlines, 0, 100, 0, 10, false, nullptr},
-    {"display", "mask", &fe_settings::mask, 0, last(mask_names), 0, 1, true, mask_names},
-    {"display", "mask_strength", &fe_settings::mask_strength, 0, 100, 30, 10, false, nullptr},
-    {"display", "brightness", &fe_settings::brightness, 50, 150, 100, 5, false, nullptr},
-    {"display", "gamma", &fe_settings::gamma, 50, 200, 100, 5, false, nullptr},
-    {"display", "border", &fe_settings::border, 0, last(border_names), 1, 1, true, border_names},
-    {"display", "rotation", &fe_settings::rotation, 0, last(rotation_names), 0, 1, true,
-     rotation_names},
-    {"audio", "volume", &fe_settings::volume, 0, 100, 80, 5, false, nullptr},
-    {"audio", "mute", &fe_settings::mute, AS_READ, NO_HI, 0, 1, false, nullptr},
-    {"audio", "latency_ms", &fe_settings::latency_ms, 16, 250, 64, 8, false, nullptr,
-     FE_THEN_DEVICE},
-    {"ui", "accent", &fe_settings::accent, 0, last(accent_names), 0, 1, true, accent_names},
-    {"ui", "autosave_exit", &fe_settings::autosave_exit, AS_READ, NO_HI, 1, 1, false, nullptr},
-    {"ui", "autosave_menu", &fe_settings::autosave_menu, AS_READ, NO_HI, 1, 1, false, nullptr},
-    {"ui", "pause_on_focus_loss", &fe_settings::pause_on_focus_loss, AS_READ, NO_HI, 1, 1, false,
+constexpr fe_setting_row fe_setting_rows[FE_SETTING_COUNT] = {
+    {FE_SET_FULLSCREEN, "display", "fullscreen", &fe_settings::fullscreen, AS_READ, NO_HI, 0, 1,
+     false, nullptr},
+    {FE_SET_WINDOW_SCALE, "display", "window_scale", &fe_settings::window_scale, 1, 8, 3, 1, false,
      nullptr},
-    {"ui", "rewind", &fe_settings::rewind, AS_READ, NO_HI, 0, 1, false, nullptr},
-    {"ui", "rewind_mb", &fe_settings::rewind_mb, 16, 512, 64, 16, false, nullptr, FE_THEN_SLOT},
-    {"input", "deadzone", &fe_settings::deadzone, 5, 90, 30, 5, false, nullptr},
-    {"input", "menu_combo", &fe_settings::menu_combo, 0, last(combo_names), 0, 1, true,
-     combo_names},
+    {FE_SET_SCALE_MODE, "display", "scale_mode", &fe_settings::scale_mode, 0, last(scale_names), 0,
+     1, true, scale_names},
+    {FE_SET_ASPECT_MODE, "display", "aspect_mode", &fe_settings::aspect_mode, 0, last(aspect_names),
+     0, 1, true, aspect_names},
+    {FE_SET_FILTER, "display", "filter", &fe_settings::filter, 0, last(filter_names), 0, 1, true,
+     filter_names},
+    {FE_SET_VSYNC, "display", "vsync", &fe_settings::vsync, AS_READ, NO_HI, 1, 1, false, nullptr},
+    {FE_SET_PACING, "display", "pacing", &fe_settings::pacing, AS_READ, NO_HI, 0, 1, false,
+     nullptr},
+    {FE_SET_SCANLINES, "display", "scanlines", &fe_settings::scanlines, 0, 100, 0, 10, false,
+     nullptr},
+    {FE_SET_MASK, "display", "mask", &fe_settings::mask, 0, last(mask_names), 0, 1, true,
+     mask_names},
+    {FE_SET_MASK_STRENGTH, "display", "mask_strength", &fe_settings::mask_strength, 0, 100, 30, 10,
+     false, nullptr},
+    {FE_SET_BRIGHTNESS, "display", "brightness", &fe_settings::brightness, 50, 150, 100, 5, false,
+     nullptr},
+    {FE_SET_GAMMA, "display", "gamma", &fe_settings::gamma, 50, 200, 100, 5, false, nullptr},
+    {FE_SET_BORDER, "display", "border", &fe_settings::border, 0, last(border_names), 1, 1, true,
+     border_names},
+    {FE_SET_ROTATION, "display", "rotation", &fe_settings::rotation, 0, last(rotation_names), 0, 1,
+     true, rotation_names},
+    {FE_SET_VOLUME, "audio", "volume", &fe_settings::volume, 0, 100, 80, 5, false, nullptr},
+    {FE_SET_MUTE, "audio", "mute", &fe_settings::mute, AS_READ, NO_HI, 0, 1, false, nullptr},
+    {FE_SET_LATENCY, "audio", "latency_ms", &fe_settings::latency_ms, 16, 250, 64, 8, false,
+     nullptr, FE_THEN_DEVICE},
+    {FE_SET_ACCENT, "ui", "accent", &fe_settings::accent, 0, last(accent_names), 0, 1, true,
+     accent_names},
+    {FE_SET_AUTOSAVE_EXIT, "ui", "autosave_exit", &fe_settings::autosave_exit, AS_READ, NO_HI, 1, 1,
+     false, nullptr},
+    {FE_SET_AUTOSAVE_MENU, "ui", "autosave_menu", &fe_settings::autosave_menu, AS_READ, NO_HI, 1, 1,
+     false, nullptr},
+    {FE_SET_PAUSE_ON_FOCUS_LOSS, "ui", "pause_on_focus_loss", &fe_settings::pause_on_focus_loss,
+     AS_READ, NO_HI, 1, 1, false, nullptr},
+    {FE_SET_REWIND, "ui", "rewind", &fe_settings::rewind, AS_READ, NO_HI, 0, 1, false, nullptr},
+    {FE_SET_REWIND_MB, "ui", "rewind_mb", &fe_settings::rewind_mb, 16, 512, 64, 16, false, nullptr,
+     FE_THEN_SLOT},
+    {FE_SET_DEADZONE, "input", "deadzone", &fe_settings::deadzone, 5, 90, 30, 5, false, nullptr},
+    {FE_SET_MENU_COMBO, "input", "menu_combo", &fe_settings::menu_combo, 0, last(combo_names), 0, 1,
+     true, combo_names},
 };
+
+namespace {
+
+// Each row stands at its id's place: a row left out, added twice or moved does not build.
+constexpr bool rows_in_id_order() {
+  for (int id = 0; id < FE_SETTING_COUNT; ++id)
+    if (fe_setting_rows[id].id != id) return false;
+  return true;
+}
+
+}  // namespace
+
+static_assert(rows_in_id_order(), "fe_setting_rows must list the rows of fe_setting_id in order");
 
 std::int32_t& fe_setting(int id) { return g_app.settings.*fe_setting_rows[id].field; }
 

@@ -80,7 +80,8 @@ struct fe_hotkey_def {
 extern const fe_hotkey_def fe_hotkeys[FE_HOTKEY_COUNT];
 
 // Every integer setting: the rows of fe_setting_rows, in the order a new settings.ini lists them
-// (the audio device and the slot come between them, see fe_setting_row::then).
+// (the audio device and the slot come between them, see fe_setting_row::then). Each row names its
+// id, and the build checks that the table follows this order.
 enum fe_setting_id : int {
   FE_SET_FULLSCREEN,
   FE_SET_WINDOW_SCALE,
@@ -114,11 +115,13 @@ enum fe_setting_id : int {
 // slot. Each is written right after the row of the table that names it.
 enum fe_setting_then : int { FE_THEN_NOTHING, FE_THEN_DEVICE, FE_THEN_SLOT };
 
-// One integer setting: where settings.ini keeps it, its field, the range forced at load (lo > hi:
-// taken as read), its default, what one step on its page adds, whether a step goes round from hi
-// to lo and back (a choice) rather than stopping at the ends (a number), the names of a choice's
-// values from lo up (none where the page names them itself), and the key written after it.
+// One integer setting: its id, where settings.ini keeps it, its field, the range forced at load
+// (lo > hi: taken as read), its default, what one step on its page adds, whether a step goes round
+// from hi to lo and back (a choice) rather than stopping at the ends (a number), the names of a
+// choice's values from lo up (none where the page names them itself), and the key written after
+// it.
 struct fe_setting_row {
+  fe_setting_id id;  // also its place in fe_setting_rows
   const char* section;
   const char* key;
   std::int32_t fe_settings::*field;

@@ -853,12 +853,6 @@ int fe_shutdown() {
   return g_app.exit_status;
 }
 
-void fe_exit_failure(const char* reason) {
-  fe_log("exiting with status 1: %s", reason);
-  g_app.exit_status = 1;
-  g_app.quit = 1;
-}
-
 int fe_main(const adapter* desc, int argc, char** argv) {
   int status = 0;
   if (!fe_startup(desc, argc, argv, &status)) return status;

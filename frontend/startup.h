@@ -128,7 +128,3 @@ bool fe_startup(const adapter* desc, int argc, char** argv, int* status);
 
 // Shut-down after the loop ended; returns the exit status.
 int fe_shutdown();
-
-// Ends the program after this pass with status 1 and logs why: a run bounded by --frames whose
-// game cannot start or has stopped.
-void fe_exit_failure(const char* reason);

@@ -7,10 +7,11 @@
 
 inline constexpr int RENDER_WORK_W = 512;  // working picture, in screen coordinates
 inline constexpr int RENDER_WORK_H = 256;
-inline constexpr int RENDER_TOP = 16;      // the visible window inside it
-inline constexpr int RENDER_BOTTOM = 240;  // exclusive
+// The visible window inside it: the picture, its bottom and right edges exclusive.
+inline constexpr int RENDER_TOP = 16;
+inline constexpr int RENDER_BOTTOM = RENDER_TOP + VIDEO_HEIGHT;
 inline constexpr int RENDER_LEFT = 40;
-inline constexpr int RENDER_RIGHT = 424;  // exclusive
+inline constexpr int RENDER_RIGHT = RENDER_LEFT + VIDEO_WIDTH;
 inline constexpr int RENDER_MAX_ENTRIES = 518;
 inline constexpr int RENDER_ROW_PAD =
     32;  // spare entries after a row for vector steps of up to 32 pixels

@@ -58,7 +58,7 @@ void draw_sprite(render_work* w, const video_state* v, const render_pass_ctx& c,
   for (int r = 0; r < hc; r++) {
     const int y0 = top + static_cast<int32_t>((r * step_y + 2048) >> 12);
     const int height = top + static_cast<int32_t>(((r + 1) * step_y + 2048) >> 12) - y0;
-    if (height <= 0 || y0 > 239 || y0 + height <= RENDER_TOP) continue;
+    if (height <= 0 || y0 >= RENDER_BOTTOM || y0 + height <= RENDER_TOP) continue;
     // Source row and its direction.
     uint32_t row;
     bool up;
@@ -82,7 +82,7 @@ void draw_sprite(render_work* w, const video_state* v, const render_pass_ctx& c,
     for (int col = 0; col < wc; col++) {
       const int x0 = left + static_cast<int32_t>((col * step_x + 2048) >> 12);
       const int width = left + static_cast<int32_t>(((col + 1) * step_x + 2048) >> 12) - x0;
-      if (width <= 0 || x0 > 423 || x0 + width <= RENDER_LEFT) continue;
+      if (width <= 0 || x0 >= RENDER_RIGHT || x0 + width <= RENDER_LEFT) continue;
       uint32_t column;
       bool leftward;
       if (!hmirror) {

@@ -61,12 +61,6 @@ int current_device(int n) {
   return c;
 }
 
-// Reopens the output for a new device or latency; the menu keeps the game's sound paused.
-void reopen_audio() {
-  fe_audio_open();
-  if (g_app.menu_open && g_app.audio_out.device) SDL_PauseAudioDevice(g_app.audio_out.device, 1);
-}
-
 }  // namespace
 
 void fe_menu_display() {
@@ -134,14 +128,14 @@ void fe_menu_audio() {
     if (f >= n) f = -1;
     const char* name = f < 0 ? nullptr : g_ui_audio_devices.name(f);
     std::snprintf(s.device, sizeof s.device, "%s", name ? name : "");
-    reopen_audio();
+    fe_audio_reopen();
   }
 
   char value[64];
   std::snprintf(value, sizeof value, "%d ms", s.latency_ms);
   if (ui_setting_row(FE_SET_LATENCY, "Latency Target", value, 1,
                      "Lower is more responsive; raise it only if you hear crackling."))
-    reopen_audio();
+    fe_audio_reopen();
   std::snprintf(value, sizeof value, "%d Hz -> %d Hz",
                 static_cast<int>(g_app.desc->sample_rate + 0.5),
                 out.device ? out.obtained.freq : 0);

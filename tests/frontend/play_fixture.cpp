@@ -11,6 +11,7 @@
 #include "frontend/loop.h"
 #include "frontend/picture.h"
 #include "frontend/screenshot.h"
+#include "tests/frontend/virtual_pad.h"
 
 std::uint64_t PlayTest::ticks = 0;
 
@@ -79,18 +80,7 @@ void PlayTest::push_button(int button) {
 }
 
 int PlayTest::attach_pad() {
-  // The dummy window never has the focus; without this SDL drops every controller change.
-  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-  SDL_VirtualJoystickDesc desc;
-  SDL_zero(desc);
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.button_mask = (1u << SDL_CONTROLLER_BUTTON_MAX) - 1;
-  desc.axis_mask = (1u << SDL_CONTROLLER_AXIS_MAX) - 1;
-  desc.name = "Virtual Pad";
-  int index = SDL_JoystickAttachVirtualEx(&desc);
+  int index = virtual_pad_attach("Virtual Pad");
   EXPECT_GE(index, 0) << SDL_GetError();
   return index;
 }

@@ -13,7 +13,7 @@
 class PlayTest : public FrontendTest {
  public:
   static std::uint64_t ticks;  // the fake performance counter, in microseconds
-  // Attaches a virtual game controller (all buttons and axes, in SDL's order); its device index.
+  // Attaches a virtual game controller named "Virtual Pad" (virtual_pad.h); its device index.
   static int attach_pad();
   // Sets a button or an axis of open pad `pad` and lets SDL take the change.
   static void pad_button(int pad, int button, bool down);

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "board/scheduler.h"
 #include "tools/testrom_gen/testrom_gen.h"
 
 namespace {
@@ -153,13 +154,13 @@ struct noise {
   }
 };
 
-// A one-shot sound: its start byte, the samples of value(t) (t in seconds, clamped to -127 ..
-// 127 so that no sample is the marker), the marker.
+// A one-shot sound: its start byte, the samples of value(t) (t in seconds at the board's audio
+// rate, clamped to -127 .. 127 so that no sample is the marker), the marker.
 template <typename F>
 void write_shot(std::uint8_t* rom, const testrom_shot& shot, F value) {
   rom[shot.start] = 0x00;
   for (std::uint32_t n = 0; n < shot.length; ++n) {
-    const double v = std::clamp(value(n / 48000.0), -127.0, 127.0);
+    const double v = std::clamp(value(n / MACHINE_AUDIO_RATE), -127.0, 127.0);
     rom[shot.start + 1 + n] = std::uint8_t(std::int8_t(std::lround(v)));
   }
   rom[shot.start + 1 + shot.length] = MARKER8;
@@ -175,7 +176,7 @@ void write_music(std::uint8_t* rom) {
 
   double phase = 0;  // the kick's falling sine
   write_shot(rom, TESTROM_SND_KICK, [&](double t) {
-    phase += (40 + 110 * std::exp(-t / 0.03)) / 48000.0;
+    phase += (40 + 110 * std::exp(-t / 0.03)) / MACHINE_AUDIO_RATE;
     return 120 * std::exp(-t / 0.06) * std::sin(two_pi * phase);
   });
   noise hiss;
@@ -191,7 +192,7 @@ void write_music(std::uint8_t* rom) {
   });
   phase = 0;
   write_shot(rom, TESTROM_SND_ZAP, [&](double t) {
-    phase += 1400 * std::pow(180.0 / 1400.0, t / 0.25) / 48000.0;
+    phase += 1400 * std::pow(180.0 / 1400.0, t / 0.25) / MACHINE_AUDIO_RATE;
     return 90 * (1 - t / 0.25) * square(phase);
   });
   write_shot(rom, TESTROM_SND_BELL, [&](double t) {

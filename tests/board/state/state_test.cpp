@@ -337,19 +337,24 @@ TEST_F(State, InstructionCountIsNeverChecked) {
 TEST(Fingerprint, IsForgottenWhenTheBuffersAreFreed) {
   machine* m = static_cast<machine*>(std::calloc(1, sizeof(machine)));
   EXPECT_EQ(romset_fingerprint(m), 0u);
-  auto fill = [m](std::uint8_t first) {
-    m->prog_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_PROG_ROM_SIZE, 1));
-    m->z80_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_Z80_ROM_SIZE, 1));
-    m->tile_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_TILE_ROM_SIZE, 1));
-    m->sprite_rom = static_cast<std::uint8_t*>(std::calloc(VIDEO_SPRITE_ROM_SIZE, 1));
-    m->sound_rom = static_cast<std::uint8_t*>(std::calloc(MACHINE_SOUND_ROM_SIZE, 1));
+  auto buffer = [](std::size_t size) { return static_cast<std::uint8_t*>(std::calloc(size, 1)); };
+  auto fill = [m, &buffer](std::uint8_t* prog_rom, std::uint8_t first) {
+    m->prog_rom = prog_rom;
+    m->z80_rom = buffer(MACHINE_Z80_ROM_SIZE);
+    m->tile_rom = buffer(VIDEO_TILE_ROM_SIZE);
+    m->sprite_rom = buffer(VIDEO_SPRITE_ROM_SIZE);
+    m->sound_rom = buffer(MACHINE_SOUND_ROM_SIZE);
     m->prog_rom[0] = first;
   };
-  fill(1);
+  // The next set gets the very program ROM buffer of the last, whatever the allocator does: the
+  // test keeps it and lets a stand-in be freed in its place.
+  std::uint8_t* const prog_rom = buffer(MACHINE_PROG_ROM_SIZE);
+  fill(prog_rom, 1);
   std::uint32_t a = romset_fingerprint(m);
   EXPECT_GT(a, 1u);
+  m->prog_rom = buffer(MACHINE_PROG_ROM_SIZE);
   machine_free_roms(m);
-  fill(2);  // the allocator may well hand back the same addresses
+  fill(prog_rom, 2);
   std::uint32_t b = romset_fingerprint(m);
   EXPECT_NE(a, b);
   machine_free_roms(m);

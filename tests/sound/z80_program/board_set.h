@@ -5,39 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "board/adapter.h"
 #include "board/machine.h"
 #include "board/memory_map.h"
+#include "board/scheduler.h"
+#include "tests/board/test_set.h"
 
-class BoardSetTest : public ::testing::Test {
+class BoardSetTest : public AdapterTestSet {
  protected:
   static constexpr std::uint32_t k_magic = 0x474F524C;
   // The 68000 program's sound results in its results block (testrom/m68k/sound.s).
   static constexpr std::uint32_t r_sound_sent = 0x80, r_sound_read = 0x84, r_sound_good = 0x88,
                                  r_sound_done = 0x8C, r_sound_reply = 0x90;
 
-  static void SetUpTestSuite() {
-    char err[256] = "";
-    loaded_ = adapter_load_rom(GORLUND_ROMSET_ARCHIVE, err, sizeof err);
-    if (!loaded_) std::fprintf(stderr, "%s\n", err);
-  }
-  static void TearDownTestSuite() { adapter_unload(); }
-
-  void SetUp() override {
-    ASSERT_TRUE(loaded_) << "the board test set did not load";
-    adapter_reset();
-    m_ = adapter_machine;
-  }
-
   // Runs n frames, appending their audio; returns the status of the last.
   int frames(int n, std::string* err = nullptr) {
     int status = 0;
     for (int i = 0; i < n && status == 0; i++) {
-      std::int16_t audio[2 * 1024];
+      std::int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
       std::int32_t count = 0;
       char text[256] = "";
       status = adapter_run_frame(audio, &count, text, sizeof text);
@@ -51,11 +39,6 @@ class BoardSetTest : public ::testing::Test {
     return status;
   }
 
-  // A long of the 68000 program's results block at the start of main RAM.
-  std::uint32_t result(std::uint32_t offset) const {
-    const std::uint8_t* p = m_->main_ram + offset;
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-  }
   // Whether the 68000 program has sent its sequence of sound commands and read the last reply.
   bool m68k_sound_done() const { return result(r_sound_done) == k_magic; }
   // Runs frames until the 68000 program's sound sequence is done (at most 40), then one more,
@@ -111,8 +94,6 @@ class BoardSetTest : public ::testing::Test {
     return true;
   }
 
-  static inline int loaded_ = 0;
-  machine* m_ = nullptr;
   std::vector<int> left_, right_;
   std::vector<int> counts_;  // stereo frames returned by each frame run
 };

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <utility>
 
 #include "board/adapter.h"
 #include "board/machine.h"
 #include "board/scheduler.h"
 #include "testrom/defs.h"
+#include "tests/board/test_set.h"
 #include "tests/video/scene.h"
 #include "tools/testrom_gen/graphics.h"
 #include "video/video.h"
@@ -36,20 +36,8 @@ constexpr uint8_t CMD_EFFECT = 15, EFFECT_COIN = 9, EFFECT_START = 10;
 constexpr uint16_t Z80_CMD = TESTROM_Z80_CMD - TESTROM_Z80_RAM,
                    Z80_ARG = TESTROM_Z80_ARG - TESTROM_Z80_RAM;
 
-class Cartridge : public ::testing::Test {
+class Cartridge : public AdapterTestSet {
  protected:
-  static void SetUpTestSuite() {
-    char err[256] = "";
-    loaded_ = adapter_load_rom(GORLUND_TESTSET_ARCHIVE, err, sizeof err);
-    if (!loaded_) std::fprintf(stderr, "%s\n", err);
-  }
-  static void TearDownTestSuite() { adapter_unload(); }
-  void SetUp() override {
-    ASSERT_TRUE(loaded_) << "the board test set did not load";
-    adapter_reset();
-    m_ = adapter_machine;
-  }
-
   // Runs n frames with this input word; false (with the message) when one fails.
   testing::AssertionResult frames(int n, uint32_t inputs = 0) {
     int16_t audio[2 * MACHINE_MAX_AUDIO_FRAMES];
@@ -69,10 +57,6 @@ class Cartridge : public ::testing::Test {
     }
     if (result(R_SCENE) == 0) return testing::AssertionFailure() << "no scene after 120 frames";
     return testing::AssertionSuccess();
-  }
-  uint32_t result(uint32_t offset) const {
-    const uint8_t* p = m_->main_ram + offset;
-    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
   }
   uint16_t ram16(uint32_t offset) const {
     return uint16_t(m_->main_ram[offset] << 8 | m_->main_ram[offset + 1]);
@@ -100,9 +84,6 @@ class Cartridge : public ::testing::Test {
     adapter_render(s.picture.data());
     return s;
   }
-
-  static inline int loaded_ = 0;
-  machine* m_ = nullptr;
 };
 
 // The middle of the pixels of one colour: x, y, or -1 when there is none.

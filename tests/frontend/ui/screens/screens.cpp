@@ -21,6 +21,7 @@
 #include "frontend/rom.h"
 #include "frontend/state.h"
 #include "frontend/ui/ui.h"
+#include "tests/frontend/virtual_pad.h"
 
 namespace {
 
@@ -142,17 +143,6 @@ bool prepare(const screens_request& r, fs::path* rom, std::string* error) {
   return true;
 }
 
-void attach_controller() {
-  SDL_VirtualJoystickDesc desc;
-  SDL_zero(desc);
-  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
-  desc.name = "Virtual Controller";
-  if (SDL_JoystickAttachVirtualEx(&desc) >= 0) fe_scan_controllers();
-}
-
 // The game runs its frames; three slots are saved on the way, slot 2 is the current one.
 void play(int frames) {
   fe_game_start();
@@ -264,7 +254,7 @@ bool screens_render(const screens_request& r, std::vector<screens_picture>* out,
   } else if (!g_app.rom_loaded) {
     *error = std::string("the ROM set did not load: ") + g_app.rom_status;
   } else {
-    attach_controller();
+    if (virtual_pad_attach("Virtual Controller") >= 0) fe_scan_controllers();
     ok = scenes(s, r, fs::path(r.work) / "roms");
     if (!ok) *error = s.error;
   }
