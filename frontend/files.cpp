@@ -32,6 +32,34 @@ void copy_cut(char* out, std::size_t size, const char* text) {
   std::snprintf(out, size, "%s", text);
 }
 
+// The folder this process holds (fe_hold_folder): its path as the program forms paths in it, with
+// no '/' at its end, and its own descriptor (-1: none).
+struct held_folder {
+  char path[FE_PATH_SIZE];
+  std::size_t length;
+  int fd;
+};
+held_folder hold = {"", 0, -1};
+
+// Where the system is asked for a path: the held folder's descriptor and the rest of the path
+// below it, or the working folder and the path itself.
+struct place {
+  int dir;
+  const char* rest;  // points into the path; empty for the held folder itself
+  // The name the *at calls take: "." for the held folder itself.
+  const char* name() const { return rest[0] || dir == AT_FDCWD ? rest : "."; }
+};
+
+place place_of(const char* path) {
+  if (hold.fd >= 0 && std::strncmp(path, hold.path, hold.length) == 0 &&
+      (path[hold.length] == '/' || path[hold.length] == '\0')) {
+    const char* rest = path + hold.length;
+    while (*rest == '/') ++rest;
+    return {hold.fd, rest};
+  }
+  return {AT_FDCWD, path};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -42,8 +70,10 @@ void fe_log_open(const char* path) {
   // The log is rewritten at every start and never written through a link: a link in its place
   // is replaced by a new file. Only a regular file is kept open.
   const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-  int fd = open(path, flags | O_TRUNC, 0666);
-  if (fd < 0 && errno == ELOOP && unlink(path) == 0) fd = open(path, flags | O_EXCL, 0666);
+  const place at = place_of(path);
+  int fd = openat(at.dir, at.name(), flags | O_TRUNC, 0666);
+  if (fd < 0 && errno == ELOOP && unlinkat(at.dir, at.name(), 0) == 0)
+    fd = openat(at.dir, at.name(), flags | O_EXCL, 0666);
   struct stat st;
   if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
     close(fd);
@@ -150,19 +180,33 @@ void fe_path_parent(const char* path, char* out, std::size_t size) {
     out[sep] = '\0';
 }
 
+namespace {
+
+bool stat_at(const char* path, struct stat* st, int flags = 0) {
+  const place at = place_of(path);
+  return fstatat(at.dir, at.name(), st, flags) == 0;
+}
+
+}  // namespace
+
 bool fe_is_file(const char* path) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+  return stat_at(path, &st) && S_ISREG(st.st_mode);
 }
 
 bool fe_is_dir(const char* path) {
   struct stat st;
-  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+  return stat_at(path, &st) && S_ISDIR(st.st_mode);
 }
 
 bool fe_path_exists(const char* path) {
   struct stat st;
-  return lstat(path, &st) == 0;
+  return stat_at(path, &st, AT_SYMLINK_NOFOLLOW);
+}
+
+bool fe_can_write_in(const char* folder) {
+  const place at = place_of(folder);
+  return faccessat(at.dir, at.name(), W_OK | X_OK, 0) == 0;
 }
 
 bool fe_mkdir_p(const char* path, unsigned mode) {
@@ -172,17 +216,24 @@ bool fe_mkdir_p(const char* path, unsigned mode) {
   std::memcpy(buf, path, n + 1);
   while (n > 1 && is_sep(buf[n - 1])) buf[--n] = '\0';
 
-  for (std::size_t i = 1; i < n; ++i) {
+  // In the held folder only the folders below it are made, through its descriptor.
+  const place at = place_of(buf);
+  const auto made = static_cast<std::size_t>(at.rest - buf);
+  auto is_dir = [&] {
+    struct stat st;
+    return fstatat(at.dir, at.name(), &st, 0) == 0 && S_ISDIR(st.st_mode);
+  };
+  for (std::size_t i = made + 1; i < n; ++i) {
     if (!is_sep(buf[i])) continue;
     if (i == 2 && buf[1] == ':') continue;
     char saved = buf[i];
     buf[i] = '\0';
-    if (!fe_is_dir(buf)) mkdir(buf, static_cast<mode_t>(mode));
+    if (!is_dir()) mkdirat(at.dir, at.name(), static_cast<mode_t>(mode));
     buf[i] = saved;
   }
-  if (fe_is_dir(buf)) return true;
-  if (mkdir(buf, static_cast<mode_t>(mode)) == 0) return true;
-  return fe_is_dir(buf);
+  if (is_dir()) return true;
+  if (mkdirat(at.dir, at.name(), static_cast<mode_t>(mode)) == 0) return true;
+  return is_dir();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -199,7 +250,8 @@ std::size_t fe_text_bom(const char* text, std::uint64_t length) {
 std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length) {
   // Opened without blocking so that a FIFO or a device named by mistake cannot hang the
   // program; only regular files are read.
-  int fd = open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  const place at = place_of(path);
+  int fd = openat(at.dir, at.name(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
@@ -237,18 +289,25 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 namespace {
 
 // The file a write to `path` lands in: the path itself, or the end of the chain of symbolic
-// links it starts (which need not exist yet). False when the chain does not end or is too long.
-bool final_target(const char* path, char* out, std::size_t size) {
-  if (std::snprintf(out, size, "%s", path) >= static_cast<int>(size)) return false;
+// links it starts (which need not exist yet), as a name in the folder `*dir`. False when the
+// chain does not end or is too long.
+bool final_target(const char* path, int* dir, char* out, std::size_t size) {
+  const place start = place_of(path);
+  *dir = start.dir;
+  if (std::snprintf(out, size, "%s", start.name()) >= static_cast<int>(size)) return false;
   for (int hop = 0; hop < MAX_LINK_HOPS; ++hop) {
     struct stat st;
-    if (lstat(out, &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    if (fstatat(*dir, out, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode)) return true;
     char link[PATH_MAX];
-    ssize_t n = readlink(out, link, sizeof link - 1);
+    ssize_t n = readlinkat(*dir, out, link, sizeof link - 1);
     if (n < 0) return false;
     link[n] = '\0';
     char* slash = std::strrchr(out, '/');
-    if (link[0] == '/' || !slash) {
+    if (link[0] == '/') {
+      const place next = place_of(link);
+      *dir = next.dir;
+      if (std::snprintf(out, size, "%s", next.name()) >= static_cast<int>(size)) return false;
+    } else if (!slash) {
       if (std::snprintf(out, size, "%s", link) >= static_cast<int>(size)) return false;
     } else {
       // A relative link is relative to the folder holding it.
@@ -268,19 +327,21 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Locks a temporary file just created under `name`. False when the name no longer leads to it: a
-// sweep of another process took it for a stale one between its creation and the lock.
-bool hold_temporary(int fd, const char* name) {
+// Locks a temporary file just created under `name` in the folder `dir`. False when the name no
+// longer leads to it: a sweep of another process took it for a stale one between its creation
+// and the lock.
+bool hold_temporary(int fd, int dir, const char* name) {
   // A sweep holds the lock only to remove the file, so waiting for it is short. Where the file
   // system has no such locks the file goes without one (and no sweep can take it either).
   while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
-  struct stat held, named;
-  return fstat(fd, &held) == 0 && lstat(name, &named) == 0 && same_file(held, named);
+  struct stat locked, named;
+  return fstat(fd, &locked) == 0 && fstatat(dir, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         same_file(locked, named);
 }
 
-// Creates a temporary file of a name no other write uses, beside `target`, and locks it; its
-// descriptor, or -1.
-int create_temporary(const char* target, char* name, std::size_t size) {
+// Creates a temporary file of a name no other write uses, beside `target` in the folder `dir`,
+// and locks it; its descriptor, or -1.
+int create_temporary(int dir, const char* target, char* name, std::size_t size) {
   static unsigned counter = 0;
   for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS; ++attempt) {
     if (std::snprintf(name, size, TEMPORARY_FORMAT, target, static_cast<long>(getpid()),
@@ -288,9 +349,9 @@ int create_temporary(const char* target, char* name, std::size_t size) {
       errno = ENAMETOOLONG;
       return -1;
     }
-    int fd = open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    int fd = openat(dir, name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0 && errno == EEXIST) continue;
-    if (fd < 0 || hold_temporary(fd, name)) return fd;
+    if (fd < 0 || hold_temporary(fd, dir, name)) return fd;
     close(fd);
   }
   return -1;
@@ -321,26 +382,28 @@ bool path_unusable(const char* path, char* reason, std::size_t reason_size) {
   return true;
 }
 
-// Gives the temporary file `tmp` the name `target` only while nothing is there: a file, a link
-// or anything else made there meanwhile, by whatever process, is never replaced (EEXIST).
-bool rename_new(const char* tmp, const char* target) {
-  if (renameat2(AT_FDCWD, tmp, AT_FDCWD, target, RENAME_NOREPLACE) == 0) return true;
+// Gives the temporary file `tmp` the name `target`, both in the folder `dir`, only while nothing
+// is there: a file, a link or anything else made there meanwhile, by whatever process, is never
+// replaced (EEXIST).
+bool rename_new(int dir, const char* tmp, const char* target) {
+  if (renameat2(dir, tmp, dir, target, RENAME_NOREPLACE) == 0) return true;
   // A file system without that kind of rename still refuses a second link of a taken name.
   if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false;
-  if (link(tmp, target) != 0) return false;
-  unlink(tmp);
+  if (linkat(dir, tmp, dir, target, 0) != 0) return false;
+  unlinkat(dir, tmp, 0);
   return true;
 }
 
-// Writes the bytes to a new temporary file beside `target`, syncs it and gives it the target's
-// name: over the file there (`old` its status, or null when there is none) or, with `only_new`,
-// only where nothing is. On failure nothing of it is left and `reason` says why.
-bool write_through_temporary(const char* target, const void* bytes, std::uint64_t length,
+// Writes the bytes to a new temporary file beside `target` in the folder `dir`, syncs it and
+// gives it the target's name: over the file there (`old` its status, or null when there is none)
+// or, with `only_new`, only where nothing is. On failure nothing of it is left and `reason` says
+// why.
+bool write_through_temporary(int dir, const char* target, const void* bytes, std::uint64_t length,
                              const struct stat* old, bool only_new, char* reason,
                              std::size_t reason_size) {
   // The temporary name adds the process id and a counter to the target's name.
   char tmp[PATH_MAX + 32];
-  int fd = create_temporary(target, tmp, sizeof tmp);
+  int fd = create_temporary(dir, target, tmp, sizeof tmp);
   if (fd < 0) {
     std::snprintf(reason, reason_size, "%s", std::strerror(errno));
     return false;
@@ -353,10 +416,11 @@ bool write_through_temporary(const char* target, const void* bytes, std::uint64_
   ok = fsync(fd) == 0 && ok;
   // The file keeps its lock until it has its final name, so that no sweep takes it meanwhile.
   // The sync has reported any failure to write it: closing it has nothing left to report.
-  if (!ok || !(only_new ? rename_new(tmp, target) : std::rename(tmp, target) == 0)) {
+  if (!ok ||
+      !(only_new ? rename_new(dir, tmp, target) : renameat(dir, tmp, dir, target) == 0)) {
     int error = errno;
     std::snprintf(reason, reason_size, "%s", std::strerror(error));
-    std::remove(tmp);
+    unlinkat(dir, tmp, 0);
     close(fd);
     errno = error;
     return false;
@@ -365,7 +429,7 @@ bool write_through_temporary(const char* target, const void* bytes, std::uint64_
   // Make the rename itself durable; a failure here leaves either the old or the new file.
   char folder[PATH_MAX];
   fe_path_parent(target, folder, sizeof folder);
-  int dfd = open(folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dfd = openat(dir, folder[0] ? folder : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
@@ -384,23 +448,24 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
     reason_size = sizeof unused;
   }
   if (path_unusable(path, reason, reason_size)) return false;
+  int dir = AT_FDCWD;
   char target[PATH_MAX];
-  if (!final_target(path, target, sizeof target)) {
+  if (!final_target(path, &dir, target, sizeof target)) {
     std::snprintf(reason, reason_size, "its chain of symbolic links does not end");
     return false;
   }
   // Only a regular file is ever replaced: the rename would put the new file in place of a
   // device, a FIFO or a socket just as well.
   struct stat old;
-  bool replacing = lstat(target, &old) == 0;
+  bool replacing = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (replacing && !S_ISREG(old.st_mode)) {
     fe_log("cannot write %s: not a regular file", fe_path_short(path, shown, sizeof shown));
     std::snprintf(reason, reason_size, "not a regular file");
     errno = EEXIST;
     return false;
   }
-  return write_through_temporary(target, bytes, length, replacing ? &old : nullptr, false, reason,
-                                 reason_size);
+  return write_through_temporary(dir, target, bytes, length, replacing ? &old : nullptr, false,
+                                 reason, reason_size);
 }
 
 bool fe_write_exclusive(const char* path, const void* bytes, std::uint64_t length, char* reason,
@@ -411,15 +476,27 @@ bool fe_write_exclusive(const char* path, const void* bytes, std::uint64_t lengt
     reason_size = sizeof unused;
   }
   if (path_unusable(path, reason, reason_size)) return false;
-  return write_through_temporary(path, bytes, length, nullptr, true, reason, reason_size);
+  const place at = place_of(path);
+  return write_through_temporary(at.dir, at.name(), bytes, length, nullptr, true, reason,
+                                 reason_size);
+}
+
+int fe_create_new(const char* path) {
+  const place at = place_of(path);
+  return openat(at.dir, at.name(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+bool fe_remove(const char* path) {
+  const place at = place_of(path);
+  return unlinkat(at.dir, at.name(), 0) == 0;
 }
 
 bool fe_write_new(const char* path, const void* bytes, std::uint64_t length) {
-  int fd = open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  int fd = fe_create_new(path);
   if (fd < 0) return false;
   bool ok = write_all(fd, static_cast<const std::uint8_t*>(bytes), length);
   ok = close(fd) == 0 && ok;
-  if (!ok) std::remove(path);
+  if (!ok) fe_remove(path);
   return ok;
 }
 
@@ -500,16 +577,39 @@ bool remove_if_unheld(int dir, const char* name) {
 
 }  // namespace
 
-std::size_t fe_temporary_extra() {
-  static const std::size_t extra = static_cast<std::size_t>(std::snprintf(
-      nullptr, 0, TEMPORARY_FORMAT, "", PID_MAX_LIMIT, static_cast<unsigned>(UINT_MAX)));
-  return extra;
+namespace {
+
+// Opens the folder at `path`, not one a link in its place leads to (a trailing '/' names the
+// folder the path leads to); in the held folder, not through a link at any level below it either.
+// Its descriptor, or -1.
+int open_folder_unlinked(const char* path) {
+  constexpr int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+  const place at = place_of(path);
+  if (at.dir == AT_FDCWD) return path[0] ? open(path, flags) : -1;
+  int fd = openat(at.dir, ".", flags);
+  for (const char* p = at.rest; fd >= 0 && *p;) {
+    const char* end = std::strchr(p, '/');
+    if (!end) end = p + std::strlen(p);
+    char name[NAME_MAX + 1];
+    const auto n = static_cast<std::size_t>(end - p);
+    int next = -1;
+    if (n < sizeof name) {
+      std::memcpy(name, p, n);
+      name[n] = '\0';
+      next = openat(fd, name, flags);
+    }
+    close(fd);
+    fd = next;
+    for (p = end; *p == '/'; ++p) {}
+  }
+  return fd;
 }
 
+}  // namespace
+
 void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name)) {
-  // The folder named, not one a link in its place leads to (a trailing '/' names the folder the
-  // path leads to); its files are taken from it, wherever a link may lead meanwhile.
-  int fd = folder[0] ? open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC) : -1;
+  // Its files are taken from the folder opened, wherever a link may lead meanwhile.
+  int fd = open_folder_unlinked(folder);
   DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
   if (!dir) {
     if (fd >= 0) close(fd);
@@ -606,6 +706,19 @@ bool fe_name_fits(const char* name, const char* format, const char* text) {
   return rest && !*rest;
 }
 
+void fe_hold_folder(const char* path, int fd) {
+  hold.fd = -1;
+  if (fd < 0 || !path[0]) return;
+  std::size_t n = std::strlen(path);
+  if (n >= sizeof hold.path) return;
+  while (n > 1 && path[n - 1] == '/') --n;
+  std::memcpy(hold.path, path, n);
+  hold.path[n] = '\0';
+  // The root's own '/' is all a path in it starts with.
+  hold.length = n == 1 && path[0] == '/' ? 0 : n;
+  hold.fd = fd;
+}
+
 int fe_lock_folder(const char* path) {
   // The folder's own descriptor: the lock goes with the folder, whatever becomes of the names in
   // it. Opening a folder for reading needs no right to write it.
@@ -674,8 +787,11 @@ int fe_list_dir(const char* folder, fe_dir_entry** out) {
   int capacity = 64;
   auto* entries = static_cast<fe_dir_entry*>(std::malloc(sizeof(fe_dir_entry) * capacity));
   if (!entries) return -1;
-  DIR* dir = opendir(folder);
+  const place at = place_of(folder);
+  int fd = openat(at.dir, at.name(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
   if (!dir) {
+    if (fd >= 0) close(fd);
     std::free(entries);
     return -1;
   }

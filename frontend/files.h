@@ -1,5 +1,6 @@
 // The log, path helpers and whole-file reads and writes. Every frontend file access goes
-// through here (the ROM archive and input movies excepted).
+// through here (the ROM archive excepted). A path in the folder this process holds
+// (fe_hold_folder) is reached through that folder's descriptor.
 #pragma once
 
 #include <cstddef>
@@ -36,6 +37,9 @@ bool fe_is_file(const char* path);
 bool fe_is_dir(const char* path);
 // True when something exists at the path, whatever it is (a file we cannot read still counts).
 bool fe_path_exists(const char* path);
+// True when files can be made in the folder at the path (it is one, and this process may write
+// it); false, with errno saying why, when not.
+bool fe_can_write_in(const char* folder);
 // Creates the folder and its missing parents with the given mode. False when it is not a folder
 // at the end, or when the path does not fit a path buffer (nothing is created then).
 bool fe_mkdir_p(const char* path, unsigned mode = 0755);
@@ -66,13 +70,11 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length,
 // fe_write_atomic.
 bool fe_write_exclusive(const char* path, const void* bytes, std::uint64_t length,
                         char* reason = nullptr, std::size_t reason_size = 0);
-// The most characters the name of a temporary file of fe_write_atomic adds to its target's path.
-std::size_t fe_temporary_extra();
 // Removes from the folder (not its subfolders) the temporary files fe_write_atomic left behind
 // for targets whose names `is_target` accepts (an interrupted save leaves one): only those whose
 // lock can be taken, so a writer still at work, in whatever process, keeps its file. No link is
 // followed: neither one in place of the folder (a path ending in '/' names the folder it leads
-// to) nor one in place of a file.
+// to), nor one in place of a folder between it and the held folder, nor one in place of a file.
 void fe_remove_stale_temporaries(const char* folder, bool (*is_target)(const char* name));
 // Whether `name` is one that `format` gives: its text as it stands, "%%" a '%', "%s" the text
 // `text`, a conversion with a width ("%02d", "%03u", "%08X") exactly that many decimal (for X
@@ -88,8 +90,18 @@ std::size_t fe_time_name_max(const char* format);
 // lets a second holder in. -1 when another open file holds it (errno EWOULDBLOCK) or it cannot
 // be taken (errno says why).
 int fe_lock_folder(const char* path);
+// From now on every helper here reaches the paths in the folder `path` (as the program forms
+// them: the folder's path, '/', the rest) through `fd`, the folder's own descriptor: what is
+// written there lands in that folder, wherever it is moved and whatever its path comes to name.
+// A descriptor of -1 lets it go (the caller closes it).
+void fe_hold_folder(const char* path, int fd);
 // Writes a new file; false when something exists at the path already.
 bool fe_write_new(const char* path, const void* bytes, std::uint64_t length);
+// Creates a new file for writing, never one that exists and never through a link: its
+// descriptor, or -1 (errno EEXIST when something is at the path already).
+int fe_create_new(const char* path);
+// Removes the file (not a folder) at the path, a link itself rather than what it leads to.
+bool fe_remove(const char* path);
 
 // The path as a log line shows it: at most size - 1 characters, a longer one cut in the middle
 // ("...") so that its start, its file name and whatever follows it in the line all show.

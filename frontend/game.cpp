@@ -1,7 +1,5 @@
 #include "frontend/game.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,11 +20,11 @@ namespace {
 void why_not_writable(const char* folder, char* why, std::size_t why_size) {
   char at[FE_PATH_SIZE];
   std::snprintf(at, sizeof at, "%s", folder);
-  int error = access(at, W_OK | X_OK) == 0 ? 0 : errno;
+  int error = fe_can_write_in(at) ? 0 : errno;
   while (error == ENOENT) {
     char parent[FE_PATH_SIZE];
     fe_path_parent(at, parent, sizeof parent);
-    if (!parent[0] || std::strcmp(parent, at) == 0 || access(parent, W_OK | X_OK) == 0) break;
+    if (!parent[0] || std::strcmp(parent, at) == 0 || fe_can_write_in(parent)) break;
     error = errno;
     std::snprintf(at, sizeof at, "%s", parent);
   }
@@ -84,7 +82,7 @@ int fe_autosave_promised(int setting, char* why, std::size_t why_size) {
     return 0;
   }
   fe_path_parent(path, folder, sizeof folder);
-  if (access(folder, W_OK | X_OK) == 0) return 1;
+  if (fe_can_write_in(folder)) return 1;
   if (why) why_not_writable(folder, why, why_size);
   return 0;
 }

@@ -273,12 +273,16 @@ char* dropped_text(const std::uint8_t* data, std::uint64_t length, std::size_t* 
   return out;
 }
 
+// The names of the copies beside `path`: the first, and the n-th from 2 to MAX_KEPT_COPIES.
+constexpr char FIRST_COPY_FORMAT[] = "%s.orig";
+constexpr char COPY_FORMAT[] = "%s.orig%d";
+
 // The name of the n-th copy beside `path` (1 to MAX_KEPT_COPIES).
 void copy_name(char* out, std::size_t size, const char* path, int n) {
   if (n == 1)
-    std::snprintf(out, size, "%s.orig", path);
+    std::snprintf(out, size, FIRST_COPY_FORMAT, path);
   else
-    std::snprintf(out, size, "%s.orig%d", path, n);
+    std::snprintf(out, size, COPY_FORMAT, path, n);
 }
 
 // Whether the file at `name` would lose the same lines as [dropped, dropped + length) in a
@@ -620,6 +624,10 @@ bool drop_to_fit(fe_ini* ini, std::size_t length, const char* path) {
 }
 
 }  // namespace
+
+std::size_t fe_ini_copy_extra() {
+  return static_cast<std::size_t>(std::snprintf(nullptr, 0, COPY_FORMAT, "", MAX_KEPT_COPIES));
+}
 
 int fe_ini_save(fe_ini* ini, const char* path, char* reason, std::size_t reason_size) {
   // What the store could not take from the file it read is kept in a copy before the file is

@@ -38,6 +38,8 @@ int fe_ini_load(fe_ini* ini, const char* path);
 // store whose file would be larger than the reader takes drops the settings the program did not
 // set, last first (logged).
 int fe_ini_save(fe_ini* ini, const char* path, char* reason, std::size_t reason_size);
+// The most characters the name of such a copy adds to the path of the file it keeps.
+std::size_t fe_ini_copy_extra();
 const char* fe_ini_get(const fe_ini* ini, const char* section, const char* key);
 std::int32_t fe_ini_get_int(const fe_ini* ini, const char* section, const char* key,
                             std::int32_t fallback);

@@ -59,8 +59,18 @@ std::FILE* create_movie(char* path, std::size_t path_size, char* name, std::size
       errno = ENAMETOOLONG;
       return nullptr;
     }
-    std::FILE* f = std::fopen(path, "wbx");
-    if (f || errno != EEXIST) return f;
+    int fd = fe_create_new(path);
+    if (fd >= 0) {
+      std::FILE* f = fdopen(fd, "wb");
+      if (!f) {
+        int error = errno;
+        close(fd);
+        fe_remove(path);
+        errno = error;
+      }
+      return f;
+    }
+    if (errno != EEXIST) return nullptr;
   }
   return nullptr;
 }
@@ -159,7 +169,7 @@ int fe_movie_record_start() {
   if (!ok) {
     int error = errno;
     std::fclose(f);
-    std::remove(m.recording_path);
+    fe_remove(m.recording_path);
     cannot_write(m.recording_path, error);
     return 0;
   }

@@ -454,17 +454,18 @@ bool fe_data_paths() {
   bool all_fit = true;
   for (const auto& p : paths)
     all_fit = fe_path_join(p.out, FE_PATH_SIZE, g_app.data_dir, p.name) && all_fit;
-  // The longest path each folder's writer forms in it: the file with the longest name, and the
-  // temporary name of a file saved through one.
-  const std::size_t temporary = fe_temporary_extra();
+  // The longest path each folder's writer forms in it: the file with the longest name, or a copy
+  // kept beside it. The temporary name of a file saved through one needs no room here: it is
+  // formed in a buffer of the system's own path limit, which holds any path buffer's text and
+  // the suffix.
   const struct {
     const char* folder;  // empty: the data folder itself
     std::size_t name;
-  } longest[] = {{"", std::strlen(SETTINGS_NAME) + temporary},
+  } longest[] = {{"", std::strlen(SETTINGS_NAME) + fe_ini_copy_extra()},
                  {"", std::strlen(LOG_NAME)},
-                 {g_app.states_dir, fe_slot_path_max() + temporary},
-                 {g_app.nvram_dir, fe_nvram_name_max() + temporary},
-                 {g_app.screenshots_dir, fe_screenshot_name_max() + temporary},
+                 {g_app.states_dir, fe_slot_path_max()},
+                 {g_app.nvram_dir, fe_nvram_name_max()},
+                 {g_app.screenshots_dir, fe_screenshot_name_max()},
                  {g_app.movies_dir, fe_movie_name_max()}};
   for (const auto& l : longest) {
     const char* folder = l.folder[0] ? l.folder : g_app.data_dir;
@@ -490,7 +491,10 @@ bool fe_data_folder_lock(char* why, std::size_t why_size) {
   fe_data_folder_release();
   g_app.data_folder_busy = 0;
   data_lock = fe_lock_folder(g_app.data_dir);
-  if (data_lock >= 0) return true;
+  if (data_lock >= 0) {
+    fe_hold_folder(g_app.data_dir, data_lock);
+    return true;
+  }
   // Without the lock this instance cannot know that it is the only one: it writes as a second.
   g_app.data_folder_busy = 1;
   if (errno == EWOULDBLOCK) return true;
@@ -499,6 +503,7 @@ bool fe_data_folder_lock(char* why, std::size_t why_size) {
 }
 
 void fe_data_folder_release() {
+  fe_hold_folder("", -1);
   if (data_lock >= 0) close(data_lock);
   data_lock = -1;
 }

@@ -76,15 +76,17 @@ bool fe_pref_path(char* out, std::size_t size, const char* org, const char* app)
 
 // Builds the paths of the files and folders of g_app.data_dir, then creates the data folder
 // (private to the user when new) and its folders. False when a path does not fit, the longest
-// path a writer forms in one of its folders included (a temporary name of a slot of any ROM
-// set, of the EEPROM file, of settings.ini or a screenshot; a movie): the paths are left empty
-// and nothing is created.
+// path a writer forms in one of its folders included (a slot of any ROM set, the EEPROM file, a
+// screenshot, a movie, the last kept copy of settings.ini): the paths are left empty and nothing
+// is created.
 bool fe_data_paths();
 
 // Takes the data folder's lock (on the folder itself) for the life of the process, or learns
 // that another instance holds it (g_app.data_folder_busy). False, with the reason, when it can
 // be neither: the instance then writes none of the shared files either, as a second one
-// (g_app.data_folder_busy). fe_data_folder_release lets the lock go.
+// (g_app.data_folder_busy). While locked, the folder is held (fe_hold_folder): every file this
+// instance writes in it lands in the folder locked, wherever it goes. fe_data_folder_release lets
+// the lock go.
 bool fe_data_folder_lock(char* why, std::size_t why_size);
 void fe_data_folder_release();
 

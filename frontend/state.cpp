@@ -167,7 +167,7 @@ void fe_slot_delete(int slot) {
     return;
   }
   char path[FE_PATH_SIZE];
-  if (fe_slot_path(slot, path, sizeof path)) std::remove(path);
+  if (fe_slot_path(slot, path, sizeof path)) fe_remove(path);
 }
 
 int fe_state_load_slot(int slot) {

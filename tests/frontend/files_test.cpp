@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -484,6 +485,86 @@ TEST_F(FilesTest, WriteAtomicWritesThroughLinksAndKeepsThem) {
   ASSERT_EQ(symlink(path("loop2").c_str(), path("loop1").c_str()), 0);
   ASSERT_EQ(symlink(path("loop1").c_str(), path("loop2").c_str()), 0);
   EXPECT_FALSE(fe_write_atomic(path("loop1").c_str(), "x", 1));
+}
+
+// Every helper reaches a path in the held folder through the folder's own descriptor: once the
+// folder is moved aside, or the link that names it is repointed, what is made, written and
+// removed lands in the folder held, and the folder now at the path gets nothing. Let go, the
+// path decides again.
+TEST_F(FilesTest, TheHeldFolderIsWrittenWhereverItsPathLeads) {
+  struct row {
+    const char* name;
+    bool linked;  // the path is a link to the folder, repointed; else the folder is moved aside
+  };
+  for (const row r : {row{"moved", false}, row{"linked", true}}) {
+    SCOPED_TRACE(r.name);
+    const std::string base = path(r.name), named = base + "/data";
+    const std::string held = r.linked ? base + "/one" : named;
+    ASSERT_TRUE(fe_mkdir_p(held.c_str()));
+    if (r.linked) {
+      ASSERT_EQ(symlink("one", named.c_str()), 0);
+    }
+    write_text(held + "/old", "the held folder's");
+    // The program's paths: the folder's path with its '/', then the names in it.
+    const std::string d = named + "/";
+    const int fd = fe_lock_folder(d.c_str());
+    ASSERT_GE(fd, 0);
+    fe_hold_folder(d.c_str(), fd);
+
+    std::string moved = held;
+    if (r.linked) {
+      ASSERT_TRUE(std::filesystem::create_directory(base + "/two"));
+      ASSERT_EQ(std::remove(named.c_str()), 0);
+      ASSERT_EQ(symlink("two", named.c_str()), 0);
+    } else {
+      moved = base + "/aside";
+      ASSERT_EQ(std::rename(named.c_str(), moved.c_str()), 0);
+      ASSERT_TRUE(std::filesystem::create_directory(named));
+    }
+    write_text(named + "/old", "the new folder's");
+
+    EXPECT_TRUE(fe_mkdir_p(d.c_str()));
+    EXPECT_TRUE(fe_write_atomic((d + "settings.ini").c_str(), "held", 4));
+    EXPECT_TRUE(fe_write_new((d + "settings.ini.orig").c_str(), "held", 4));
+    EXPECT_TRUE(fe_mkdir_p((d + "states/game-1").c_str()));
+    EXPECT_TRUE(fe_write_atomic((d + "states/game-1/slot01.fest").c_str(), "held", 4));
+    EXPECT_TRUE(fe_write_exclusive((d + "shot.png").c_str(), "held", 4));
+    const int movie = fe_create_new((d + "movie.femv").c_str());
+    EXPECT_GE(movie, 0);
+    if (movie >= 0) close(movie);
+    EXPECT_TRUE(fe_remove((d + "old").c_str()));
+    fe_log_open((d + "frontend.log").c_str());
+    fe_log("held");
+    fe_log_close();
+    // What is read there is the held folder's too.
+    EXPECT_TRUE(fe_is_file((d + "settings.ini").c_str()));
+    EXPECT_FALSE(fe_path_exists((d + "old").c_str()));
+    std::uint64_t length = 0;
+    std::uint8_t* data = fe_read_file((d + "states/game-1/slot01.fest").c_str(), &length, 16);
+    EXPECT_EQ(length, 4u);
+    std::free(data);
+    fe_dir_entry* entries = nullptr;
+    EXPECT_EQ(fe_list_dir((d + "states").c_str(), &entries), 1);
+    std::free(entries);
+
+    std::vector<std::string> now_named;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(named))
+      now_named.push_back(e.path().lexically_relative(named).string());
+    EXPECT_EQ(now_named, std::vector<std::string>{"old"});
+    EXPECT_EQ(read_text(named + "/old"), "the new folder's");
+    EXPECT_FALSE(exists(moved + "/old"));
+    for (const char* f :
+         {"settings.ini", "settings.ini.orig", "states/game-1/slot01.fest", "shot.png"})
+      EXPECT_EQ(read_text(moved + "/" + f), "held") << f;
+    EXPECT_TRUE(exists(moved + "/movie.femv"));
+    EXPECT_EQ(log_lines(moved + "/frontend.log"), std::vector<std::string>{"held"});
+
+    fe_hold_folder("", -1);
+    close(fd);
+    EXPECT_TRUE(fe_write_atomic((d + "settings.ini").c_str(), "named", 5));
+    EXPECT_EQ(read_text(named + "/settings.ini"), "named");
+    EXPECT_EQ(read_text(moved + "/settings.ini"), "held");
+  }
 }
 
 TEST_F(FilesTest, LogIsCreatedInPlaceOfALinkNeverThroughIt) {

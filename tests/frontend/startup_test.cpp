@@ -808,18 +808,66 @@ TEST_F(RunTest, OnlyTemporariesOfTheProgramsOwnFilesAreRemovedAtStart) {
   fe_shutdown();
 }
 
+// The sweep follows no link at any level: a link in place of one of the data folder's own
+// folders leads it nowhere, and what lies where the link leads is left alone.
+TEST_F(RunTest, TheSweepFollowsNoLinkInPlaceOfTheDataFoldersOwnFolders) {
+  const std::string e = std::to_string(ended_pid());
+  // A stale temporary of each folder's writer, in a folder elsewhere that a link names.
+  const struct {
+    const char* folder;
+    std::string stale;
+  } rows[] = {{"states", "fakegame-0123ABCD/slot01.fest." + e + "-1.tmp"},
+              {"nvram", "fakegame-0123ABCD.nv." + e + "-2.tmp"},
+              {"screenshots", "shot-20240601-120000-001.png." + e + "-3.tmp"}};
+  ASSERT_TRUE(fe_mkdir_p(pref().c_str()));
+  for (const auto& r : rows) {
+    const std::string elsewhere = path("elsewhere/") + r.folder;
+    const std::string file = elsewhere + "/" + r.stale;
+    ASSERT_TRUE(fe_mkdir_p(std::filesystem::path(file).parent_path().c_str()));
+    write_text(file, "not ours");
+    ASSERT_EQ(symlink(elsewhere.c_str(), (pref() + r.folder).c_str()), 0);
+  }
+  // One in the data folder itself, which the sweep still removes.
+  const std::string own = pref() + "settings.ini." + e + "-4.tmp";
+  write_text(own, "partial");
+  int status = -1;
+  ASSERT_TRUE(start({}, &status));
+  for (const auto& r : rows)
+    EXPECT_EQ(read_text(path("elsewhere/") + r.folder + "/" + r.stale), "not ours") << r.folder;
+  EXPECT_FALSE(exists(own));
+  g_app.quit = 1;
+  fe_shutdown();
+}
+
+// The longest path the program forms in the fake game's data folder is a screenshot's with a copy
+// number; a temporary name needs no room of its own.
+constexpr char LONGEST_NAME[] = "screenshots/shot-20240601-120000-001_99.png";
+
 TEST_F(StartupTest, DataPathsThatDoNotFitAreRefusedWhole) {
   use_fake_app();
-  std::string folder = dir;
-  while (folder.size() < 2036)
-    folder += "/" + std::string(std::min<std::size_t>(200, 2036 - folder.size()), 'd');
-  std::snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
-  EXPECT_FALSE(fe_data_paths());
-  // states (2044 characters) would fit, settings.ini (2049) not: none is used, nothing is made.
-  for (const char* p : {g_app.settings_path, g_app.states_dir, g_app.screenshots_dir,
-                        g_app.nvram_dir, g_app.movies_dir, g_app.log_path})
-    EXPECT_STREQ(p, "");
-  EXPECT_FALSE(exists(dir + "/" + std::string(200, 'd')));
+  const std::size_t limit = FE_PATH_SIZE - 1 - std::strlen(LONGEST_NAME);
+  const struct {
+    std::size_t length;  // of the data folder, its '/' included
+    bool accepted;
+  } rows[] = {
+      {limit, true},  // the screenshot's path has 2047 characters
+      {limit + 1, false},
+      {2037, false},  // its own folders would fit, settings.ini (2049 characters) not
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.length);
+    std::string folder = dir + "/" + std::to_string(r.length);
+    while (r.length - folder.size() > 250) folder += "/" + std::string(150, 'd');
+    folder += "/" + std::string(r.length - folder.size() - 2, 'd');
+    ASSERT_EQ(folder.size() + 1, r.length);
+    std::snprintf(g_app.data_dir, sizeof g_app.data_dir, "%s/", folder.c_str());
+    EXPECT_EQ(fe_data_paths(), r.accepted);
+    // A refused folder's paths are none of them used, and nothing is made.
+    for (const char* p : {g_app.settings_path, g_app.states_dir, g_app.screenshots_dir,
+                          g_app.nvram_dir, g_app.movies_dir, g_app.log_path})
+      EXPECT_EQ(p[0] != '\0', r.accepted);
+    EXPECT_EQ(exists(dir + "/" + std::to_string(r.length)), r.accepted);
+  }
 }
 
 // The data folder is refused whole, before anything is made, when its path or a path in it
@@ -1052,9 +1100,9 @@ TEST_F(RunTest, AReadOnlyDataFolderIsToldOnScreen) {
   fe_shutdown();
 }
 
-// The data folder is refused when the longest path the program forms in it does not fit (a
-// temporary name in one of its folders), and a folder that is accepted never fails later for
-// its length: every file is written, and the sweep reaches the longest temporary names.
+// The data folder is refused when the longest path the program forms in it does not fit (a file
+// in one of its folders), and a folder that is accepted never fails later for its length: every
+// file is written, and the sweep reaches the longest temporary names.
 TEST_F(RunTest, EveryPathInAnAcceptedDataFolderFits) {
   fake_write_rom(path("fakegame.zip"));
   // XDG_DATA_HOME of `length` characters, made of folders of at most 200.
@@ -1083,8 +1131,11 @@ TEST_F(RunTest, EveryPathInAnAcceptedDataFolderFits) {
     std::size_t mid = (good + bad) / 2;
     (accepted(mid) ? good : bad) = mid;
   }
-  // The refused folder's own names fit: the files in its folders decide.
-  EXPECT_LT(xdg(bad).size() + std::strlen("/Quorvane/Fake Game/screenshots/"), 2000u);
+  // The refused folder's own names fit: the files in its folders decide. In the longest accepted
+  // one the longest path formed has exactly the most characters a path buffer holds.
+  EXPECT_LE(xdg(bad).size() + std::strlen("/Quorvane/Fake Game/screenshots/"), FE_PATH_SIZE - 1u);
+  EXPECT_EQ(xdg(good).size() + std::strlen("/Quorvane/Fake Game/") + std::strlen(LONGEST_NAME),
+            FE_PATH_SIZE - 1u);
 
   setenv("XDG_DATA_HOME", xdg(good).c_str(), 1);
   const std::string folder = xdg(good) + "/Quorvane/Fake Game/";

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,14 +85,19 @@ class ProgramTest : public ::testing::Test {
   int run(std::vector<std::string> args) { return wait_for(spawn(std::move(args))); }
 
   // Waits until the game runs (the ROM set is loaded and a moment has passed).
-  void wait_for_game() {
-    for (int i = 0; i < 200 && !log_has("] ROM loaded: "); ++i)
+  void wait_for_game() { wait_for_rom(data); }
+
+  // Waits until the instance whose log is in `folder` has loaded the ROM set and a moment has
+  // passed.
+  void wait_for_rom(const std::string& folder) {
+    for (int i = 0; i < 200 && !log_has("] ROM loaded: ", folder); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }
 
-  bool log_has(const std::string& text) const {
-    return read_text(data + "frontend.log").find(text) != std::string::npos;
+  bool log_has(const std::string& text, const std::string& folder = "") const {
+    return read_text((folder.empty() ? data : folder) + "frontend.log").find(text) !=
+           std::string::npos;
   }
 
   std::string dir;
@@ -229,6 +235,77 @@ TEST_F(ProgramTest, AnErrorStreamWithNoReaderEndsNothing) {
   EXPECT_TRUE(std::filesystem::exists(log.substr(at + 15, log.find('\n', at) - at - 15)));
   EXPECT_TRUE(log_has("] exit: "));
   EXPECT_NE(read_text(data + "settings.ini").find("rom = "), std::string::npos);
+}
+
+namespace {
+
+// What a folder holds: every file and folder in it (the log excepted) with its inode, size and
+// time of change.
+std::map<std::string, std::string> folder_contents(const std::string& folder) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.path().filename() == "frontend.log") continue;
+    struct stat st;
+    if (lstat(e.path().c_str(), &st) != 0) continue;
+    out[e.path().lexically_relative(folder).string()] =
+        std::to_string(st.st_ino) + " " + std::to_string(st.st_size) + " " +
+        std::to_string(st.st_ctim.tv_sec) + "." + std::to_string(st.st_ctim.tv_nsec);
+  }
+  return out;
+}
+
+}  // namespace
+
+// The data folder moved aside, or the link that names it repointed, while an instance plays: a
+// second instance started then finds a new folder at the path and is the first one there.
+// Nothing of the first instance reaches it: at SIGTERM the first one's automatic save, settings
+// and EEPROM file land in the folder it locked.
+TEST_F(ProgramTest, AnInstanceKeepsWritingTheFolderItLockedWhereverItGoes) {
+  for (bool linked : {false, true}) {
+    SCOPED_TRACE(linked ? "the link repointed" : "the folder moved aside");
+    std::filesystem::remove_all(dir + "/xdg");
+    std::filesystem::remove_all(dir + "/first");
+    std::filesystem::remove_all(dir + "/second");
+    // The first instance's folder ends up here, the second's at the path.
+    const std::string named = data.substr(0, data.size() - 1), first = dir + "/first/";
+    std::filesystem::create_directories(dir + "/xdg/Quorvane");
+    if (linked) {
+      std::filesystem::create_directories(dir + "/first");
+      ASSERT_EQ(symlink((dir + "/first").c_str(), named.c_str()), 0);
+    }
+    pid_t a = spawn({"--rom", GORLUND_ROMSET_ARCHIVE, "--no-menu"});
+    ASSERT_GT(a, 0);
+    wait_for_game();
+    if (linked) {
+      std::filesystem::create_directories(dir + "/second");
+      ASSERT_EQ(std::remove(named.c_str()), 0);
+      ASSERT_EQ(symlink((dir + "/second").c_str(), named.c_str()), 0);
+    } else {
+      ASSERT_EQ(std::rename(named.c_str(), (dir + "/first").c_str()), 0);
+    }
+    // The second instance at the Main Menu: once started it writes nothing more itself.
+    pid_t b = spawn({"--rom", GORLUND_ROMSET_ARCHIVE});
+    ASSERT_GT(b, 0);
+    wait_for_rom(data);
+    EXPECT_FALSE(log_has("Another instance is using the data folder"));
+    const auto before = folder_contents(data);
+    ASSERT_TRUE(before.count("settings.ini"));
+
+    kill(a, SIGTERM);
+    EXPECT_EQ(wait_for(a), 0) << read_text(dir + "/stderr.txt");
+    EXPECT_EQ(folder_contents(data), before);
+    EXPECT_TRUE(log_has("] autosaved to " + data + "states/gorlundz-", first));
+    EXPECT_TRUE(log_has("] exit: ", first));
+    int autosaves = 0;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(first))
+      autosaves += e.path().filename() == "autosave.fest";
+    EXPECT_EQ(autosaves, 1);
+    EXPECT_TRUE(std::filesystem::exists(first + "settings.ini"));
+
+    kill(b, SIGTERM);
+    EXPECT_EQ(wait_for(b), 0) << read_text(dir + "/stderr.txt");
+    EXPECT_FALSE(log_has("autosaved"));
+  }
 }
 
 TEST_F(ProgramTest, AFileSizeLimitFailsTheWritesWithoutEndingTheProgram) {
