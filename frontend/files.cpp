@@ -376,9 +376,7 @@ namespace {
 // Said when a path did not fit its buffer: it was refused where it was made, and left empty.
 bool path_unusable(const char* path, char* reason, std::size_t reason_size) {
   if (path[0] && std::strlen(path) < FE_PATH_SIZE) return false;
-  char shown[FE_LOG_PATH_SIZE];
   std::snprintf(reason, reason_size, "path too long");
-  if (path[0]) fe_log("cannot write %s: path too long", fe_path_short(path, shown, sizeof shown));
   return true;
 }
 
@@ -441,7 +439,6 @@ bool write_through_temporary(int dir, const char* target, const void* bytes, std
 
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, char* reason,
                      std::size_t reason_size) {
-  char shown[FE_LOG_PATH_SIZE];
   char unused[1];
   if (!reason) {
     reason = unused;
@@ -459,7 +456,6 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
   struct stat old;
   bool replacing = fstatat(dir, target, &old, AT_SYMLINK_NOFOLLOW) == 0;
   if (replacing && !S_ISREG(old.st_mode)) {
-    fe_log("cannot write %s: not a regular file", fe_path_short(path, shown, sizeof shown));
     std::snprintf(reason, reason_size, "not a regular file");
     errno = EEXIST;
     return false;

@@ -57,10 +57,11 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
 // Writes the whole file under a temporary name of its own, created exclusively in the target's
 // folder, syncs it and renames it over the target, so that of two writers the last one wins
 // whole. A symbolic link is written to the file it leads to and stays a link. Only a regular
-// file is replaced (anything else at the target is refused, logged); it keeps its permissions.
+// file is replaced (anything else at the target is refused); it keeps its permissions.
 // The temporary file holds an advisory lock (flock) for as long as it has its temporary name.
 // On failure `reason`, when given, holds why in a few words ("path too long", "not a regular
-// file", the system's message).
+// file", the system's message); nothing is logged here: the caller tells the log, with
+// fe_log_cannot_write, and the player in its own words.
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length,
                      char* reason = nullptr, std::size_t reason_size = 0);
 // Writes a new file whole as fe_write_atomic does (under a temporary name first, so that nothing

@@ -58,7 +58,7 @@ constexpr char NVRAM_FORMAT[] = "%s-%08X.nv";
 // After a save of the EEPROM file: a failing disk is told of once, when the saves begin to fail,
 // and once more when one succeeds again; between them every failure doubles the wait before the
 // next try of the frame's save, up to a minute. `path` is empty when it did not fit.
-void nvram_save_result(bool saved, const char* path) {
+void nvram_save_result(bool saved, const char* path, const char* reason) {
   char shown_path[FE_LOG_PATH_SIZE];
   const char* shown =
       path[0] ? fe_path_short(path, shown_path, sizeof shown_path) : "path too long";
@@ -69,6 +69,7 @@ void nvram_save_result(bool saved, const char* path) {
     return;
   }
   if (!g_app.nvram_backoff) {
+    if (path[0]) fe_log_cannot_write(path, reason);
     fe_log("NVRAM save failed: %s", shown);
     g_app.nvram_backoff = FE_NVRAM_EVERY;
   }
@@ -111,7 +112,10 @@ void fe_nvram_save() {
   auto* image = static_cast<std::uint8_t*>(std::malloc(FE_NVRAM_MAX));
   if (!image) return;
   std::size_t length = d->nvram_get(image, FE_NVRAM_MAX);
-  if (length > 0) nvram_save_result(fits && fe_write_atomic(path, image, length), path);
+  char reason[96] = "";
+  if (length > 0)
+    nvram_save_result(fits && fe_write_atomic(path, image, length, reason, sizeof reason), path,
+                      reason);
   std::free(image);
 }
 

@@ -91,8 +91,10 @@ int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int heigh
   std::size_t length = 0;
   std::uint8_t* file = fe_png_encode(rgb, width, height, &length);
   if (!file) return 0;
-  bool ok = fe_write_atomic(path, file, length);
+  char reason[96];
+  bool ok = fe_write_atomic(path, file, length, reason, sizeof reason);
   std::free(file);
+  if (!ok) fe_log_cannot_write(path, reason);
   return ok ? 1 : 0;
 }
 
@@ -150,7 +152,7 @@ void fe_screenshot_take() {
   std::free(rgb);
   // The first name not taken yet: a file there is never replaced, whoever made it.
   std::time_t now = std::time(nullptr);
-  char name[96], path[FE_PATH_SIZE];
+  char name[96], path[FE_PATH_SIZE], reason[96] = "could not encode the picture";
   bool ok = false;
   for (int copy = 1; copy <= LAST_COPY; ++copy) {
     fe_screenshot_name(name, sizeof name, now, g_app.total_frames, copy);
@@ -159,12 +161,14 @@ void fe_screenshot_take() {
       fe_toast("Screenshot failed: path too long");
       return;
     }
-    ok = png && fe_write_exclusive(path, png, length);
+    ok = png && fe_write_exclusive(path, png, length, reason, sizeof reason);
     if (ok || !png || errno != EEXIST) break;
   }
   std::free(png);
-  if (ok)
+  if (ok) {
     fe_toast("Screenshot saved: %s", name);
-  else
-    fe_toast("Screenshot failed: %s", path);
+    return;
+  }
+  fe_log_cannot_write(path, reason);
+  fe_toast("Screenshot failed: %s", path);
 }

@@ -9,7 +9,8 @@
 // null. The caller frees it.
 std::uint8_t* fe_png_encode(const std::uint8_t* rgb, int width, int height, std::size_t* length);
 
-// Writes an RGB image as a PNG file (replacing the file whole). 1 on success, 0 otherwise.
+// Writes an RGB image as a PNG file (replacing the file whole). 1 on success, 0 otherwise (why
+// the file could not be written is logged).
 int fe_png_write(const char* path, const std::uint8_t* rgb, int width, int height);
 
 // The file name of a screenshot taken at `when` at the given frame count: with `copy` 1 the plain

@@ -135,10 +135,10 @@ TEST_F(FilesTest, WriteAtomicReplacesOnlyRegularFiles) {
   ASSERT_EQ(symlink("fifo", path("slot01.fest").c_str()), 0);
   std::vector<std::string> targets = {"fifo", "slot01.fest"};
   if (mknod(path("null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) targets.push_back("null");
-  fe_log_open(path("log.txt").c_str());
   for (const std::string& name : targets) {
-    EXPECT_FALSE(fe_write_atomic(path(name).c_str(), "png", 3)) << name;
-    EXPECT_TRUE(log_has(path("log.txt"), "cannot write " + path(name) + ": not a regular file"));
+    char reason[64] = "";
+    EXPECT_FALSE(fe_write_atomic(path(name).c_str(), "png", 3, reason, sizeof reason)) << name;
+    EXPECT_STREQ(reason, "not a regular file") << name;
   }
   struct stat st;
   ASSERT_EQ(stat(path("fifo").c_str(), &st), 0);

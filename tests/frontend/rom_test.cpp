@@ -198,6 +198,7 @@ TEST_F(RomTest, FailedEepromSaveIsRetriedAtTheNextSavePoint) {
   ASSERT_EQ(unlink(nv.c_str()), 0);
   ASSERT_TRUE(fe_mkdir_p(nv.c_str()));
   fe_nvram_save();
+  EXPECT_TRUE(log_has(g_app.log_path, "cannot write " + nv + ": not a regular file"));
   EXPECT_TRUE(log_has(g_app.log_path, "NVRAM save failed: " + nv));
   EXPECT_EQ(fake.nvram_dirty, 0);  // the adapter forgot the change
   // The old file is back: the change is written all the same.

@@ -1,5 +1,6 @@
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -165,6 +166,9 @@ TEST_F(ScreenshotTest, FailedShotLeavesNothingAndSaysSo) {
   std::string toast = g_app.toast.text;
   EXPECT_EQ(toast.rfind("Screenshot failed: " + pref() + "screenshots/shot-", 0), 0u) << toast;
   EXPECT_FALSE(exists(pref() + "screenshots"));
+  // The notice names the file; the log says why it could not be written.
+  std::string path = toast.substr(std::strlen("Screenshot failed: "));
+  EXPECT_TRUE(log_has(g_app.log_path, "cannot write " + path + ": " + std::strerror(ENOENT)));
 }
 
 TEST_F(ScreenshotTest, AShotWhosePathDoesNotFitIsRefusedNeverCut) {
