@@ -254,13 +254,21 @@ std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_
   int fd = openat(at.dir, at.name(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) {
+  if (fstat(fd, &st) != 0) {
+    int error = errno;
     close(fd);
+    errno = error;
+    return nullptr;
+  }
+  if (!S_ISREG(st.st_mode) || st.st_size < 0) {
+    close(fd);
+    errno = EINVAL;
     return nullptr;
   }
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (size > max_length) {
     close(fd);
+    if (length) *length = size;
     errno = EFBIG;
     return nullptr;
   }
@@ -439,11 +447,6 @@ bool write_through_temporary(int dir, const char* target, const void* bytes, std
 
 bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, char* reason,
                      std::size_t reason_size) {
-  char unused[1];
-  if (!reason) {
-    reason = unused;
-    reason_size = sizeof unused;
-  }
   if (path_unusable(path, reason, reason_size)) return false;
   int dir = AT_FDCWD;
   char target[PATH_MAX];
@@ -466,11 +469,6 @@ bool fe_write_atomic(const char* path, const void* bytes, std::uint64_t length, 
 
 bool fe_write_exclusive(const char* path, const void* bytes, std::uint64_t length, char* reason,
                         std::size_t reason_size) {
-  char unused[1];
-  if (!reason) {
-    reason = unused;
-    reason_size = sizeof unused;
-  }
   if (path_unusable(path, reason, reason_size)) return false;
   const place at = place_of(path);
   return write_through_temporary(at.dir, at.name(), bytes, length, nullptr, true, reason,

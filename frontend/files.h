@@ -51,8 +51,9 @@ constexpr std::uint64_t FE_TEXT_FILE_MAX = std::uint64_t{4} << 20;
 std::size_t fe_text_bom(const char* text, std::uint64_t length);
 
 // The whole of a regular file plus a terminating NUL byte, or null. The caller frees it. A file
-// longer than max_length is not read at all (errno is then EFBIG): each caller passes the most
-// its file type can hold.
+// longer than max_length is not read at all (errno is then EFBIG, and `length` holds its size):
+// each caller passes the most its file type can hold. Something other than a regular file gives
+// errno EINVAL.
 std::uint8_t* fe_read_file(const char* path, std::uint64_t* length, std::uint64_t max_length);
 // Writes the whole file under a temporary name of its own, created exclusively in the target's
 // folder, syncs it and renames it over the target, so that of two writers the last one wins

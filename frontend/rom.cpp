@@ -1,7 +1,5 @@
 #include "frontend/rom.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -33,11 +31,10 @@ void restore_nvram() {
   std::uint64_t length = 0;
   std::uint8_t* data = fe_read_file(path, &length, FE_NVRAM_MAX);
   if (!data) {
-    struct stat st;
-    if (errno == EFBIG && stat(path, &st) == 0) {
+    if (errno == EFBIG) {
       // Larger than any image: not read, and replaced at the next save like any wrong size.
       fe_log("NVRAM file %s ignored (unexpected size %zu)", shown,
-             static_cast<std::size_t>(st.st_size));
+             static_cast<std::size_t>(length));
     } else if (fe_path_exists(path)) {
       // Keep the user's EEPROM contents: never replace a file we could not read.
       fe_log("NVRAM file %s cannot be read; it will not be written during this run", shown);

@@ -2,8 +2,6 @@
 // moment it was saved and a thumbnail, checked by a CRC-32.
 #include "frontend/state_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -178,10 +176,9 @@ std::uint8_t* fe_state_file_read(const char* path, std::uint64_t* length, char* 
   std::uint8_t* data = fe_read_file(path, length, FE_STATE_FILE_MAX);
   if (!data) {
     int error = errno;
-    struct stat st;
     if (error == EFBIG)
       fail(reason, reason_size, "file is too large to be a save state");
-    else if (stat(path, &st) == 0 && !S_ISREG(st.st_mode))
+    else if (error == EINVAL)
       fail(reason, reason_size, "not a regular file");
     else if (fe_path_exists(path))
       fail(reason, reason_size, "cannot read file: %s", std::strerror(error));

@@ -95,11 +95,15 @@ TEST_F(FilesTest, ReadFileGivesContentAndTerminator) {
 TEST_F(FilesTest, ReadFileRefusesMissingFoldersFifosAndUnreadable) {
   std::uint64_t length = 0;
   EXPECT_EQ(fe_read_file(path("missing").c_str(), &length, 1 << 20), nullptr);
+  EXPECT_EQ(errno, ENOENT);
   EXPECT_EQ(fe_read_file(dir.c_str(), &length, 1 << 20), nullptr);
+  EXPECT_EQ(errno, EINVAL);
   // A FIFO with no writer would block a plain open or read forever.
   ASSERT_EQ(mkfifo(path("fifo").c_str(), 0600), 0);
   EXPECT_EQ(fe_read_file(path("fifo").c_str(), &length, 1 << 20), nullptr);
+  EXPECT_EQ(errno, EINVAL);
   EXPECT_EQ(fe_read_file("/dev/zero", &length, 1 << 20), nullptr);
+  EXPECT_EQ(errno, EINVAL);
   if (geteuid() != 0) {
     write_text(path("secret"), "x");
     chmod(path("secret").c_str(), 0);
@@ -387,6 +391,7 @@ TEST_F(FilesTest, ReadFileRefusesWhatExceedsItsLimitWithoutReadingIt) {
   ASSERT_EQ(truncate_to(path("huge"), std::uint64_t{2} << 30), 0);
   EXPECT_EQ(fe_read_file(path("huge").c_str(), &length, 1 << 20), nullptr);
   EXPECT_EQ(errno, EFBIG);
+  EXPECT_EQ(length, std::uint64_t{2} << 30);  // the size, for the caller's message
 }
 
 // Two processes writing the same file at once: every version anybody reads is one writer's whole
