@@ -19,6 +19,7 @@
 #include "frontend/loop.h"
 #include "frontend/picture.h"
 #include "frontend/rom.h"
+#include "frontend/settings.h"
 #include "frontend/state.h"
 #include "frontend/ui/ui.h"
 #include "tests/frontend/virtual_pad.h"
@@ -51,8 +52,8 @@ class session {
     for (++s; s != screens.end(); ++s) fe_screen_push(*s);
   }
 
-  // Enter on the top screen's row with this label, in a pass of its own.
-  bool accept(const char* label) {
+  // The top screen's row with this label selected, the list scrolled to it.
+  bool select(const char* label) {
     std::vector<ui_trace_entry> entries(512);
     ui_trace trace{entries.data(), static_cast<int>(entries.size()), 0};
     g_ui_trace = &trace;
@@ -63,17 +64,24 @@ class session {
       if (entries[i].kind != ui_trace_entry::ITEM) continue;
       if (std::strcmp(entries[i].text, label) == 0) {
         g_app.screens.selected[fe_screen_current()] = index;
-        pass();  // the list scrolls to it
-        fe_menu_input_consume();
-        g_app.menu_input.accept = 1;
-        fe_draw_window();
-        SDL_RenderPresent(g_app.renderer);
+        g_app.screens.highlight = -1;  // the highlight stands on it at once, as on opening
+        pass();
         return true;
       }
       ++index;
     }
     error = std::string("no row \"") + label + "\"";
     return false;
+  }
+
+  // Enter on the top screen's row with this label, in a pass of its own.
+  bool accept(const char* label) {
+    if (!select(label)) return false;
+    fe_menu_input_consume();
+    g_app.menu_input.accept = 1;
+    fe_draw_window();
+    SDL_RenderPresent(g_app.renderer);
+    return true;
   }
 
   // The picture of one pass, a SECOND after the screen opened.
@@ -215,7 +223,23 @@ bool scenes(session& s, const screens_request& r, const fs::path& roms) {
   fe_message_box("Autosave failed", "%s\n\nProgress since your last save is lost.",
                  "cannot write /home/player/.local/share/Quorvane/Gorlund/states/"
                  "gorlundz-1A2B3C4D/autosave.fest: No space left on device");
-  return s.shot("message_box_long");
+  if (!s.shot("message_box_long")) return false;
+  // A slot whose file cannot be read (a folder in its place), its reason as the row's help.
+  char slot3[FE_PATH_SIZE];
+  if (!fe_slot_path(3, slot3, sizeof slot3) || !fe_mkdir_p(slot3)) {
+    s.error = "cannot put a folder in slot 3's place";
+    return false;
+  }
+  s.open({FE_SCREEN_PAUSED, FE_SCREEN_SAVE_STATE});
+  if (!s.select("Slot 3") || !s.shot("save_state_unusable")) return false;
+  // The Load question names the row whole, the current slot's mark included.
+  s.open({FE_SCREEN_PAUSED, FE_SCREEN_LOAD_STATE});
+  if (!s.accept("Slot 2  *") || !s.shot("load_question")) return false;
+  // The held game in the Display page's preview, at the highest brightness.
+  g_app.settings.brightness = fe_setting_rows[FE_SET_BRIGHTNESS].hi;
+  g_app.lut_dirty = 1;
+  s.open({FE_SCREEN_PAUSED, FE_SCREEN_DISPLAY});
+  return s.shot("display_brightness");
 }
 
 bool renderer_is(const char* name) {

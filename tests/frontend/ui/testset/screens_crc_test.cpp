@@ -23,7 +23,7 @@ TEST_F(ScreensTest, AFewPicturesKeepTheirChecksums) {
   ASSERT_TRUE(
       screens_render({GORLUND_ROMSET_ARCHIVE, path("work"), 480, 270, 0}, &pictures, &error))
       << error;
-  ASSERT_EQ(pictures.size(), 21u);
+  ASSERT_EQ(pictures.size(), 24u);
   const struct {
     const char* name;
     std::uint32_t crc;
