@@ -166,6 +166,7 @@ xlat_z80_effect summarise(xlat_z80_summaries* s, std::uint32_t entry) {
     if (!xlat_z80_decode_at(s->memory, pc, &p, &why)) continue;  // the program stops there
     const frame before = at[pc].f;
     const bool dropped = before.offset > 0;  // the return address taken off the stack
+    out.enables = out.enables || p.shape == xlat_z80_shape::ei || p.shape == xlat_z80_shape::retn;
     if (p.flow == xlat_z80_flow::ret || p.flow == xlat_z80_flow::ret_or_next) {
       if (before.offset != 0 || before.return_written) return {};
       out.keeps_stack = out.keeps_stack && !before.above;
@@ -190,6 +191,7 @@ xlat_z80_effect summarise(xlat_z80_summaries* s, std::uint32_t entry) {
         const xlat_z80_effect callee =
             dropped ? xlat_z80_effect{} : xlat_z80_effect_of(s, p.target);
         if (!callee.known || !callee.keeps_stack) return {};
+        out.enables = out.enables || callee.enables;
         apply(callee, &called);
         next[count++] = {p.next(), &called};
         if (p.shape == xlat_z80_shape::call_cc) next[count++] = {p.next(), &after};
@@ -278,28 +280,6 @@ bool xlat_z80_gives_hl_back(xlat_z80_summaries* s, std::uint32_t entry) {
 }
 
 bool xlat_z80_may_enable(xlat_z80_summaries* s, std::uint32_t entry) {
-  const auto known = s->enables.find(entry);
-  if (known != s->enables.end()) return known->second;
-  std::vector<bool> seen(XLAT_Z80_CODE_LIMIT, false);
-  std::vector<std::uint32_t> todo{entry};
-  bool enables = false;
-  while (!todo.empty() && !enables) {
-    const std::uint32_t pc = todo.back();
-    todo.pop_back();
-    xlat_z80_plan p;
-    std::string why;
-    if (pc >= XLAT_Z80_CODE_LIMIT || seen[pc] || !xlat_z80_decode_at(s->memory, pc, &p, &why))
-      continue;
-    seen[pc] = true;
-    enables = p.shape == xlat_z80_shape::ei || p.shape == xlat_z80_shape::retn ||
-              p.flow == xlat_z80_flow::computed;
-    if (p.flow != xlat_z80_flow::ret && p.flow != xlat_z80_flow::jump &&
-        p.flow != xlat_z80_flow::computed)
-      todo.push_back(p.next());
-    if (p.flow == xlat_z80_flow::jump || p.flow == xlat_z80_flow::branch ||
-        p.flow == xlat_z80_flow::call)
-      todo.push_back(p.target);
-  }
-  s->enables.emplace(entry, enables);
-  return enables;
+  const xlat_z80_effect e = xlat_z80_effect_of(s, entry);
+  return !e.known || e.enables;
 }

@@ -41,13 +41,13 @@ struct xlat_z80_effect {
                                             // the caller's stack)
   std::uint8_t holds[XLAT_Z80_PAIRS] = {};  // each pair at every return: the pairs whose value
                                             // at the entry it holds
+  bool enables = false;  // a path reaches EI, RETN or RETI, or calls a routine that may
 };
 
 // Summaries found so far, by entry.
 struct xlat_z80_summaries {
   const std::uint8_t* memory = nullptr;  // as for xlat_z80_decode_at
   std::unordered_map<std::uint32_t, xlat_z80_effect> effects;
-  std::unordered_map<std::uint32_t, bool> enables;
   std::vector<std::uint32_t> busy;  // routines whose effects are being found
 };
 
@@ -56,6 +56,6 @@ xlat_z80_effect xlat_z80_effect_of(xlat_z80_summaries* s, std::uint32_t entry);
 // Whether the handler at `entry` gives HL back to the code it interrupts.
 bool xlat_z80_gives_hl_back(xlat_z80_summaries* s, std::uint32_t entry);
 
-// Whether running the routine at `entry` (the routines it calls included) may set IFF1: it
-// reaches EI, RETN or RETI, or a jump through HL it cannot follow.
+// Whether running the routine at `entry` (the routines it calls included) may set IFF1: its
+// effect is unknown (it may go anywhere), or it enables.
 bool xlat_z80_may_enable(xlat_z80_summaries* s, std::uint32_t entry);

@@ -313,6 +313,8 @@ TEST(Z80Translator, FollowsTheConstantOnlyWhereInterruptsGiveHlBack) {
   };
   const bytes ei = {0xFB}, ei_di = {0xFB, 0xF3}, call = {0xCD, 0x90, 0x00}, ret = {0xC9};
   const bytes ei_ret = {0xFB, 0xC9}, nop_ret = {0x00, 0xC9};
+  // LD DE,0098; PUSH DE; RET: it goes on at 0098, EI; RET, and returns from there
+  const bytes push_ret = {0x11, 0x98, 0x00, 0xD5, 0xC9, 0x00, 0x00, 0x00, 0xFB, 0xC9};
   const bytes ei_jp_load = {0xFB, 0xC3, 0x00, 0x00};         // EI; JP 0000
   const bytes loop = {0x18, 0xFE};                           // JR to itself
   const bytes loads = {0x21, 0x00, 0xC0, 0xC9};              // LD HL,C000; RET
@@ -340,6 +342,7 @@ TEST(Z80Translator, FollowsTheConstantOnlyWhereInterruptsGiveHlBack) {
       {"EI, then DI before the load", ei_di, {}, irq_loads, nmi_keeps, ret, true},
       {"a call that may enable", call, {}, irq_loads, nmi_keeps, ei_ret, false},
       {"a call that does not", call, {}, irq_loads, nmi_keeps, nop_ret, true},
+      {"a call that returns to a pushed address", call, {}, irq_loads, nmi_keeps, push_ret, false},
       {"EI in gap code, then JP to the load", {}, {}, irq_loads, nmi_keeps, ei_jp_load, false},
       {"a handler that never writes HL", ei, {}, irq_keeps, nmi_keeps, ret, true},
       {"a handler that saves and restores HL", ei, {}, irq_saves, nmi_keeps, ret, true},
