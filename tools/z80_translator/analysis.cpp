@@ -165,9 +165,7 @@ struct analysis {
       enter(address, may_be_set ? IFF_MAY_BE_SET : IFF_CLEAR);
     for (const xlat_z80_member_plan& m : out.members) {
       if (proven(m.origin)) continue;
-      if (m.plan.flow == xlat_z80_flow::jump || m.plan.flow == xlat_z80_flow::branch ||
-          m.plan.flow == xlat_z80_flow::call)
-        enter(m.plan.target, IFF_MAY_BE_SET);
+      if (m.plan.has_target()) enter(m.plan.target, IFF_MAY_BE_SET);
       if (m.plan.flow == xlat_z80_flow::computed) computed_targets(m.plan.address, IFF_MAY_BE_SET);
     }
     while (!todo.empty()) {
@@ -177,21 +175,11 @@ struct analysis {
       const std::uint8_t iff = p.shape == xlat_z80_shape::ei   ? IFF_MAY_BE_SET
                                : p.shape == xlat_z80_shape::di ? IFF_CLEAR
                                                                : state[i];
-      switch (p.flow) {
-        case xlat_z80_flow::next:
-        case xlat_z80_flow::ret_or_next: enter(p.next(), iff); break;
-        case xlat_z80_flow::jump: enter(p.target, iff); break;
-        case xlat_z80_flow::branch:
-          enter(p.next(), iff);
-          enter(p.target, iff);
-          break;
-        case xlat_z80_flow::call:
-          enter(p.target, iff);
-          enter(p.next(), xlat_z80_may_enable(&summaries, p.target) ? IFF_MAY_BE_SET : iff);
-          break;
-        case xlat_z80_flow::ret: break;
-        case xlat_z80_flow::computed: computed_targets(p.address, iff); break;
-      }
+      const bool call = p.flow == xlat_z80_flow::call;
+      if (p.has_target()) enter(p.target, iff);
+      if (p.goes_on())
+        enter(p.next(), call && xlat_z80_may_enable(&summaries, p.target) ? IFF_MAY_BE_SET : iff);
+      if (p.flow == xlat_z80_flow::computed) computed_targets(p.address, iff);
     }
     return state;
   }
@@ -266,22 +254,13 @@ struct analysis {
     return loads;
   }
 
-  // Where control can go after a member of the given origin.
+  // Where control can go after a member of the given origin (a JP (HL) goes where the tracking
+  // of HL finds).
   void successors(const xlat_z80_plan& plan, xlat_z80_origin origin) {
     const xlat_z80_origin next = proven(origin) ? xlat_z80_origin::flow : xlat_z80_origin::gap_flow;
     const source after{reach::after, plan.address, 0}, target{reach::target, plan.address, 0};
-    switch (plan.flow) {
-      case xlat_z80_flow::next:
-      case xlat_z80_flow::ret_or_next: push(plan.next(), next, after); break;
-      case xlat_z80_flow::jump: push(plan.target, next, target); break;
-      case xlat_z80_flow::branch:
-      case xlat_z80_flow::call:
-        push(plan.next(), next, after);
-        push(plan.target, next, target);
-        break;
-      case xlat_z80_flow::ret: break;
-      case xlat_z80_flow::computed: break;  // the tracking of HL may give its target
-    }
+    if (plan.goes_on()) push(plan.next(), next, after);
+    if (plan.has_target()) push(plan.target, next, target);
   }
 
   // The instruction at a member's address, in assembler notation.
@@ -420,10 +399,8 @@ struct analysis {
     for (const xlat_z80_member_plan& m : out.members) {
       if (m.plan.address < end) out.overlapping++;
       end = std::max<std::uint32_t>(end, m.plan.address + m.plan.length);
-      const bool targeted = m.plan.flow == xlat_z80_flow::jump ||
-                            m.plan.flow == xlat_z80_flow::branch ||
-                            m.plan.flow == xlat_z80_flow::call;
-      if (targeted && m.plan.target < XLAT_Z80_CODE_LIMIT && member_at[m.plan.target] < 0)
+      if (m.plan.has_target() && m.plan.target < XLAT_Z80_CODE_LIMIT &&
+          member_at[m.plan.target] < 0)
         out.targets_missing++;
     }
     return {};

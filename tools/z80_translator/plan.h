@@ -48,6 +48,16 @@ struct xlat_z80_plan {
   xlat_z80_flow flow = xlat_z80_flow::next;
   std::uint16_t target = 0;  // for jump, branch and call
   std::uint32_t next() const { return (address + length) & 0xFFFFu; }
+  // Whether control may go on at next() (after a call, once it returns), and whether it may go
+  // to target.
+  bool goes_on() const {
+    return flow == xlat_z80_flow::next || flow == xlat_z80_flow::ret_or_next ||
+           flow == xlat_z80_flow::branch || flow == xlat_z80_flow::call;
+  }
+  bool has_target() const {
+    return flow == xlat_z80_flow::jump || flow == xlat_z80_flow::branch ||
+           flow == xlat_z80_flow::call;
+  }
 };
 
 // Decodes the instruction at `address` from `bytes` (at least 4 readable). Returns 1 with the
