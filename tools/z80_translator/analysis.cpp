@@ -186,11 +186,12 @@ struct analysis {
 
   // Whether every interrupt that may come between the load and the JP (HL) gives HL back: the
   // NMI may come before any of the instructions after the load, the maskable interrupt before
-  // those where IFF1 may be set along the way.
-  bool interrupts_keep_hl(const stretch& s, const std::vector<std::uint8_t>& iff) {
+  // those where IFF1 may be set along the way. iff: iff_states(), found here when first needed.
+  bool interrupts_keep_hl(const stretch& s, std::vector<std::uint8_t>* iff) {
     if (!xlat_z80_gives_hl_back(&summaries, NMI_ENTRY)) return false;
     if (xlat_z80_gives_hl_back(&summaries, IRQ_ENTRY)) return true;
-    bool may_be_set = iff[static_cast<size_t>(member_at[s.load])] == IFF_MAY_BE_SET;
+    if (iff->empty()) *iff = iff_states();
+    bool may_be_set = (*iff)[static_cast<size_t>(member_at[s.load])] == IFF_MAY_BE_SET;
     for (std::uint32_t at : s.passed) {
       if (may_be_set) return false;
       const xlat_z80_shape shape = out.members[static_cast<size_t>(member_at[at])].plan.shape;
@@ -207,7 +208,7 @@ struct analysis {
   // new targets.
   std::uint32_t track_hl() {
     std::uint32_t found = 0;
-    std::vector<std::uint8_t> iff;  // found when first asked
+    std::vector<std::uint8_t> iff;
     for (size_t i = 0; i < out.members.size(); i++) {
       const xlat_z80_member_plan load = out.members[i];
       if (tracked[i] || load.plan.shape != xlat_z80_shape::ld_rr_nn || load.plan.x != XLAT_Z80_HL)
@@ -222,9 +223,8 @@ struct analysis {
         if (m.plan.shape == xlat_z80_shape::jp_hl) {
           const bool sure = proven(load.origin) && proven(m.origin);
           if (sure) {
-            if (iff.empty()) iff = iff_states();
             if (std::find(untracked.begin(), untracked.end(), s.load) != untracked.end() ||
-                !interrupts_keep_hl(s, iff))
+                !interrupts_keep_hl(s, &iff))
               break;
             kept.push_back(s);
           }
@@ -247,10 +247,9 @@ struct analysis {
   // an interrupt that does not give HL back.
   std::vector<std::uint32_t> unsure_loads() {
     std::vector<std::uint32_t> loads;
-    if (kept.empty()) return loads;
-    const std::vector<std::uint8_t> iff = iff_states();
+    std::vector<std::uint8_t> iff;
     for (const stretch& s : kept)
-      if (!interrupts_keep_hl(s, iff)) loads.push_back(s.load);
+      if (!interrupts_keep_hl(s, &iff)) loads.push_back(s.load);
     return loads;
   }
 
