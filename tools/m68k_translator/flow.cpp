@@ -51,12 +51,6 @@ bool index_long(const m68k_operand& o) { return (o.ea >> 20) & 1; }
 bool is_dreg(const m68k_operand& o, unsigned dn) {
   return operand_mode(o) == M68K_MODE_DREG && operand_reg(o) == dn;
 }
-// A data or address register operand's number in regs (0-15), -1 for any other operand.
-int reg_number(const m68k_operand& o) {
-  const int mode = operand_mode(o);
-  if (mode != M68K_MODE_DREG && mode != M68K_MODE_AREG) return -1;
-  return static_cast<int>((mode == M68K_MODE_AREG ? XLAT_AREG : 0) + operand_reg(o));
-}
 
 // Where a visit came from: the flow from the vectors (and the tables it uses), or the sweep.
 enum : uint8_t { VISIT_FLOW = 1, VISIT_SWEPT = 2 };
@@ -688,9 +682,9 @@ class analyser {
         u.hi = at + static_cast<int32_t>(size);
       }
       if (size != 4) continue;
-      const int saved = reg_number(q.args[0].operand);  // MOVE.L Rn,<slot>
+      const int saved = xlat_reg_number(q.args[0].operand);  // MOVE.L Rn,<slot>
       const int restored = op == xlat_op::movea            ? int(XLAT_AREG + q.args[1].value)
-                           : op == xlat_op::move && i == 0 ? reg_number(q.args[1].operand)
+                           : op == xlat_op::move && i == 0 ? xlat_reg_number(q.args[1].operand)
                                                            : -1;  // <slot>,Rn
       if (op == xlat_op::move && i == 1 && saved >= 0 && unsigned(saved) != SP) {
         u.saves = reg_bit(static_cast<unsigned>(saved));

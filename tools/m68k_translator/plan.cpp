@@ -22,6 +22,12 @@ bool xlat_has_target(const xlat_plan& plan) {
          s == xlat_shape::call;
 }
 
+int xlat_reg_number(const m68k_operand& o) {
+  const int mode = m68k_op_mode(o);
+  if (mode != M68K_MODE_DREG && mode != M68K_MODE_AREG) return -1;
+  return (mode == M68K_MODE_AREG ? int(XLAT_AREG) : 0) + m68k_op_reg(o);
+}
+
 int xlat_written_operand(const xlat_plan& plan) {
   switch (plan.row().writes) {
     case xlat_writes::operand_0: return 0;
@@ -40,11 +46,8 @@ uint16_t xlat_reg_writes(const xlat_plan& plan) {
     case xlat_writes::operand_0:
     case xlat_writes::operand_1:
     case xlat_writes::operand_2: {
-      const m68k_operand& o = a[xlat_written_operand(plan)].operand;
-      const int mode = m68k_op_mode(o);
-      if (mode == M68K_MODE_DREG || mode == M68K_MODE_AREG)
-        out |=
-            reg((mode == M68K_MODE_AREG ? XLAT_AREG : 0) + static_cast<unsigned>(m68k_op_reg(o)));
+      const int r = xlat_reg_number(a[xlat_written_operand(plan)].operand);
+      if (r >= 0) out |= reg(static_cast<unsigned>(r));
       break;
     }
     case xlat_writes::dreg_0: out |= reg(a[0].value & 7); break;

@@ -57,6 +57,8 @@ bool xlat_has_target(const xlat_plan& plan);
 inline constexpr unsigned XLAT_AREG = 8;  // the bit of A0
 inline constexpr uint16_t XLAT_SP = 1u << (XLAT_AREG + 7);
 
+// A data or address register operand's number in the masks (0-15), -1 for any other operand.
+int xlat_reg_number(const m68k_operand& o);
 // The argument that the plan writes as an operand (a register or memory), by its row; -1 for
 // none.
 int xlat_written_operand(const xlat_plan& plan);
