@@ -780,6 +780,14 @@ class analyser {
       for (uint32_t t : next)
         if (join_frame(&at[t], s)) todo.push_back(t);
     }
+    // A table was taken as complete before the walk had decoded all of the routine: code found
+    // later may enter the stretch between the bound and the jump (see table_complete).
+    for (const auto& [pc, s] : at) {
+      const xlat_plan* q = code_at(pc);
+      if (q && (q->shape() == xlat_shape::jmp_ea || q->shape() == xlat_shape::jsr_ea) &&
+          indirect_targets(*q, s.regs).empty())
+        return {};
+    }
     return out;
   }
 

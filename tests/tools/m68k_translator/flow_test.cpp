@@ -541,6 +541,13 @@ TEST(Flow, KeepsAConstantAcrossACallOnlyWhenTheCalleeGivesTheRegisterBack) {
        {0x7000, JMP_PC_D0, 0x0002, 0x6000, 0x0018, 0x6000, 0x0014, LEA_A4, REAL, OP_RTS},
        false,
        {{0x460, {OP_RTS}}, level6_at_4a0, {0x4A0, {MOVEQ_8_D0, OP_RTE}}}},
+      // 440 LEA $460.W,A0; MOVEQ #0,D0; 446 JMP ($44A,PC,D0.W): a BRA.W to 454 JMP (A0), then
+      // an inline case at 44E. The code at 460, which the summary comes to through the constant
+      // in A0 after the jump, sets D0 to 4 and branches back to the jump.
+      {"a branch back to a table's jump from code the summary finds after it",
+       {0x41F8, 0x0460, 0x7000, JMP_PC_D0, 0x0002, 0x6000, 0x0008, LEA_A4, REAL, OP_RTS, 0x4ED0},
+       false,
+       {{0x460, {0x7004, 0x60E2}}}},  // MOVEQ #4,D0; BRA.S 446
       {"a bound on the index whose branch enters between it and the jump",  // CMPI.W #0,D0;
        {0x0C40, 0x0000, 0x6204, 0xD040, OP_NOP, MOVE_W_PC_D0_D0, 0x0014, JMP_PC_D0, 0x0010},
        false,  // 444 BHI.S 44A past ADD.W D0,D0 to the read of ($460,PC,D0.W)
