@@ -55,7 +55,8 @@ bool xlat_has_target(const xlat_plan& plan);
 
 // The registers as masks: D0-D7 in bits 0-7, A0-A7 in bits 8-15 (their numbers in regs).
 inline constexpr unsigned XLAT_AREG = 8;  // the bit of A0
-inline constexpr uint16_t XLAT_SP = 1u << (XLAT_AREG + 7);
+inline constexpr unsigned XLAT_SP_REG = XLAT_AREG + 7;  // A7, the stack pointer
+inline constexpr uint16_t XLAT_SP = 1u << XLAT_SP_REG;
 
 // A data or address register operand's number in the masks (0-15), -1 for any other operand.
 int xlat_reg_number(const m68k_operand& o);
